@@ -1,0 +1,147 @@
+// The console services every program of the suite reaches the weaver through:
+// a 25-row colour text screen kept in a 16 KiB colour text memory, typed
+// lines, a line printer, screen-image files, one keyboard status byte, one
+// display port, and starting another program of the suite by name.
+//
+// A program is a function `void run(Console&)`. It never returns to its
+// caller in the ordinary way: switch_program, end_program and a closed input
+// unwind it with a ProgramExit, which the front end that started it handles.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace volan {
+
+class FrontEnd;
+
+// One item of a print statement.
+struct Text {
+  std::string text;
+};
+struct Number {
+  float value;
+};
+struct Tab {
+  int column;
+};
+struct Spc {
+  int count;
+};
+// ";" joins two items with nothing between them; "," moves on to the next
+// 14-column print zone. A statement whose last item is not a separator ends
+// the line.
+struct Separator {
+  char mark;
+};
+inline constexpr Separator semi{';'};
+inline constexpr Separator comma{','};
+
+struct Item {
+  std::variant<Text, Number, Tab, Spc, Separator> v;
+  Item(const char* s) : v(Text{s}) {}
+  Item(std::string s) : v(Text{std::move(s)}) {}
+  Item(std::string_view s) : v(Text{std::string(s)}) {}
+  Item(Text t) : v(std::move(t)) {}
+  Item(Number n) : v(n) {}
+  Item(Tab t) : v(t) {}
+  Item(Spc s) : v(s) {}
+  Item(Separator s) : v(s) {}
+};
+inline Number num(float x) { return Number{x}; }
+inline Tab tab(int n) { return Tab{n}; }
+inline Spc spc(int n) { return Spc{n}; }
+// A one-character text, as a program builds character 13, 8 or 27.
+inline Text chr(int code) { return Text{std::string(1, static_cast<char>(code))}; }
+
+// A target of input_values: a number or a text variable of the program.
+struct Target {
+  std::variant<float*, std::string*> v;
+  Target(float* f) : v(f) {}
+  Target(std::string* s) : v(s) {}
+};
+
+// How a program run ended. Thrown by switch_program, end_program and by
+// input_values when the input is closed or the weaver presses Ctrl-C.
+struct ProgramExit {
+  enum Kind { ended, switched, input_closed, interrupted } kind;
+  std::string program;  // the program switched to
+};
+
+// The result of a screen-image file operation; `message` says why it failed.
+struct ImageResult {
+  bool ok = true;
+  std::string message;
+};
+
+inline constexpr int keyboard_status_segment = 0;
+inline constexpr int keyboard_status_offset = 1047;
+inline constexpr int caps_lock_bit = 0x40;
+inline constexpr int color_memory_segment = 0xB800;
+inline constexpr int mode_control_port = 0x3D8;
+
+class Console {
+ public:
+  Console(FrontEnd& front, const Screen& initial, std::uint8_t keyboard_status);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Screen.
+  void clear_screen();
+  // Row and column from 1. A cursor argument of 0 hides the cursor, any other
+  // value shows it; without one the cursor keeps its state.
+  void locate(int row, int column);
+  void locate(int row, int column, int cursor);
+  void set_color(int foreground, int background);
+  void set_text_mode(int mode, int color);
+  void print_items(std::initializer_list<Item> items);
+  void print_items(const std::vector<Item>& items);
+  void print_picture(std::string_view picture, float value);
+
+  // Printer.
+  void printer_items(std::initializer_list<Item> items);
+  void printer_items(const std::vector<Item>& items);
+  void printer_picture(std::string_view picture, float value);
+
+  // Keyboard: prompt, "? " when flagged, then one typed line whose
+  // comma-separated fields go to the targets in order.
+  void input_values(std::string_view prompt, bool question_mark,
+                    std::initializer_list<Target> targets);
+
+  // Program switching; neither returns.
+  [[noreturn]] void switch_program(std::string_view name);
+  [[noreturn]] void end_program();
+
+  // Screen-image files.
+  ImageResult save_screen_image(std::string_view file_name, int segment, int offset, int length);
+  ImageResult load_screen_image(std::string_view file_name, int segment, int offset);
+
+  // Machine memory and the display port.
+  std::uint8_t peek_byte(int segment, int offset) const;
+  void poke_byte(int segment, int offset, std::uint8_t value);
+  void port_write(int port, std::uint8_t value);
+
+  const Screen& screen() const { return screen_; }
+  std::uint8_t keyboard_status() const { return keyboard_status_; }
+
+ private:
+  void emit_screen(const std::vector<Item>& items);
+  void emit_printer(const std::vector<Item>& items);
+  std::string read_line();
+  void show_line(std::string_view text);
+  void printer_send(const std::string& bytes);
+
+  FrontEnd& front_;
+  Screen screen_;
+  std::uint8_t keyboard_status_;
+  int printer_column_ = 0;
+  bool printer_failed_ = false;
+};
+
+}  // namespace volan

@@ -1,0 +1,37 @@
+// What the console needs from the world it runs in: showing the screen,
+// delivering keys, reaching the printer and the other programs. The terminal
+// front end, the plain (redirected) one and the scripted one for tests all
+// provide it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace volan {
+
+struct Key {
+  // end_of_input: the input is closed for good; ctrl_d: Ctrl-D was pressed,
+  // which closes the input only on an empty line.
+  enum Kind { character, backspace, enter, end_of_input, ctrl_d, interrupt } kind;
+  std::uint8_t ch = 0;  // code page 437, for `character`
+};
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // The program waits for a key, switches or ends: show what changed.
+  virtual void frame(const Screen& screen) = 0;
+  // The next key of the line being typed; the screen is what it shows.
+  virtual Key read_key(const Screen& screen) = 0;
+  // The whole typed line has been read; the plain front end echoes it.
+  virtual void line_done(const Screen&, std::string_view) {}
+  // Whether a program of this name is installed beside this one.
+  virtual bool program_exists(std::string_view name) = 0;
+  // Sends printer bytes; false, with the reason, when they cannot be sent.
+  virtual bool printer_write(std::string_view bytes, std::string& error) = 0;
+};
+
+}  // namespace volan

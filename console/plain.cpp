@@ -1,0 +1,138 @@
+#include "console/plain.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/cp437.h"
+#include "console/programs.h"
+
+namespace volan {
+
+namespace {
+constexpr size_t longest_kept_line = 4096;  // the rest of a longer line is dropped
+}
+
+void PlainFrontEnd::write_out(const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(out_, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // output gone: the program still runs to its end
+    done += static_cast<size_t>(n);
+  }
+}
+
+void PlainFrontEnd::assume_shown(const Screen& screen) {
+  for (int r = 0; r < screen_rows; ++r) shown_[r] = cp437_text_utf8(screen.row_text(r));
+  scrolls_ = screen.scrolls;
+}
+
+// Writes the rows that changed since the last frame, as lines of text. The
+// row with the cursor is left open, so a prompt and its answer share a line.
+void PlainFrontEnd::frame(const Screen& screen) {
+  std::uint64_t moved = screen.scrolls - scrolls_;
+  scrolls_ = screen.scrolls;
+  if (moved > 0) {
+    int m = moved > static_cast<std::uint64_t>(screen_rows) ? screen_rows : static_cast<int>(moved);
+    for (int r = 0; r < screen_rows; ++r) shown_[r] = r + m < screen_rows ? shown_[r + m] : "";
+    open_row_ = open_row_ - m;
+  }
+  std::array<std::string, screen_rows> now;
+  int first = -1, last = -1;
+  for (int r = 0; r < screen_rows; ++r) {
+    now[r] = cp437_text_utf8(screen.row_text(r));
+    if (now[r] != shown_[r] && !now[r].empty()) {
+      if (first < 0) first = r;
+      last = r;
+    }
+  }
+  if (screen.row > last && first >= 0 && screen.row < screen_rows && now[screen.row].empty()) {
+    // nothing to add: the cursor stands on an empty row
+  }
+  std::string out;
+  for (int r = first; r >= 0 && r <= last; ++r) {
+    bool changed = now[r] != shown_[r];
+    if (!changed && !now[r].empty()) continue;
+    if (r == open_row_ && now[r].compare(0, shown_[r].size(), shown_[r]) == 0) {
+      out += now[r].substr(shown_[r].size());
+    } else {
+      if (open_row_ >= 0) out += "\n";
+      out += now[r];
+    }
+    open_row_ = -1;
+    if (r == screen.row)
+      open_row_ = r;
+    else
+      out += "\n";
+    shown_[r] = now[r];
+  }
+  write_out(out);
+}
+
+bool PlainFrontEnd::fill() {
+  pending_.clear();
+  next_ = 0;
+  if (closed_) return false;
+  std::string bytes;
+  bool any = false;
+  for (;;) {
+    char c;
+    ssize_t n = ::read(in_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      closed_ = true;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (bytes.size() < longest_kept_line) bytes.push_back(c);
+  }
+  if (!any) return false;
+  Utf8Decoder decoder;
+  std::u32string cps;
+  for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), cps);
+  if (decoder.in_sequence()) cps.push_back(0xFFFD);
+  for (char32_t cp : cps) {
+    if (cp < 0x20 || cp == 0x7F) continue;  // control characters type nothing
+    pending_.push_back(static_cast<char>(unicode_to_cp437(cp)));
+  }
+  pending_.push_back('\n');
+  return true;
+}
+
+Key PlainFrontEnd::read_key(const Screen&) {
+  if (next_ >= pending_.size() && !fill()) return {Key::end_of_input};
+  char c = pending_[next_++];
+  if (c == '\n') return {Key::enter};
+  return {Key::character, static_cast<std::uint8_t>(c)};
+}
+
+void PlainFrontEnd::line_done(const Screen& screen, std::string_view) {
+  // The answer is on the screen now; write it after the prompt and end the line.
+  std::uint64_t moved = screen.scrolls - scrolls_;
+  scrolls_ = screen.scrolls;
+  if (moved > 0) {
+    int m = moved > static_cast<std::uint64_t>(screen_rows) ? screen_rows : static_cast<int>(moved);
+    for (int r = 0; r < screen_rows; ++r) shown_[r] = r + m < screen_rows ? shown_[r + m] : "";
+    open_row_ -= m;
+  }
+  std::string out;
+  int end_row = screen.row;  // the typed line ended just above the cursor
+  int from = open_row_ >= 0 ? open_row_ : end_row - 1;
+  for (int r = from < 0 ? 0 : from; r < end_row; ++r) {
+    std::string now = cp437_text_utf8(screen.row_text(r));
+    if (r == open_row_ && now.compare(0, shown_[r].size(), shown_[r]) == 0)
+      out += now.substr(shown_[r].size());
+    else
+      out += now;
+    out += "\n";
+    shown_[r] = now;
+  }
+  open_row_ = -1;
+  write_out(out);
+}
+
+bool PlainFrontEnd::program_exists(std::string_view name) { return program_installed(name); }
+
+}  // namespace volan

@@ -1,0 +1,40 @@
+// The plain front end, for input or output that is no terminal: typed lines
+// are read one by one, and the screen is written as plain text lines.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/frontend.h"
+#include "console/printer.h"
+
+namespace volan {
+
+class PlainFrontEnd : public FrontEnd {
+ public:
+  PlainFrontEnd(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {}
+  void frame(const Screen& screen) override;
+  Key read_key(const Screen& screen) override;
+  void line_done(const Screen& screen, std::string_view line) override;
+  bool program_exists(std::string_view name) override;
+  bool printer_write(std::string_view bytes, std::string& error) override {
+    return printer_.write(bytes, error);
+  }
+  // Takes over what the previous program had written, so it is not repeated.
+  void assume_shown(const Screen& screen);
+
+ private:
+  void write_out(const std::string& s);
+  bool fill();
+
+  int in_, out_;
+  std::array<std::string, screen_rows> shown_{};  // each row as last written
+  std::uint64_t scrolls_ = 0;
+  int open_row_ = -1;  // a row written without its line end (a prompt)
+  std::string pending_;
+  size_t next_ = 0;
+  bool closed_ = false;
+  Printer printer_;
+};
+
+}  // namespace volan
