@@ -1,0 +1,60 @@
+// The terminal front end: raw keyboard input, the screen drawn at the
+// terminal's top-left corner, and the terminal restored on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "console/frontend.h"
+#include "console/keys.h"
+#include "console/printer.h"
+#include "console/render.h"
+
+namespace volan {
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  // `original` is the terminal's setting before the suite started (handed on
+  // by the program that switched here), or null to take the current one.
+  // `shown` is the screen the terminal shows already, or null.
+  TerminalFrontEnd(int in_fd, int out_fd, const termios* original, const Screen* shown);
+  ~TerminalFrontEnd() override;
+
+  void frame(const Screen& screen) override;
+  Key read_key(const Screen& screen) override;
+  bool program_exists(std::string_view name) override;
+  bool printer_write(std::string_view bytes, std::string& error) override {
+    return printer_.write(bytes, error);
+  }
+
+  // Leaving the suite: the last screen stays, the shell prompt below it.
+  void restore();
+  // Switching to another program: the terminal stays as it is; only the
+  // printer connection is finished.
+  void hand_over();
+  const termios& original() const { return original_; }
+  bool has_original() const { return has_original_; }
+  // The exit status a signal asked for (130 for Ctrl-C).
+  int exit_status() const { return exit_status_; }
+
+ private:
+  void write_all(const std::string& s);
+  void check_size();
+  void draw(const Screen& screen);
+
+  int in_, out_;
+  termios original_{};
+  bool has_original_ = false;
+  bool restored_ = false;
+  bool too_small_ = false;
+  int exit_status_ = 130;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::vector<Key> keys_;
+  size_t next_key_ = 0;
+  Printer printer_;
+};
+
+}  // namespace volan
