@@ -66,7 +66,7 @@ struct ScriptRun {
 };
 
 // Runs a program with the given typed lines (each without its Return).
-ScriptRun run_script(const Program& program, std::vector<std::string> lines,
+ScriptRun run_script(const Program& program, std::vector<std::string> lines = {},
                      const ScriptOptions& options = {});
 
 // A screen's 25 rows as text.

@@ -1,0 +1,251 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/scripted.h"
+
+namespace volan {
+namespace {
+
+// Runs a few console statements and returns what they left.
+ScriptRun run(const Program& p, std::vector<std::string> lines = {}, ScriptOptions o = {}) {
+  return run_script(p, std::move(lines), o);
+}
+
+TEST(Screen, ZonesTabAndSpc) {
+  ScriptRun r = run([](Console& c) {
+    c.print_items({num(0), comma, "black"});
+    c.print_items({"A", comma, "B", comma, "C"});
+    c.print_items({tab(20), "TITLE"});
+    c.print_items({spc(20), "TITLE"});
+    c.print_items({"ABCDEFGHIJ", tab(5), "X"});   // past the column: next line
+    c.print_items({tab(45), "Y"});                // beyond the line: round again
+    c.print_items({std::string(70, '7'), comma, "Z"});  // no zone left on the line
+  });
+  std::vector<std::string> expected = {
+      " 0            black",
+      "A             B             C",
+      "                   TITLE",
+      "                    TITLE",
+      "ABCDEFGHIJ",
+      "    X",
+      std::string(44, ' ') + "Y",
+      std::string(70, '7'),
+      "Z",
+  };
+  EXPECT_EQ(r.rows(1, 9), expected);
+}
+
+TEST(Screen, WrapsAtTheLastColumnAndScrolls) {
+  ScriptRun r = run([](Console& c) {
+    c.print_items({std::string(80, 'A')});  // exactly one row: no empty row after it
+    c.print_items({std::string(85, 'B')});
+    c.print_items({"C"});
+  });
+  EXPECT_EQ(r.rows()[0], std::string(80, 'A'));
+  EXPECT_EQ(r.rows()[1], std::string(80, 'B'));
+  EXPECT_EQ(r.rows()[2], "BBBBB");
+  EXPECT_EQ(r.rows()[3], "C");
+
+  ScriptRun forty = run([](Console& c) {
+    c.port_write(mode_control_port, 8);
+    c.clear_screen();
+    c.locate(1, 3);
+    c.print_items({" Do you wish to do another pattern with"});  // 39 characters
+  });
+  EXPECT_EQ(forty.screen.width, 40);
+  EXPECT_FALSE(forty.screen.blinking);
+  EXPECT_EQ(forty.rows()[0], "   Do you wish to do another pattern wit");
+  EXPECT_EQ(forty.rows()[1], "h");
+
+  ScriptRun scrolled = run([](Console& c) {
+    for (int i = 1; i <= 30; ++i) c.print_items({num(static_cast<float>(i))});
+  });
+  // Lines 7 to 30 are left, then the empty row the last line end opened.
+  EXPECT_EQ(scrolled.rows()[0], " 7");
+  EXPECT_EQ(scrolled.rows()[23], " 30");
+  EXPECT_EQ(scrolled.rows()[24], "");
+}
+
+TEST(Screen, CarriageReturnEndsTheLine) {
+  ScriptRun r = run([](Console& c) {
+    c.print_items({"X", semi, " ", semi, "X", semi, chr(13), semi});
+    c.print_items({"NEXT"});
+    // A statement of its own: the character ends one line, the statement
+    // another, as on the printer.
+    c.print_items({chr(13)});
+    c.print_items({"AFTER"});
+  });
+  EXPECT_EQ(r.rows(1, 5), (std::vector<std::string>{"X X", "NEXT", "", "", "AFTER"}));
+}
+
+TEST(Screen, LocateColoursAndClear) {
+  ScriptRun r = run([](Console& c) {
+    c.set_color(14, 1);
+    c.clear_screen();
+    c.locate(20, 2);
+    c.print_items({"HI", semi});
+    c.locate(3, 5, 0);
+  });
+  EXPECT_EQ(r.screen.char_at(19, 1), 'H');
+  EXPECT_EQ(r.screen.attr_at(19, 1), 0x1E);
+  EXPECT_EQ(r.screen.attr_at(0, 0), 0x1E);  // cleared in the current colours
+  EXPECT_EQ(r.screen.row, 2);
+  EXPECT_EQ(r.screen.column, 4);
+  EXPECT_FALSE(r.screen.cursor_shown);
+}
+
+TEST(Printer, ItemsBytesAndColumns) {
+  ScriptRun r = run([](Console& c) {
+    c.printer_items({"   MATERIALS"});
+    c.printer_items({"TAKEUP: ", num(10), "%"});
+    c.printer_items({tab(10), "TOTAL ENDS= ", num(244)});
+    c.printer_picture("######.#", 0.5f);
+    // A backspace moves the print head back: the zone counts from there.
+    c.printer_items({num(1), semi, chr(8), semi, num(0), semi, chr(8), semi, comma, "Z"});
+    c.printer_items({chr(27), semi, "E", semi, chr(27), semi, "G"});
+    c.printer_items({""});
+    c.printer_items({"ABCDEFGHIJKL", tab(3), "X"});
+  });
+  std::string expected =
+      "   MATERIALS\r\n"
+      "TAKEUP:  10 %\r\n"
+      "         TOTAL ENDS=  244 \r\n"
+      "     0.5\r\n"
+      " 1 \b 0 \b          Z\r\n"
+      "\x1b" "E\x1bG\r\n"
+      "\r\n"
+      "ABCDEFGHIJKL\r\n  X\r\n";
+  EXPECT_EQ(r.printer, expected);
+  EXPECT_EQ(r.rows()[0], "");  // nothing on the screen
+}
+
+TEST(Printer, FailureIsShownOnceAndTheProgramGoesOn) {
+  ScriptOptions o;
+  o.printer_fails = true;
+  ScriptRun r = run(
+      [](Console& c) {
+        c.printer_items({"ONE"});
+        c.printer_items({"TWO"});
+        c.print_items({"GOING ON"});
+      },
+      {}, o);
+  EXPECT_EQ(r.rows()[0], "PRINTER NOT AVAILABLE: PRINTER NOT READY");
+  EXPECT_EQ(r.rows()[1], "GOING ON");
+}
+
+// A question with the given targets, asked until answered.
+struct Answers {
+  float a = -1, b = -1;
+  std::string text = "unset";
+};
+
+TEST(Input, NumberFieldsAndRepeatedQuestions) {
+  struct Case {
+    std::vector<std::string> typed;
+    float a;
+    size_t lines;
+  } cases[] = {
+      {{"3"}, 3, 1},       {{"3.0"}, 3, 1},    {{" 7 "}, 7, 1},
+      {{"2.5"}, 2.5f, 1},  {{"abc", "4"}, 4, 2}, {{"", "5"}, 5, 2},
+      {{"1,2", "6"}, 6, 2}, {{"1e39", "-0"}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    Answers got;
+    ScriptRun r = run([&](Console& con) { con.input_values("HOW MANY", true, {&got.a}); }, c.typed);
+    EXPECT_EQ(got.a, c.a) << c.typed[0];
+    EXPECT_EQ(r.lines_read, c.lines) << c.typed[0];
+  }
+}
+
+TEST(Input, ScreenShowsPromptAnswerAndMessage) {
+  Answers got;
+  ScriptRun r = run(
+      [&](Console& con) {
+        con.input_values("TREADLE # 1  TO HARNESSES #'S", true, {&got.a, &got.b});
+        con.input_values("", true, {&got.text});
+      },
+      {"1", "1,2", "  A, B  "});
+  std::vector<std::string> expected = {
+      "TREADLE # 1  TO HARNESSES #'S? 1",
+      "PLEASE TYPE 2 VALUES SEPARATED BY COMMAS",
+      "TREADLE # 1  TO HARNESSES #'S? 1,2",
+      "?   A, B",
+  };
+  EXPECT_EQ(r.rows(1, 4), expected);
+  EXPECT_EQ(got.a, 1);
+  EXPECT_EQ(got.b, 2);
+  EXPECT_EQ(got.text, "A, B");
+  EXPECT_EQ(r.screen.row, 4);
+}
+
+TEST(Input, BackspaceEditsOnTheScreenAndLinesStopAt255) {
+  std::string text;
+  ScriptRun r = run([&](Console& con) { con.input_values("NAME", true, {&text}); },
+                    {std::string("ABX\bC")});
+  EXPECT_EQ(text, "ABC");
+  EXPECT_EQ(r.rows()[0], "NAME? ABC");
+
+  ScriptRun longer = run([&](Console& con) { con.input_values("", false, {&text}); },
+                         {std::string(300, 'Q')});
+  EXPECT_EQ(text, std::string(255, 'Q'));
+  EXPECT_EQ(longer.rows()[3], std::string(15, 'Q'));
+}
+
+TEST(Input, CapsLockTypesCapitals) {
+  std::string text;
+  ScriptOptions o;
+  o.keyboard_status = caps_lock_bit;
+  ScriptRun r = run([&](Console& con) { con.input_values("", true, {&text}); }, {"abcba x1"}, o);
+  EXPECT_EQ(text, "ABCBA X1");
+  EXPECT_EQ(r.rows()[0], "? ABCBA X1");
+
+  // The designer switches it on through the keyboard status byte.
+  ScriptRun on = run([&](Console& con) {
+    std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
+    con.poke_byte(keyboard_status_segment, keyboard_status_offset, status | caps_lock_bit);
+    con.input_values("", true, {&text});
+  }, {"abc"});
+  EXPECT_EQ(text, "ABC");
+  EXPECT_EQ(on.keyboard_status, caps_lock_bit);
+}
+
+TEST(Input, ClosedInputEndsTheProgramQuietly) {
+  float x = 0;
+  ScriptRun r = run([&](Console& con) {
+    con.input_values("ONE", true, {&x});
+    con.input_values("TWO", true, {&x});
+    con.print_items({"NEVER"});
+  }, {"1"});
+  EXPECT_EQ(r.exit.kind, ProgramExit::input_closed);
+  EXPECT_EQ(r.rows()[2], "");
+}
+
+TEST(Memory, ColourTextMemoryAndDisplayPort) {
+  ScriptRun r = run([](Console& con) {
+    con.poke_byte(color_memory_segment, 0, full_block);
+    con.poke_byte(color_memory_segment, 1, 0x1E);
+    con.poke_byte(color_memory_segment, 20000, 1);  // beyond the memory: nothing
+    con.port_write(mode_control_port, 0x29);
+    con.locate(2, 1);
+    con.print_items({num(con.peek_byte(color_memory_segment, 1))});
+  });
+  EXPECT_EQ(r.screen.char_at(0, 0), full_block);
+  EXPECT_EQ(r.screen.width, 80);
+  EXPECT_TRUE(r.screen.blinking);
+  EXPECT_EQ(r.rows()[1], " 30");
+}
+
+TEST(Switching, RecordedNotPerformed) {
+  ScriptRun r = run([](Console& con) { con.switch_program("TARKE"); });
+  EXPECT_TRUE(r.switched_to("TARKE"));
+  ScriptRun missing = run([](Console& con) { con.switch_program("NOSUCH"); }, {""},
+                          ScriptOptions{.missing_programs = {"NOSUCH"}});
+  EXPECT_TRUE(missing.switched_to("VOLAN"));
+  EXPECT_EQ(missing.rows()[0], "THE PROGRAM NOSUCH IS NOT INSTALLED. PRESS RETURN FOR THE MENU");
+  ScriptRun ended = run([](Console& con) { con.end_program(); });
+  EXPECT_EQ(ended.exit.kind, ProgramExit::ended);
+}
+
+}  // namespace
+}  // namespace volan
