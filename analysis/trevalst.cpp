@@ -1,0 +1,28 @@
+#include "analysis/trevalst.h"
+
+#include "analysis/entry.h"
+#include "analysis/listing.h"
+#include "menu/closing.h"
+
+namespace volan {
+
+void run_trevalst(Console& con) {
+  con.clear_screen();
+  for (;;) {
+    // A repeated run starts here, on the screen the closing choice cleared.
+    Drawdown drawdown;
+    ask_counts(con, drawdown);
+    con.print_items({first_instruction});
+    con.print_items(
+        {"USE NUMERAL 1 FOR THOSE THREADS THAT CROSS OVER A WARP THREAD AND NUMERAL 0 "
+         "FOR THOSE THAT DO NOT"});
+    con.print_items({""});
+    enter_rows(con, drawdown);
+    Draft draft = derive_draft(drawdown);
+    stop_at_limit(con, draft);
+    list_on_printer(con, drawdown, draft);
+    closing_choice(con, ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = true});
+  }
+}
+
+}  // namespace volan

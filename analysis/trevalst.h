@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace volan {
+
+// The drawdown analysis listed on the printer.
+void run_trevalst(Console& con);
+
+}  // namespace volan

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace volan {
+
+// The drawdown analysis listed on the screen, with a rising-shed tie-up.
+void run_trevans(Console& con);
+
+}  // namespace volan
