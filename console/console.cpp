@@ -40,7 +40,9 @@ std::string upper_text(std::string_view s) {
 }  // namespace
 
 Console::Console(FrontEnd& front, const Screen& initial, std::uint8_t keyboard_status)
-    : front_(front), screen_(initial), keyboard_status_(keyboard_status) {}
+    : front_(front), screen_(initial), keyboard_status_(keyboard_status) {
+  screen_.listener = &front_;
+}
 
 void Console::clear_screen() { screen_.clear(); }
 

@@ -127,6 +127,7 @@ class Console {
   void poke_byte(int segment, int offset, std::uint8_t value);
   void port_write(int port, std::uint8_t value);
 
+  // The screen as it is now (its scroll listener is this console's front end).
   const Screen& screen() const { return screen_; }
   std::uint8_t keyboard_status() const { return keyboard_status_; }
 

@@ -19,9 +19,10 @@ struct Key {
   std::uint8_t ch = 0;  // code page 437, for `character`
 };
 
-class FrontEnd {
+class FrontEnd : public ScrollListener {
  public:
   virtual ~FrontEnd() = default;
+  void before_scroll(const Screen&) override {}
   // The program waits for a key, switches or ends: show what changed.
   virtual void frame(const Screen& screen) = 0;
   // The next key of the line being typed; the screen is what it shows.

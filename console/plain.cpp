@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/cp437.h"
@@ -28,34 +29,47 @@ void PlainFrontEnd::assume_shown(const Screen& screen) {
   scrolls_ = screen.scrolls;
 }
 
-// Writes the rows that changed since the last frame, as lines of text. The
-// row with the cursor is left open, so a prompt and its answer share a line.
-void PlainFrontEnd::frame(const Screen& screen) {
+void PlainFrontEnd::follow_scrolls(const Screen& screen) {
   std::uint64_t moved = screen.scrolls - scrolls_;
   scrolls_ = screen.scrolls;
-  if (moved > 0) {
-    int m = moved > static_cast<std::uint64_t>(screen_rows) ? screen_rows : static_cast<int>(moved);
-    for (int r = 0; r < screen_rows; ++r) shown_[r] = r + m < screen_rows ? shown_[r + m] : "";
-    open_row_ = open_row_ - m;
-  }
+  if (moved == 0) return;
+  int m = moved > static_cast<std::uint64_t>(screen_rows) ? screen_rows : static_cast<int>(moved);
+  for (int r = 0; r < screen_rows; ++r)
+    shown_[r] = r + m < screen_rows ? shown_[r + m] : std::nullopt;
+  open_row_ = open_row_ >= m ? open_row_ - m : -1;
+}
+
+// The top row is about to leave the screen: write what is new first.
+void PlainFrontEnd::before_scroll(const Screen& screen) { frame(screen); }
+
+// Writes every row with something new: rows with new text, the cursor's row
+// (left open, so a prompt and its answer share a line), and the empty rows
+// between them, so empty lines stand where the screen has them.
+void PlainFrontEnd::frame(const Screen& screen) {
+  follow_scrolls(screen);
   std::array<std::string, screen_rows> now;
-  int first = -1, last = -1;
+  std::array<bool, screen_rows> write{};
+  int last = -1;
   for (int r = 0; r < screen_rows; ++r) {
-    now[r] = cp437_text_utf8(screen.row_text(r));
-    if (now[r] != shown_[r] && !now[r].empty()) {
-      if (first < 0) first = r;
-      last = r;
-    }
+    std::string row = screen.row_text(r);
+    // The cursor's row keeps its blanks up to the cursor ("? " of a prompt).
+    if (r == screen.row && row.size() < static_cast<size_t>(screen.column))
+      row.resize(screen.column, ' ');
+    now[r] = cp437_text_utf8(row);
+    bool is_new = shown_[r] != now[r];
+    if (is_new && !now[r].empty()) write[r] = true, last = r;
+    if (r == screen.row && (is_new || r != open_row_)) write[r] = true, last = std::max(last, r);
   }
-  if (screen.row > last && first >= 0 && screen.row < screen_rows && now[screen.row].empty()) {
-    // nothing to add: the cursor stands on an empty row
-  }
+  for (int r = 0; r < last; ++r)
+    if (!write[r] && now[r].empty() && !shown_[r]) write[r] = true;
   std::string out;
-  for (int r = first; r >= 0 && r <= last; ++r) {
-    bool changed = now[r] != shown_[r];
-    if (!changed && !now[r].empty()) continue;
-    if (r == open_row_ && now[r].compare(0, shown_[r].size(), shown_[r]) == 0) {
-      out += now[r].substr(shown_[r].size());
+  for (int r = 0; r <= last; ++r) {
+    if (!write[r]) {
+      if (now[r].empty() && shown_[r] && !shown_[r]->empty()) shown_[r].reset();  // cleared
+      continue;
+    }
+    if (r == open_row_ && now[r].compare(0, shown_[r]->size(), *shown_[r]) == 0) {
+      out += now[r].substr(shown_[r]->size());
     } else {
       if (open_row_ >= 0) out += "\n";
       out += now[r];
@@ -106,31 +120,6 @@ Key PlainFrontEnd::read_key(const Screen&) {
   char c = pending_[next_++];
   if (c == '\n') return {Key::enter};
   return {Key::character, static_cast<std::uint8_t>(c)};
-}
-
-void PlainFrontEnd::line_done(const Screen& screen, std::string_view) {
-  // The answer is on the screen now; write it after the prompt and end the line.
-  std::uint64_t moved = screen.scrolls - scrolls_;
-  scrolls_ = screen.scrolls;
-  if (moved > 0) {
-    int m = moved > static_cast<std::uint64_t>(screen_rows) ? screen_rows : static_cast<int>(moved);
-    for (int r = 0; r < screen_rows; ++r) shown_[r] = r + m < screen_rows ? shown_[r + m] : "";
-    open_row_ -= m;
-  }
-  std::string out;
-  int end_row = screen.row;  // the typed line ended just above the cursor
-  int from = open_row_ >= 0 ? open_row_ : end_row - 1;
-  for (int r = from < 0 ? 0 : from; r < end_row; ++r) {
-    std::string now = cp437_text_utf8(screen.row_text(r));
-    if (r == open_row_ && now.compare(0, shown_[r].size(), shown_[r]) == 0)
-      out += now.substr(shown_[r].size());
-    else
-      out += now;
-    out += "\n";
-    shown_[r] = now;
-  }
-  open_row_ = -1;
-  write_out(out);
 }
 
 bool PlainFrontEnd::program_exists(std::string_view name) { return program_installed(name); }

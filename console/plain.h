@@ -1,8 +1,10 @@
 // The plain front end, for input or output that is no terminal: typed lines
-// are read one by one, and the screen is written as plain text lines.
+// are read one by one, and the screen is written as plain text lines, each
+// row once it has something new, so the output reads as a transcript.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/frontend.h"
@@ -14,8 +16,9 @@ class PlainFrontEnd : public FrontEnd {
  public:
   PlainFrontEnd(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {}
   void frame(const Screen& screen) override;
+  void before_scroll(const Screen& screen) override;
   Key read_key(const Screen& screen) override;
-  void line_done(const Screen& screen, std::string_view line) override;
+  void line_done(const Screen& screen, std::string_view) override { frame(screen); }
   bool program_exists(std::string_view name) override;
   bool printer_write(std::string_view bytes, std::string& error) override {
     return printer_.write(bytes, error);
@@ -24,11 +27,13 @@ class PlainFrontEnd : public FrontEnd {
   void assume_shown(const Screen& screen);
 
  private:
+  void follow_scrolls(const Screen& screen);
   void write_out(const std::string& s);
   bool fill();
 
   int in_, out_;
-  std::array<std::string, screen_rows> shown_{};  // each row as last written
+  // Each row as last written; empty for a row not written since it appeared.
+  std::array<std::optional<std::string>, screen_rows> shown_{};
   std::uint64_t scrolls_ = 0;
   int open_row_ = -1;  // a row written without its line end (a prompt)
   std::string pending_;

@@ -48,6 +48,7 @@ void Screen::newline() {
 
 // The rows move up one; the new bottom row is blank in the current colours.
 void Screen::scroll() {
+  if (listener) listener->before_scroll(*this);
   int row_bytes = 2 * width;
   std::memmove(memory.data(), memory.data() + row_bytes, row_bytes * (screen_rows - 1));
   for (int c = 0; c < width; ++c) {

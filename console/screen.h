@@ -16,6 +16,18 @@ inline constexpr int memory_size = 16384;
 inline constexpr std::uint8_t blank = 32;
 inline constexpr std::uint8_t full_block = 219;
 
+struct Screen;
+
+// Told just before the screen scrolls, while the top row is still there (the
+// plain front end writes it out so no line is lost).
+class ScrollListener {
+ public:
+  virtual void before_scroll(const Screen& screen) = 0;
+
+ protected:
+  ~ScrollListener() = default;
+};
+
 struct Screen {
   std::array<std::uint8_t, memory_size> memory{};
   int width = 80;        // 80 or 40 columns
@@ -31,6 +43,7 @@ struct Screen {
   // How often the screen has scrolled up since start; the line editor and the
   // plain front end use it to follow text that moved.
   std::uint64_t scrolls = 0;
+  ScrollListener* listener = nullptr;
 
   Screen();
 

@@ -12,6 +12,7 @@ Key ScriptedFrontEnd::read_key(const Screen& screen) {
     return {Key::character, ch};
   }
   answered.push_back(screen);
+  answered.back().listener = nullptr;
   ++line_;
   char_ = 0;
   ++lines_read;
@@ -57,6 +58,7 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
     run.exit = e;
   }
   run.screen = console.screen();
+  run.screen.listener = nullptr;
   run.frames = std::move(front.frames);
   run.answered = std::move(front.answered);
   run.printer = std::move(front.printer);

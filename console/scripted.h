@@ -21,7 +21,10 @@ class ScriptedFrontEnd : public FrontEnd {
   // Keeps the frames shown before each typed line and at a switch or end,
   // not those between the keys of one line.
   void frame(const Screen& screen) override {
-    if (char_ == 0) frames.push_back(screen);
+    if (char_ == 0) {
+      frames.push_back(screen);
+      frames.back().listener = nullptr;
+    }
   }
   Key read_key(const Screen& screen) override;
   bool program_exists(std::string_view name) override;

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string bin_dir() {
+  const char* d = std::getenv("VOLAN_BIN");
+  return d ? d : "build/bin";
+}
+
+std::string shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One program of the suite in its own tmux server, in a terminal of the
+// given size; afterwards the shell prints the exit status and the terminal
+// settings, so a test sees whether the terminal was restored.
+class Terminal {
+ public:
+  Terminal(const std::string& command, int cols = 80, int rows = 25,
+           const std::string& env = "") {
+    static int serial = 0;
+    name_ = "volan-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    dir_ = "/tmp/" + name_;
+    shell("mkdir -p " + dir_);
+    std::string script = "cd " + dir_ + "; " + env + " " + command + "; echo EXIT=\\$? > " + dir_ +
+                         "/status; stty -a > " + dir_ + "/stty; sleep 60";
+    shell("tmux -L " + name_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
+          std::to_string(rows) + " \"" + script + "\"");
+  }
+  ~Terminal() {
+    shell("tmux -L " + name_ + " kill-server 2>/dev/null");
+    shell("rm -rf " + dir_);
+  }
+  std::string screen() { return shell("tmux -L " + name_ + " capture-pane -p"); }
+  std::string row(int r) {
+    std::string s = screen();
+    size_t at = 0;
+    for (int i = 1; i < r && at != std::string::npos; ++i) {
+      at = s.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "";
+    return s.substr(at, s.find('\n', at) - at);
+  }
+  void keys(const std::string& k) { shell("tmux -L " + name_ + " send-keys " + k); }
+  void resize(int cols, int rows) {
+    shell("tmux -L " + name_ + " resize-window -x " + std::to_string(cols) + " -y " +
+          std::to_string(rows));
+  }
+  // Waits until the screen shows `text`.
+  bool shows(const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The exit status once the program has ended, or -1.
+  int status(int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      std::string s = slurp(dir_ + "/status");
+      if (s.rfind("EXIT=", 0) == 0 && access((dir_ + "/stty").c_str(), F_OK) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return std::atoi(s.c_str() + 5);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  bool restored() {
+    std::string s = " " + slurp(dir_ + "/stty");
+    for (char& c : s)
+      if (c == '\n') c = ' ';
+    for (const char* flag : {" icanon ", " echo ", " isig ", " opost ", " icrnl "})
+      if (s.find(flag) == std::string::npos) return false;
+    return true;
+  }
+  // Sends a signal to the program running in the terminal (a child of its shell).
+  void signal(const std::string& sig) {
+    std::string shell_pid = shell("tmux -L " + name_ + " display -p '#{pane_pid}'");
+    shell("pkill -" + sig + " -P " + std::to_string(std::atoi(shell_pid.c_str())));
+  }
+
+ private:
+  std::string name_, dir_;
+};
+
+std::string volan() { return bin_dir() + "/VOLAN"; }
+
+TEST(EndToEnd, MenuShowsAndTwelveEndsWithTheTerminalRestored) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  EXPECT_EQ(t.row(1), "                   WEAVING MENU");
+  EXPECT_EQ(t.row(2), "                   ~~~~~~~~~~~~");
+  EXPECT_EQ(t.row(5), "1. MATERIALS COST ESTIMATING-----SCREEN ONLY");
+  EXPECT_EQ(t.row(16), "12. EXIT TO MAIN MENU AND DOS");
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+  // The last screen stays readable above the shell.
+  EXPECT_NE(t.screen().find("ENTER YOUR SELECTED NUMBER? 12"), std::string::npos) << t.screen();
+}
+
+TEST(EndToEnd, EditingAndAskingAgain) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("a b c Left BSpace Enter");
+  ASSERT_TRUE(t.shows("PLEASE TYPE A NUMBER")) << t.screen();
+  EXPECT_EQ(t.row(20), "ENTER YOUR SELECTED NUMBER? ab");
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+TEST(EndToEnd, EndOfInputEndsQuietly) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+TEST(EndToEnd, CtrlCLeavesWithStatus130) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("4 C-c");
+  EXPECT_EQ(t.status(), 130);
+  EXPECT_TRUE(t.restored());
+}
+
+TEST(EndToEnd, SignalsWhileTypingRestoreTheTerminal) {
+  struct {
+    const char* sig;
+    int status;
+  } cases[] = {{"TERM", 143}, {"HUP", 129}, {"INT", 130}};
+  for (const auto& [sig, status] : cases) {
+    Terminal t(volan());
+    ASSERT_TRUE(t.shows("NUMBER?"));
+    t.keys("7");
+    ASSERT_TRUE(t.shows("NUMBER? 7"));
+    t.signal(sig);
+    EXPECT_EQ(t.status(), status) << sig;
+    EXPECT_TRUE(t.restored()) << sig;
+  }
+}
+
+TEST(EndToEnd, SwitchToAnAbsentProgramComesBackToTheMenu) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("5 Enter");
+  ASSERT_TRUE(t.shows("DALWICK IS NOT INSTALLED")) << t.screen();
+  t.keys("Enter");
+  // The menu again, in a new process that took over the screen.
+  for (int i = 0; i < 250 && t.screen().find("DALWICK IS NOT") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(t.screen().find("DALWICK IS NOT"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.row(20), "ENTER YOUR SELECTED NUMBER?");
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+TEST(EndToEnd, SmallTerminalAsksToBeEnlarged) {
+  Terminal t(volan(), 60, 20);
+  ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();
+  t.resize(80, 25);
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+}
+
+TEST(EndToEnd, PlainModeWithRedirectedInput) {
+  std::string out = shell("printf '2.5\\n' | " + volan() + "; echo EXIT=$?");
+  EXPECT_NE(out.find("                   WEAVING MENU\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ENTER YOUR SELECTED NUMBER? 2.5\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b"), std::string::npos);
+  EXPECT_NE(out.find("EXIT=0"), std::string::npos);
+  std::string closed = shell(volan() + " < /dev/null; echo EXIT=$?");
+  EXPECT_NE(closed.find("EXIT=0"), std::string::npos);
+}
+
+}  // namespace
