@@ -76,7 +76,21 @@ std::string format_picture(std::string_view picture, float value) {
     decimals = static_cast<int>(picture.size() - dot - 1);
   int width = static_cast<int>(picture.size());
   if (std::isnan(value) || std::isinf(value)) return std::string(width > 8 ? width - 8 : 0, ' ') + "OVERFLOW";
-  std::string body = round_decimal(plain_decimal(std::fabs(value)), decimals);
+  // Round the number as it reads (2.675 is 2.68), unless its shortest form
+  // has fewer decimals than the picture: then the exact value fills them
+  // (1708010.25 reads 1708010.2 at its shortest, but is 1708010.25).
+  float magnitude = std::fabs(value);
+  std::string shortest = plain_decimal(magnitude);
+  auto dot = shortest.find('.');
+  int shortest_decimals = dot == std::string::npos ? 0 : static_cast<int>(shortest.size() - dot - 1);
+  std::string body;
+  if (shortest_decimals > decimals) {
+    body = round_decimal(shortest, decimals);
+  } else {
+    char buf[128];
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
+    body = std::string(buf, res.ptr);
+  }
   bool negative = value < 0 && body.find_first_not_of("0.") != std::string::npos;
   if (dollar) body = "$" + body;
   if (negative) body = "-" + body;

@@ -50,6 +50,8 @@ TEST(Picture, RoundsAsWrittenAndAligns) {
       // Too large for the picture: shown in full, never cut.
       {"######.#", 1000000, "1000000.0"},
       {"$$#####.##", 1000000, "$1000000.00"},
+      {"$$#####.##", 1708010.25f, "$1708010.25"},
+      {"$$#####.##", 0.1f, "     $0.10"},
       {"######.#", 1e20f, "100000002004087734272.0"},
       // Negative: the sign just before the first digit or the dollar.
       {"######.#", -3.25f, "    -3.3"},
