@@ -5,9 +5,10 @@
 namespace volan {
 
 const std::array<const char*, 16> colour_names{
-    "black", "blue",       "green",       "cyan",       "red",       "magenta",
-    "brown", "white",      "gray",        "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow", "high intensity white",
+    "black",     "blue",          "green",       "cyan",
+    "red",       "magenta",       "brown",       "white",
+    "gray",      "light blue",    "light green", "light cyan",
+    "light red", "light magenta", "yellow",      "high intensity white",
 };
 
 int block_number(unsigned char ch) { return ch - 'A' + 1; }

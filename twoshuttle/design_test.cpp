@@ -81,9 +81,8 @@ TEST(Design, ColourNumbersRoundHalfAwayFromZero) {
     bool in_range;
     int used;
   } cases[] = {
-      {0, true, 0},     {15, true, 15},  {14.6f, true, 15}, {14.5f, true, 15},
-      {14.4f, true, 14}, {0.5f, true, 1}, {16, false, 16},  {15.01f, false, 15},
-      {-1, false, -1},  {-0.01f, false, 0},
+      {0, true, 0},    {15, true, 15},  {14.6f, true, 15},   {14.5f, true, 15}, {14.4f, true, 14},
+      {0.5f, true, 1}, {16, false, 16}, {15.01f, false, 15}, {-1, false, -1},   {-0.01f, false, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(colour_in_range(c.typed), c.in_range) << c.typed;
@@ -95,7 +94,8 @@ TEST(Design, ColourNumbersRoundHalfAwayFromZero) {
 
 TEST(Design, RowsThatCanBeChanged) {
   for (float ok : {1.0f, 5.0f, 19.0f}) EXPECT_TRUE(is_design_row(ok)) << ok;
-  for (float bad : {0.0f, 20.0f, -1.0f, 5.5f, 0.5f, 19.5f, 100.0f}) EXPECT_FALSE(is_design_row(bad)) << bad;
+  for (float bad : {0.0f, 20.0f, -1.0f, 5.5f, 0.5f, 19.5f, 100.0f})
+    EXPECT_FALSE(is_design_row(bad)) << bad;
 }
 
 TEST(Design, ColourNames) {

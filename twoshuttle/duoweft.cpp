@@ -97,7 +97,8 @@ void Designer::colour_dialogue() {
   con_.print_items({"  Color numbers: "});
   con_.print_items({""});
   con_.print_items({""});
-  for (int n = 0; n < 16; ++n) con_.print_items({num(static_cast<float>(n)), comma, colour_names[n]});
+  for (int n = 0; n < 16; ++n)
+    con_.print_items({num(static_cast<float>(n)), comma, colour_names[n]});
   float typed = 0;
   do {
     con_.print_items({""});
@@ -243,7 +244,8 @@ void Designer::save_dialogue() {
 void Designer::show_save_failure(const std::string& message) {
   const Screen& s = con_.screen();
   int next_row = s.row + 1 + (s.column > 0 || s.pending_wrap ? 1 : 0);
-  int needed = std::max(1, static_cast<int>((message.size() + design_columns - 1) / design_columns));
+  int needed =
+      std::max(1, static_cast<int>((message.size() + design_columns - 1) / design_columns));
   int first = std::max(prompt_first_row, std::min(next_row, pause_row - needed));
   blank_rows(first, std::min(first + needed - 1, prompt_last_row));
   con_.locate(first, 1);

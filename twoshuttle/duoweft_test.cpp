@@ -117,8 +117,8 @@ TEST(Designer, ExampleRowsColourTheirBlocks) {
   EXPECT_EQ(rows_of(run.answered[0])[7], " Enter one repeat (e.g. abcba)     ? ABC");
   EXPECT_EQ(rows_of(run.answered[0])[8], "BA");
   const std::vector<int> row_b = {2, 4, 7, 9, 12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37, 39};
-  const std::vector<int> row_ac = {1, 3, 5, 6, 8, 10, 11, 13, 15, 16, 18, 20, 21, 23, 25, 26,
-                                   28, 30, 31, 33, 35, 36, 38, 40};
+  const std::vector<int> row_ac = {1,  3,  5,  6,  8,  10, 11, 13, 15, 16, 18, 20,
+                                   21, 23, 25, 26, 28, 30, 31, 33, 35, 36, 38, 40};
   for (int c = 1; c <= 40; ++c) {
     bool in_b = std::find(row_b.begin(), row_b.end(), c) != row_b.end();
     bool in_ac = std::find(row_ac.begin(), row_ac.end(), c) != row_ac.end();
@@ -188,7 +188,8 @@ TEST(Designer, NineteenRowsCompleteThePattern) {
   EXPECT_EQ(rows[19], " P A T T E R N  C O M P L E T E");
   EXPECT_EQ(rows[20], "   Do you want to change a row Y/N? N");
   for (int r = 1; r <= 19; ++r)
-    EXPECT_EQ(design_row(run.screen, r, 1, 14), r % 2 ? repeated(".#.#.", 8) : std::string(40, '.'));
+    EXPECT_EQ(design_row(run.screen, r, 1, 14),
+              r % 2 ? repeated(".#.#.", 8) : std::string(40, '.'));
   rows = run.rows();
   EXPECT_EQ(rows[19], "  Threading is  ABCBA");
   // An empty row shows just its comma.
@@ -219,15 +220,15 @@ TEST(Designer, YesRepaintsTheRowAndAsksForItAgain) {
   EXPECT_TRUE(run.frames[run.frames.size() - 2].cursor_shown);
   EXPECT_FALSE(run.screen.cursor_shown);
   // Row 2 is entered afresh and goes into the listing with its new letters.
-  run = run_script(run_duoweft, abcba_blue_yellow +
-                                    Lines{"b", "N", "ac", "Y", "c", "Q"} + no_change_no_save_quit);
+  run = run_script(run_duoweft, abcba_blue_yellow + Lines{"b", "N", "ac", "Y", "c", "Q"} +
+                                    no_change_no_save_quit);
   EXPECT_EQ(design_row(run.screen, 2, 1, 14), repeated("..#..", 8));
   EXPECT_EQ(rows_of(run.answered[run.answered.size() - 2])[20], "Treadling is B,C,");
 }
 
 TEST(Designer, OtherAnswersAskTheChangeQuestionAgain) {
-  ScriptRun run = run_script(run_duoweft, abcba_blue_yellow + Lines{"b", "yes", "", "Q"} +
-                                              no_change_no_save_quit);
+  ScriptRun run = run_script(
+      run_duoweft, abcba_blue_yellow + Lines{"b", "yes", "", "Q"} + no_change_no_save_quit);
   EXPECT_EQ(run.lines_read, 11u);
   EXPECT_TRUE(run.switched_to("VOLAN"));
   Lines rows = rows_of(run.answered[5]);  // the second asking
@@ -276,9 +277,9 @@ TEST(Designer, ChangedRowBeyondTheRecordedOnesIsDrawnButNotListed) {
 }
 
 TEST(Designer, RowNumbersOutsideTheDesignAreAskedAgain) {
-  ScriptRun run = run_script(run_duoweft, abcba_blue_yellow + Lines{"a", "Q", "Y", "0", "20",
-                                                                    "5.5", "-1", "2", "b", "Q"} +
-                                              no_change_no_save_quit);
+  ScriptRun run = run_script(
+      run_duoweft, abcba_blue_yellow + Lines{"a", "Q", "Y", "0", "20", "5.5", "-1", "2", "b", "Q"} +
+                       no_change_no_save_quit);
   EXPECT_TRUE(run.switched_to("VOLAN"));
   Lines rows = rows_of(run.answered[8]);  // the third row number, asked on row 22 again
   EXPECT_EQ(rows[20], "   Do you want to change a row Y/N? Y");
@@ -291,8 +292,7 @@ TEST(Designer, RowNumbersOutsideTheDesignAreAskedAgain) {
 TEST(Designer, ListingThatPassesTheLastRowScrollsTheDesign) {
   Lines rows_typed = {"BBBBBBBBB", "N"};
   for (int r = 2; r <= 19; ++r) rows_typed = rows_typed + Lines{"ACACACACA", "N"};
-  ScriptRun run =
-      run_script(run_duoweft, abcba_blue_yellow + rows_typed + no_change_no_save_quit);
+  ScriptRun run = run_script(run_duoweft, abcba_blue_yellow + rows_typed + no_change_no_save_quit);
   std::string treadling = "Treadling is BBBBBBBBB," + repeated("ACACACACA,", 18);
   ASSERT_EQ(treadling.size(), 203u);  // rows 21 to 26: one row too many
   const Screen& pause = run.answered[run.answered.size() - 2];
@@ -302,8 +302,8 @@ TEST(Designer, ListingThatPassesTheLastRowScrollsTheDesign) {
   EXPECT_EQ(design_row(pause, 18, 1, 14), repeated("#.#.#", 8));
   EXPECT_EQ(rows[18], "  Threading is  ABCBA");
   for (int r = 19; r <= 22; ++r) EXPECT_EQ(rows[r], treadling.substr(40 * (r - 19), 40));
-  EXPECT_EQ(rows[23], treadling.substr(160, 1) + "Enter any letter to continue " +
-                          treadling.substr(190, 10));
+  EXPECT_EQ(rows[23],
+            treadling.substr(160, 1) + "Enter any letter to continue " + treadling.substr(190, 10));
   EXPECT_EQ(rows[24], treadling.substr(200));
 }
 
@@ -345,14 +345,16 @@ TEST(Designer, AnotherPatternKeepsThreadingAndColours) {
   EXPECT_EQ(run.rows()[20], " Which blocks do you want colored?");
   // The rows start again from row 1, and rows the new pattern does not reach
   // keep their old letters in the treadling.
-  run = run_script(run_duoweft, abcba_blue_yellow + Lines{"b", "N", "ac", "Q", "N", "N", "", "P",
-                                                          "c", "N", "b", "N", "a", "Q"} +
-                                    no_change_no_save_quit);
+  run = run_script(run_duoweft,
+                   abcba_blue_yellow +
+                       Lines{"b", "N", "ac", "Q", "N", "N", "", "P", "c", "N", "b", "N", "a", "Q"} +
+                       no_change_no_save_quit);
   EXPECT_EQ(design_row(run.screen, 1, 1, 14), repeated("..#..", 8));
   EXPECT_EQ(rows_of(run.answered[run.answered.size() - 2])[20], "Treadling is C,B,A,");
-  run = run_script(run_duoweft, abcba_blue_yellow + Lines{"b", "N", "ac", "Q", "N", "N", "", "P",
-                                                          "c", "Q", "Y", "2", "", "Q"} +
-                                    no_change_no_save_quit);
+  run = run_script(run_duoweft,
+                   abcba_blue_yellow +
+                       Lines{"b", "N", "ac", "Q", "N", "N", "", "P", "c", "Q", "Y", "2", "", "Q"} +
+                       no_change_no_save_quit);
   EXPECT_EQ(rows_of(run.answered[run.answered.size() - 2])[20], "Treadling is C,,");
 }
 
