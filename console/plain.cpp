@@ -25,11 +25,23 @@ void PlainFrontEnd::write_out(const std::string& s) {
 }
 
 void PlainFrontEnd::assume_shown(const Screen& screen) {
-  for (int r = 0; r < screen_rows; ++r) shown_[r] = cp437_text_utf8(screen.row_text(r));
+  for (int r = 0; r < screen_rows; ++r) {
+    std::string row = cp437_text_utf8(screen.row_text(r));
+    if (row.empty())
+      shown_[r].reset();
+    else
+      shown_[r] = row;
+  }
   scrolls_ = screen.scrolls;
+  clears_ = screen.clears;
 }
 
 void PlainFrontEnd::follow_scrolls(const Screen& screen) {
+  if (screen.clears != clears_) {
+    // A cleared screen starts a new page: everything on it is new.
+    clears_ = screen.clears;
+    for (auto& row : shown_) row.reset();
+  }
   std::uint64_t moved = screen.scrolls - scrolls_;
   scrolls_ = screen.scrolls;
   if (moved == 0) return;

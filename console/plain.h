@@ -35,6 +35,7 @@ class PlainFrontEnd : public FrontEnd {
   // Each row as last written; empty for a row not written since it appeared.
   std::array<std::optional<std::string>, screen_rows> shown_{};
   std::uint64_t scrolls_ = 0;
+  std::uint64_t clears_ = 0;
   int open_row_ = -1;  // a row written without its line end (a prompt)
   std::string pending_;
   size_t next_ = 0;

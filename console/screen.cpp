@@ -16,6 +16,7 @@ void Screen::clear() {
     memory[i + 1] = attribute;
   }
   set_cursor(0, 0);
+  ++clears;
 }
 
 void Screen::set_cursor(int r, int c) {

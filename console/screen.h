@@ -43,6 +43,7 @@ struct Screen {
   // How often the screen has scrolled up since start; the line editor and the
   // plain front end use it to follow text that moved.
   std::uint64_t scrolls = 0;
+  std::uint64_t clears = 0;  // how often the screen has been cleared
   ScrollListener* listener = nullptr;
 
   Screen();
