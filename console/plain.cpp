@@ -63,11 +63,7 @@ void PlainFrontEnd::frame(const Screen& screen) {
   std::array<bool, screen_rows> write{};
   int last = -1;
   for (int r = 0; r < screen_rows; ++r) {
-    std::string row = screen.row_text(r);
-    // The cursor's row keeps its blanks up to the cursor ("? " of a prompt).
-    if (r == screen.row && row.size() < static_cast<size_t>(screen.column))
-      row.resize(screen.column, ' ');
-    now[r] = cp437_text_utf8(row);
+    now[r] = cp437_text_utf8(screen.row_text(r));
     bool is_new = shown_[r] != now[r];
     if (is_new && !now[r].empty()) write[r] = true, last = r;
     if (r == screen.row && (is_new || r != open_row_)) write[r] = true, last = std::max(last, r);
@@ -80,17 +76,26 @@ void PlainFrontEnd::frame(const Screen& screen) {
       if (now[r].empty() && shown_[r] && !shown_[r]->empty()) shown_[r].reset();  // cleared
       continue;
     }
-    if (r == open_row_ && now[r].compare(0, shown_[r]->size(), *shown_[r]) == 0) {
-      out += now[r].substr(shown_[r]->size());
+    std::string text = now[r];
+    // The cursor's row keeps its blanks up to the cursor ("? " of a prompt).
+    if (r == screen.row) {
+      size_t upto = static_cast<size_t>(screen.column);
+      std::string raw = screen.row_text(r);
+      if (raw.size() < upto) text += std::string(upto - raw.size(), ' ');
+    }
+    if (r == open_row_ && text.compare(0, open_text_.size(), open_text_) == 0) {
+      out += text.substr(open_text_.size());
     } else {
       if (open_row_ >= 0) out += "\n";
-      out += now[r];
+      out += text;
     }
     open_row_ = -1;
-    if (r == screen.row)
+    if (r == screen.row) {
       open_row_ = r;
-    else
+      open_text_ = text;
+    } else {
       out += "\n";
+    }
     shown_[r] = now[r];
   }
   write_out(out);

@@ -36,7 +36,8 @@ class PlainFrontEnd : public FrontEnd {
   std::array<std::optional<std::string>, screen_rows> shown_{};
   std::uint64_t scrolls_ = 0;
   std::uint64_t clears_ = 0;
-  int open_row_ = -1;  // a row written without its line end (a prompt)
+  int open_row_ = -1;      // a row written without its line end (a prompt)
+  std::string open_text_;  // what has been written of it
   std::string pending_;
   size_t next_ = 0;
   bool closed_ = false;
