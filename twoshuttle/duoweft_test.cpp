@@ -180,6 +180,16 @@ TEST(Designer, QuitInTheFirstRowListsOneRow) {
   EXPECT_EQ(rows[23], " Enter any letter to continue");
 }
 
+TEST(Designer, ChangeARowTakesOnlyYOrN) {
+  ScriptRun run = run_script(run_duoweft, abcba_blue_yellow + Lines{"b", "Q", "X", "", "N"});
+  // Asked again at the same place: the first answer's letters stay until
+  // typed over (here by an empty line, which types over nothing).
+  Lines rows = rows_of(run.answered[6]);
+  EXPECT_EQ(rows[20], "   Do you want to change a row Y/N? X");
+  EXPECT_EQ(rows[21], "");
+  EXPECT_EQ(run.rows()[21], "Do you want to save this pattern Y/N?");
+}
+
 TEST(Designer, NineteenRowsCompleteThePattern) {
   Lines rows_typed;
   for (int r = 1; r <= 19; ++r) rows_typed = rows_typed + Lines{r % 2 ? "B" : "", "N"};
