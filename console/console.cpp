@@ -248,7 +248,7 @@ void Console::switch_program(std::string_view name) {
     target = "VOLAN";
     if (!front_.program_exists(target)) end_program();
   }
-  front_.frame(screen_);
+  front_.before_switch(screen_);
   throw ProgramExit{ProgramExit::switched, target};
 }
 

@@ -25,6 +25,8 @@ class FrontEnd : public ScrollListener {
   void before_scroll(const Screen&) override {}
   // The program waits for a key, switches or ends: show what changed.
   virtual void frame(const Screen& screen) = 0;
+  // The program switches to another one, which takes the screen over.
+  virtual void before_switch(const Screen& screen) { frame(screen); }
   // The next key of the line being typed; the screen is what it shows.
   virtual Key read_key(const Screen& screen) = 0;
   // The whole typed line has been read; the plain front end echoes it.

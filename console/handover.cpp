@@ -20,6 +20,9 @@ struct Record {
   std::uint8_t blinking, pending_wrap, cursor_shown, attribute;
   std::uint8_t keyboard_status, terminal, saved_termios;
   termios original;
+  std::uint8_t shown_memory[memory_size];
+  std::int32_t shown_width;
+  std::uint8_t shown_blinking, shown_valid;
 };
 
 }  // namespace
@@ -39,6 +42,10 @@ int write_handover(const Handover& h) {
   r.terminal = h.terminal;
   r.saved_termios = h.saved_termios;
   r.original = h.original;
+  std::memcpy(r.shown_memory, h.shown.memory.data(), memory_size);
+  r.shown_width = h.shown.width;
+  r.shown_blinking = h.shown.blinking;
+  r.shown_valid = h.shown_valid && (h.shown.width == 40 || h.shown.width == 80);
   int fd = memfd_create("volan-handover", 0);
   if (fd < 0) return -1;
   if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
@@ -75,6 +82,12 @@ std::optional<Handover> take_handover() {
   h.terminal = r.terminal;
   h.saved_termios = r.saved_termios;
   h.original = r.original;
+  h.shown_valid = r.shown_valid;
+  if (h.shown_valid) {
+    std::memcpy(h.shown.memory.data(), r.shown_memory, memory_size);
+    h.shown.width = r.shown_width;
+    h.shown.blinking = r.shown_blinking;
+  }
   return h;
 }
 

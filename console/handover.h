@@ -15,6 +15,10 @@ namespace volan {
 
 struct Handover {
   Screen screen;
+  // What the terminal shows: the screen of the last frame drawn, which the
+  // next program's first frame changes into its own without a frame between.
+  Screen shown;
+  bool shown_valid = false;
   std::uint8_t keyboard_status = 0;
   bool terminal = false;        // the terminal front end was running
   bool saved_termios = false;   // `termios` holds the settings to restore

@@ -48,7 +48,7 @@ int run_program(const std::function<void(Console&)>& program, int, char**) {
     bool same_terminal = handed && handed->terminal;
     tty = std::make_unique<TerminalFrontEnd>(
         STDIN_FILENO, STDOUT_FILENO, same_terminal && handed->saved_termios ? &handed->original : nullptr,
-        same_terminal ? &handed->screen : nullptr);
+        same_terminal && handed->shown_valid ? &handed->shown : nullptr);
     front = tty.get();
   } else {
     plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO);
@@ -75,6 +75,10 @@ int run_program(const std::function<void(Console&)>& program, int, char**) {
         tty->hand_over();
         h.saved_termios = tty->has_original();
         h.original = tty->original();
+        if (const Screen* shown = tty->shown()) {
+          h.shown = *shown;
+          h.shown_valid = true;
+        }
       }
       plain.reset();  // finishes the printer
       exec_program(exit.program, h);

@@ -84,7 +84,11 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSAFLUSH, &raw);
   }
-  if (shown) renderer_.assume_shown(*shown);
+  if (shown) {
+    renderer_.assume_shown(*shown);
+    shown_ = *shown;
+    shown_valid_ = true;
+  }
   check_size();
 }
 
@@ -115,6 +119,9 @@ void TerminalFrontEnd::check_size() {
 void TerminalFrontEnd::draw(const Screen& screen) {
   if (too_small_) return;
   write_all(renderer_.frame(screen));
+  shown_ = screen;
+  shown_.listener = nullptr;
+  shown_valid_ = true;
 }
 
 void TerminalFrontEnd::frame(const Screen& screen) { draw(screen); }

@@ -23,6 +23,11 @@ class TerminalFrontEnd : public FrontEnd {
   ~TerminalFrontEnd() override;
 
   void frame(const Screen& screen) override;
+  // Nothing is drawn at a switch: the next program draws straight over the
+  // last frame, so no in-between screen flickers past.
+  void before_switch(const Screen&) override {}
+  // The screen of the last frame drawn, if the terminal shows one.
+  const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
   Key read_key(const Screen& screen) override;
   bool program_exists(std::string_view name) override;
   bool printer_write(std::string_view bytes, std::string& error) override {
@@ -51,6 +56,8 @@ class TerminalFrontEnd : public FrontEnd {
   bool too_small_ = false;
   int exit_status_ = 130;
   Renderer renderer_;
+  Screen shown_;
+  bool shown_valid_ = false;
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   size_t next_key_ = 0;

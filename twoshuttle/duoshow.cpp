@@ -25,7 +25,10 @@ void run_duoshow(Console& con) {
     con.print_items({""});
     std::string answer;
     con.input_values("Do you wish another pattern", true, {&answer});
-    if (answer != "Y") con.switch_program("VOLAN");
+    if (answer != "Y") {
+      con.port_write(mode_control_port, menu_display_mode);
+      con.switch_program("VOLAN");
+    }
   }
 }
 

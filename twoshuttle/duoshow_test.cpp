@@ -166,3 +166,17 @@ TEST_F(Viewer, AGoodNameAfterABadOneShowsTheDesign) {
 
 }  // namespace
 }  // namespace volan
+
+namespace volan {
+namespace {
+
+TEST_F(Viewer, LeavingPutsTheDisplayBackForTheMenu) {
+  write_file("ROW", image(0xFD, 80, blocks(40)));
+  ScriptRun run = run_script(run_duoshow, {"ROW", "N"});
+  ASSERT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_EQ(run.screen.width, 80);
+  EXPECT_TRUE(run.screen.blinking);
+}
+
+}  // namespace
+}  // namespace volan

@@ -265,7 +265,10 @@ Designer::Next Designer::next_action() {
     if (answer == "T") return Next::threading;
     if (answer == "C") return Next::colours;
     if (answer == "P") return Next::pattern;
-    if (answer == "Q") con_.switch_program("VOLAN");
+    if (answer == "Q") {
+      con_.port_write(mode_control_port, menu_display_mode);
+      con_.switch_program("VOLAN");
+    }
   }
 }
 

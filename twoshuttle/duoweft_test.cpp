@@ -375,3 +375,19 @@ TEST(Designer, EqualColoursLeaveTheDesignPlain) {
 
 }  // namespace
 }  // namespace volan
+
+namespace volan {
+namespace {
+
+// The menu's lines are longer than 40 columns: leaving for it puts the
+// display back to 80 columns with blinking.
+TEST(Designer, QuitPutsTheDisplayBackForTheMenu) {
+  ScriptRun run =
+      run_script(run_duoweft, abcba_blue_yellow + Lines{"b", "Q"} + no_change_no_save_quit);
+  ASSERT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_EQ(run.screen.width, 80);
+  EXPECT_TRUE(run.screen.blinking);
+}
+
+}  // namespace
+}  // namespace volan
