@@ -22,7 +22,7 @@ std::string times(const std::string& s, int n) {
 
 TEST(PatternColumns, FollowTheBlocksOfTheRepeat) {
   struct Case {
-    const char* repeat;
+    std::string repeat;
     const char* letters;
     std::string expected;
   } cases[] = {
@@ -39,7 +39,7 @@ TEST(PatternColumns, FollowTheBlocksOfTheRepeat) {
       // One repeat as wide as the design, and repeats wider than it.
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", "A", "#.........................#............."},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO", std::string(40, '.')},
-      {std::string(50, 'A').c_str(), "A", std::string(40, '.')},
+      {std::string(50, 'A'), "A", std::string(40, '.')},
       // A small letter is a block of its own.
       {"ABCBA", "b", times(".....", 8)},
       {"abcba", "B", times(".....", 8)},
