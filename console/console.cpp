@@ -150,11 +150,19 @@ void Console::emit_printer(const std::vector<Item>& items) {
   printer_send(out);
 }
 
+// Printer bytes wait in a buffer until the program next waits for a line,
+// switches or ends, so a long listing is not one write per cell.
 void Console::printer_send(const std::string& bytes) {
-  if (bytes.empty()) return;
+  printer_buffer_ += bytes;
+  if (printer_buffer_.size() >= 1 << 16) flush_printer();
+}
+
+void Console::flush_printer() {
+  if (printer_buffer_.empty()) return;
   std::string error;
-  if (front_.printer_write(bytes, error)) return;
-  if (printer_failed_) return;
+  bool sent = front_.printer_write(printer_buffer_, error);
+  printer_buffer_.clear();
+  if (sent || printer_failed_) return;
   printer_failed_ = true;
   show_line(upper_text("PRINTER NOT AVAILABLE: " + error));
 }
@@ -170,6 +178,7 @@ void Console::input_values(std::string_view prompt, bool question_mark,
   std::vector<FieldKind> kinds;
   for (const Target& t : targets)
     kinds.push_back(std::holds_alternative<float*>(t.v) ? FieldKind::number : FieldKind::text);
+  flush_printer();  // a printer message comes before the question, not inside it
   for (;;) {
     std::string shown(prompt);
     if (question_mark) shown += "? ";
@@ -198,6 +207,7 @@ std::string Console::read_line() {
   bool was_shown = screen_.cursor_shown;
   screen_.cursor_shown = true;
   std::string typed;
+  flush_printer();
   for (;;) {
     front_.frame(screen_);
     Key key = front_.read_key(screen_);
@@ -248,11 +258,13 @@ void Console::switch_program(std::string_view name) {
     target = "VOLAN";
     if (!front_.program_exists(target)) end_program();
   }
+  flush_printer();
   front_.before_switch(screen_);
   throw ProgramExit{ProgramExit::switched, target};
 }
 
 void Console::end_program() {
+  flush_printer();
   front_.frame(screen_);
   throw ProgramExit{ProgramExit::ended, ""};
 }

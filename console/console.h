@@ -109,6 +109,10 @@ class Console {
   void printer_items(const std::vector<Item>& items);
   void printer_picture(std::string_view picture, float value);
 
+  // Sends what the printer statements have gathered (done whenever the
+  // program waits for a line, switches or ends).
+  void flush_printer();
+
   // Keyboard: prompt, "? " when flagged, then one typed line whose
   // comma-separated fields go to the targets in order.
   void input_values(std::string_view prompt, bool question_mark,
@@ -143,6 +147,7 @@ class Console {
   std::uint8_t keyboard_status_;
   int printer_column_ = 0;
   bool printer_failed_ = false;
+  std::string printer_buffer_;
 };
 
 }  // namespace volan

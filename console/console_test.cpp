@@ -125,13 +125,18 @@ TEST(Printer, FailureIsShownOnceAndTheProgramGoesOn) {
   o.printer_fails = true;
   ScriptRun r = run(
       [](Console& c) {
+        std::string s;
         c.printer_items({"ONE"});
+        c.input_values("", true, {&s});
         c.printer_items({"TWO"});
+        c.input_values("", true, {&s});
         c.print_items({"GOING ON"});
       },
-      {}, o);
+      {"", ""}, o);
   EXPECT_EQ(r.rows()[0], "PRINTER NOT AVAILABLE: PRINTER NOT READY");
-  EXPECT_EQ(r.rows()[1], "GOING ON");
+  EXPECT_EQ(r.rows()[1], "?");
+  EXPECT_EQ(r.rows()[2], "?");
+  EXPECT_EQ(r.rows()[3], "GOING ON");
 }
 
 // A question with the given targets, asked until answered.

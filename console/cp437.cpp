@@ -61,8 +61,14 @@ std::string cp437_utf8(std::uint8_t ch) {
 }
 
 std::string cp437_text_utf8(std::string_view text) {
+  static const auto* table = [] {
+    auto* t = new std::array<std::string, 256>;
+    for (int i = 0; i < 256; ++i) (*t)[i] = cp437_utf8(static_cast<std::uint8_t>(i));
+    return t;
+  }();
   std::string s;
-  for (char c : text) s += cp437_utf8(static_cast<std::uint8_t>(c));
+  s.reserve(text.size());
+  for (char c : text) s += (*table)[static_cast<std::uint8_t>(c)];
   return s;
 }
 

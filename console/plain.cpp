@@ -51,8 +51,22 @@ void PlainFrontEnd::follow_scrolls(const Screen& screen) {
   open_row_ = open_row_ >= m ? open_row_ - m : -1;
 }
 
-// The top row is about to leave the screen: write what is new first.
-void PlainFrontEnd::before_scroll(const Screen& screen) { frame(screen); }
+// The top row is about to leave the screen: write it first if it is new.
+void PlainFrontEnd::before_scroll(const Screen& screen) {
+  follow_scrolls(screen);
+  std::string top = cp437_text_utf8(screen.row_text(0));
+  if (shown_[0] == top || (top.empty() && shown_[0])) return;
+  std::string out;
+  if (open_row_ == 0 && top.compare(0, open_text_.size(), open_text_) == 0) {
+    out = top.substr(open_text_.size());
+  } else {
+    if (open_row_ >= 0) out += "\n";
+    out += top;
+  }
+  open_row_ = -1;
+  write_out(out + "\n");
+  shown_[0] = top;
+}
 
 // Writes every row with something new: rows with new text, the cursor's row
 // (left open, so a prompt and its answer share a line), and the empty rows

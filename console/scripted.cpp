@@ -57,6 +57,7 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
   } catch (const ProgramExit& e) {
     run.exit = e;
   }
+  console.flush_printer();
   run.screen = console.screen();
   run.screen.listener = nullptr;
   run.frames = std::move(front.frames);
