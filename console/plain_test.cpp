@@ -67,6 +67,19 @@ TEST(PlainFrontEnd, NoLineIsLostToScrolling) {
   EXPECT_EQ(text, expected + "? ");
 }
 
+TEST(PlainFrontEnd, IdenticalAndFullRowsAreAllWritten) {
+  std::string text = transcript(
+      [](Console& con) {
+        for (int i = 0; i < 40; ++i) con.print_items({std::string(170, 'X'), semi, chr(13), semi});
+        con.end_program();
+      },
+      "");
+  std::string row = std::string(80, 'X') + "\n";
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += row + row + "XXXXXXXXXX\n";
+  EXPECT_EQ(text, expected);
+}
+
 TEST(PlainFrontEnd, TypedCharactersBecomeCodePage437) {
   std::string got;
   transcript([&](Console& con) { con.input_values("", true, {&got}); },
