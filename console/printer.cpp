@@ -1,26 +1,33 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+extern char** environ;
 
 namespace volan {
+
+namespace {
+
+// How long a printer command may leave sent bytes untaken before the program
+// goes on without knowing whether it works.
+constexpr auto take_time = std::chrono::milliseconds(500);
+
+}  // namespace
 
 bool Printer::open(std::string& error) {
   const char* setting = std::getenv("VOLAN_PRINTER");
   std::string target = setting && *setting ? setting : "printer.prn";
-  if (target[0] == '|') {
-    // The weaver's own printer command, run as the setting says.
-    pipe_ = popen(target.c_str() + 1, "w");
-    if (!pipe_) {
-      error = "cannot start " + target.substr(1) + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
+  if (target[0] == '|') return start_command(target.substr(1), error);
   fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     error = "cannot open " + target + ": " + std::strerror(errno);
@@ -29,22 +36,47 @@ bool Printer::open(std::string& error) {
   return true;
 }
 
-bool Printer::write(std::string_view bytes, std::string& error) {
-  if (fd_ < 0 && !pipe_ && !open(error)) return false;
-  if (pipe_) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), pipe_) != bytes.size() ||
-        std::fflush(pipe_) != 0) {
-      error = std::string("the printer command stopped: ") + std::strerror(errno);
-      return false;
-    }
-    return true;
+// The weaver's own printer command, run by the shell as the setting says,
+// with the printer bytes as its input. Its process is kept, so that its end
+// is seen even when no later write would notice it.
+bool Printer::start_command(const std::string& command, std::string& error) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    error = "cannot start " + command + ": " + std::strerror(errno);
+    return false;
   }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  int failed = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[0]);
+  if (failed != 0) {
+    ::close(ends[1]);
+    error = "cannot start " + command + ": " + std::strerror(failed);
+    return false;
+  }
+  fd_ = ends[1];
+  command_ = true;
+  pid_ = pid;
+  ended_ = false;
+  return true;
+}
+
+bool Printer::write_all(int fd, std::string_view bytes, std::string& error) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = std::string("cannot write: ") + std::strerror(n == 0 ? ENOSPC : errno);
+      int why = n == 0 ? ENOSPC : errno;
+      if (command_ && command_has_ended())
+        error = command_end_reason();
+      else
+        error = std::string(command_ ? "the printer command stopped: " : "cannot write: ") +
+                std::strerror(why);
       return false;
     }
     done += static_cast<size_t>(n);
@@ -52,11 +84,67 @@ bool Printer::write(std::string_view bytes, std::string& error) {
   return true;
 }
 
+// Whether the command's shell has ended; reaps it the first time.
+bool Printer::command_has_ended() {
+  if (ended_) return true;
+  if (pid_ < 0) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == 0) return false;
+  ended_ = true;
+  status_ = r == pid_ ? status : 0;
+  pid_ = -1;
+  return true;
+}
+
+std::string Printer::command_end_reason() const {
+  if (WIFEXITED(status_) && WEXITSTATUS(status_) != 0)
+    return "the printer command failed with status " + std::to_string(WEXITSTATUS(status_));
+  if (WIFSIGNALED(status_))
+    return std::string("the printer command was stopped: ") + strsignal(WTERMSIG(status_));
+  return "the printer command ended before taking everything";
+}
+
+// Waits until the command has read what was sent, or has ended. A command
+// that ends with bytes left unread, or with a failure, has not printed them.
+bool Printer::wait_until_taken(std::string& error) {
+  auto give_up = std::chrono::steady_clock::now() + take_time;
+  for (;;) {
+    int unread = 0;
+    if (ioctl(fd_, FIONREAD, &unread) != 0) return true;
+    bool ended = command_has_ended();
+    if (ended && (unread > 0 || WIFSIGNALED(status_) ||
+                  (WIFEXITED(status_) && WEXITSTATUS(status_) != 0))) {
+      error = command_end_reason();
+      return false;
+    }
+    if (unread == 0 || ended) return true;
+    if (std::chrono::steady_clock::now() >= give_up) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+bool Printer::write(std::string_view bytes, std::string& error) {
+  if (fd_ < 0 && !open(error)) return false;
+  if (!command_) return write_all(fd_, bytes, error);
+  if (command_has_ended() && (WIFSIGNALED(status_) || WEXITSTATUS(status_) != 0)) {
+    error = command_end_reason();
+    return false;
+  }
+  return write_all(fd_, bytes, error) && wait_until_taken(error);
+}
+
 void Printer::close() {
-  if (pipe_) pclose(pipe_);
-  pipe_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (command_ && pid_ > 0) {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  command_ = false;
+  pid_ = -1;
+  ended_ = false;
 }
 
 }  // namespace volan

@@ -1,0 +1,89 @@
+#include "console/printer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace volan {
+namespace {
+
+class PrinterSetting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);  // as every program runs
+    std::string pattern = ::testing::TempDir() + "printer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    unsetenv("VOLAN_PRINTER");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string dir_;
+};
+
+// A printer command that fails before it takes anything is reported by the
+// write itself, however quickly the bytes fitted into its input, and by every
+// later one.
+TEST_F(PrinterSetting, AFailingCommandIsReportedByTheWrite) {
+  struct {
+    const char* setting;
+    const char* reason;
+  } cases[] = {
+      {"|exit 3", "failed with status 3"},
+      {"|false", "failed with status 1"},
+      {"|no-such-printer-command 2>/dev/null", "failed with status 127"},
+      {"|kill -9 $$", "stopped"},
+      {"|true", "ended before taking everything"},
+  };
+  for (const auto& c : cases) {
+    setenv("VOLAN_PRINTER", c.setting, 1);
+    Printer printer;
+    std::string error;
+    EXPECT_FALSE(printer.write("ROSEPATH\r\n", error)) << c.setting;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.setting << ": " << error;
+    error.clear();
+    EXPECT_FALSE(printer.write("MORE\r\n", error)) << c.setting;
+    EXPECT_FALSE(error.empty()) << c.setting;
+  }
+}
+
+TEST_F(PrinterSetting, AWorkingCommandGetsEveryByteWithoutWaiting) {
+  setenv("VOLAN_PRINTER", ("|cat > " + path("out.prn")).c_str(), 1);
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "ROW " + std::to_string(i) + "\x1b" "E\b\r\n";
+  const size_t piece = bytes.size() / 20;
+  auto start = std::chrono::steady_clock::now();
+  {
+    Printer printer;
+    std::string error;
+    for (size_t i = 0; i < 20; ++i)
+      ASSERT_TRUE(printer.write(bytes.substr(i * piece, piece), error)) << error;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_EQ(read(path("out.prn")), bytes.substr(0, 20 * piece));
+}
+
+TEST_F(PrinterSetting, AFileIsAppendedTo) {
+  std::ofstream(path("p.prn"), std::ios::binary) << "EARLIER\r\n";
+  setenv("VOLAN_PRINTER", path("p.prn").c_str(), 1);
+  {
+    Printer printer;
+    std::string error;
+    ASSERT_TRUE(printer.write("NOW\r\n", error)) << error;
+  }
+  EXPECT_EQ(read(path("p.prn")), "EARLIER\r\nNOW\r\n");
+}
+
+}  // namespace
+}  // namespace volan
