@@ -167,10 +167,18 @@ void Console::flush_printer() {
   show_line(upper_text("PRINTER NOT AVAILABLE: " + error));
 }
 
-// A message of the console's own, on a line of its own.
+// A message of the console's own, on a line of its own: the rest of its row
+// is blanked, so nothing an earlier dialogue left there runs on after it.
 void Console::show_line(std::string_view text) {
   if (screen_.column != 0 || screen_.pending_wrap) screen_.newline();
-  emit_screen({Text{std::string(text)}});
+  emit_screen({Text{std::string(text)}, semi});
+  if (!screen_.pending_wrap)
+    for (int c = screen_.column; c < screen_.width; ++c) {
+      int at = Screen::offset(screen_.width, screen_.row, c);
+      screen_.memory[at] = blank;
+      screen_.memory[at + 1] = screen_.attribute;
+    }
+  screen_.newline();
 }
 
 void Console::input_values(std::string_view prompt, bool question_mark,

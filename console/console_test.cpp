@@ -184,6 +184,24 @@ TEST(Input, ScreenShowsPromptAnswerAndMessage) {
   EXPECT_EQ(r.screen.row, 4);
 }
 
+// A screen laid out with locate keeps old text on its rows; a refusal
+// message blanks the rest of its row, so it reads on its own.
+TEST(Input, AMessageOverOldTextStandsAlone) {
+  float n = 0;
+  ScriptRun r = run(
+      [&](Console& con) {
+        con.locate(2, 1);
+        con.print_items({" Pattern color? (number)? 4"});
+        con.locate(1, 1);
+        con.input_values("ROW", true, {&n});
+      },
+      {"X", "3"});
+  EXPECT_EQ(r.rows()[0], "ROW? X");
+  EXPECT_EQ(r.rows()[1], "PLEASE TYPE A NUMBER");
+  EXPECT_EQ(r.rows()[2], "ROW? 3");
+  EXPECT_EQ(n, 3);
+}
+
 TEST(Input, BackspaceEditsOnTheScreenAndLinesStopAt255) {
   std::string text;
   ScriptRun r = run([&](Console& con) { con.input_values("NAME", true, {&text}); },
