@@ -153,7 +153,7 @@ TEST(EndToEnd, SignalsWhileTypingRestoreTheTerminal) {
   struct {
     const char* sig;
     int status;
-  } cases[] = {{"TERM", 143}, {"HUP", 129}, {"INT", 130}};
+  } cases[] = {{"TERM", 143}, {"HUP", 129}, {"INT", 130}, {"SEGV", 139}};
   for (const auto& [sig, status] : cases) {
     Terminal t(volan());
     ASSERT_TRUE(t.shows("NUMBER?"));
