@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora in fuzz/corpus/<target>/: the worked examples and
+the edge cases of each area, one small file each. Run it again after changing
+a seed here; the files it writes are committed."""
+import itertools
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def lines(*rows):
+    return "\n".join(rows)
+
+
+def drawdown_analysis():
+    t = "drawdown_analysis"
+    write(t, "worked_example", lines("10101", "01110", "11011", "10101"))
+    write(t, "straight_draw", lines("1000", "0100", "0010", "0001"))
+    write(t, "all_zero", lines("000", "000", "000"))
+    write(t, "one_column", lines("1", "0", "1"))
+    write(t, "one_row", "1101001")
+    write(t, "row_longer_than_columns", lines("1100", "11001"))
+    write(t, "blank_inside_row", lines("1 1", "111"))
+    write(t, "short_row", lines("10101", "1"))
+    columns = ["".join(bits) for bits in itertools.product("01", repeat=4)]
+    write(t, "sixteen_columns", lines(*["".join(c[r] for c in columns) for r in range(4)]))
+    columns17 = ["".join(bits) for bits in itertools.product("01", repeat=5)][:17]
+    write(t, "seventeen_columns", lines(*["".join(c[r] for c in columns17) for r in range(5)]))
+    rows = ["".join(bits) for bits in itertools.product("01", repeat=5)]
+    write(t, "eighteen_rows", lines(*rows[:18]))
+    write(t, "nineteen_rows", lines(*rows[:19]))
+    write(t, "largest_grid", lines(*[("10" * 20 if r % 2 else "01" * 20) for r in range(40)]))
+
+
+def fabric_analysis():
+    t = "fabric_analysis"
+    write(t, "worked_example", lines("1212", "2121", "1212", ""))
+    write(t, "empty_first_row", "\n1212")
+    write(t, "one_repeated_row", lines("1122", "1122", "1122"))
+    write(t, "shared_harness_apart", lines("1221", "2112"))
+    write(t, "differs_beyond_width", lines("12", "121", "12"))
+    write(t, "other_characters", lines("1 12", "2a21", "1212"))
+    write(t, "rows_shorter_than_row_1", lines("1212", "12", "2121"))
+    write(t, "eighty_rows", lines(*[("12" * 10 if r % 3 else "2211" * 5) for r in range(80)]))
+    write(t, "longest_row", lines("12" * 128, "21" * 128))
+
+
+def letter_draft():
+    t = "letter_draft"
+    for name in ["AC", "AAA", "AGGA", "AD", "A", "AxC", "xAC", "ABCDEFGHIJKLM",
+                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "A" * 20, "MARY ANN", "IJ"]:
+        write(t, name.replace(" ", "_"), name)
+    write(t, "empty", "")
+    write(t, "no_capitals", "weaver 1")
+
+
+def lesson_drawdown():
+    t = "lesson_drawdown"
+    threading = "1 2 3 4 3 2 1 4 1 2 3 4 3 2 1 4 1 2 3 4"
+    tie_up = "0 0 1 2 2 3 3 4 1 4 1 3 2 4"  # treadle 0 holds 0 and 0
+    treadling = "1 2 3 4 3 2 1 4 1 2 3 4 3 2"
+    write(t, "rosepath", lines(threading, tie_up, treadling))
+    write(t, "tabby_treadles", lines(threading, tie_up, "5 6 5 6"))
+    write(t, "untyped_treadles", lines(threading + " 0", tie_up, "0 7 20 21 -1"))
+    write(t, "odd_treadle_numbers", lines(threading, tie_up, "2.5 1.0 -0 nan inf 1e30"))
+    write(t, "same_harness_twice", lines(threading, "0 0 3 3", "1 1"))
+    write(t, "three_point_oh", lines("3.0 3 1", "0 0 3 1", "1"))
+    write(t, "nan_harness", lines("nan 1 2", "0 0 nan nan 1 2", "1 2"))
+    write(t, "largest_tables", lines(" ".join(["1 2 3 4"] * 20),
+                                     " ".join(str(i % 5) for i in range(42)),
+                                     " ".join(str(i % 21) for i in range(40))))
+
+
+def fields():
+    t = "fields"
+    cases = {
+        "one_number": "N\n12",
+        "two_numbers": "NN\n1,2",
+        "pair_with_blanks": "NN\n 1 , 2 ",
+        "text_keeps_commas": "NNT\n1, 2, REST, WITH, COMMAS",
+        "text_only": "T\n  padded name  ",
+        "empty_line": "N\n",
+        "letters": "N\nABC",
+        "surplus_field": "N\n1,2",
+        "too_few_fields": "NN\n1",
+        "too_large": "N\n1e39",
+        "largest_float": "N\n3.4028235e38",
+        "just_beyond_largest": "N\n3.40282357e38",
+        "minus_zero": "N\n-0",
+        "smallest_subnormal": "N\n1e-45",
+        "underflow": "N\n-1e-50",
+        "nan_word": "N\nNAN",
+        "infinity_word": "N\nINF",
+        "point_first": "N\n.5",
+        "point_last": "N\n5.",
+        "signed_exponent": "N\n+1.5E+3",
+        "exponent_without_digits": "N\n1e",
+        "hex": "N\n0x10",
+        "control_bytes": "N\n1\x00",
+        "text_then_number": "TN\nROSEPATH, 4",
+    }
+    for name, text in cases.items():
+        write(t, name, text)
+
+
+def number_format():
+    t = "number_format"
+
+    def seed(name, value, picture="", bits=None):
+        raw = struct.pack("<I", bits) if bits is not None else struct.pack("<f", value)
+        write(t, name, raw + picture.encode())
+
+    seed("item_244", 244, "######.#")
+    seed("money_2_675", 2.675, "$$#####.##")
+    seed("half_up_0_125", 0.125, "#.##")
+    seed("exact_decimals", 1708010.25, "$$#####.##")
+    seed("minus_zero", 0, "######.#", bits=0x80000000)
+    seed("small_negative", -0.04, "######.#")
+    seed("ten_million", 1e7)
+    seed("just_below_ten_million", 9999999)
+    seed("one_ten_thousandth", 0.0001)
+    seed("below_one_ten_thousandth", 0.00009999)
+    seed("half", 0.5, "#.#")
+    seed("too_large_for_picture", 123456789, "####")
+    seed("largest_float", 0, "######.#", bits=0x7F7FFFFF)
+    seed("smallest_subnormal", 0, "$$#####.##", bits=0x00000001)
+    seed("nan", 0, "######.#", bits=0x7FC00000)
+    seed("infinity", 0, "$$#####.##", bits=0x7F800000)
+    seed("minus_infinity", 0, "", bits=0xFF800000)
+    seed("many_decimals", 1.5, "#." + "#" * 70)
+
+
+def screen_image():
+    t = "screen_image"
+
+    def header(length, marker=0xFD, segment=0xB800, offset=0):
+        return bytes([marker]) + struct.pack("<HHH", segment, offset, length)
+
+    design = bytes((219 if i % 2 == 0 else 0x1E) for i in range(16384))
+    write(t, "designer_file", b"\x00" + header(16384) + design)
+    write(t, "eighty_by_25", b"\x00" + header(4000) + design[:4000])
+    write(t, "header_only", b"\x00" + header(0))
+    write(t, "too_long", b"\x00" + header(16385) + design + b"\x00")
+    write(t, "cut_short", b"\x00" + header(100) + design[:50])
+    write(t, "wrong_marker", b"\x00" + header(10, marker=0xFE) + design[:10])
+    write(t, "short_header", b"\x00\xFD\x00\xB8")
+    write(t, "empty_file", b"\x00")
+    write(t, "extra_bytes_after", b"\x00" + header(2) + b"\xDB\x1E\xFF\xFF")
+    # The place comes from the bytes before the file.
+    write(t, "last_page", b"\x01" + struct.pack("<H", 0x3000) + header(0x1000) + design[:0x1000])
+    write(t, "past_the_end", b"\x01" + struct.pack("<H", 0x3001) + header(0x1000) + design[:0x1000])
+    write(t, "segment_below", b"\x03" + struct.pack("<HH", 0x1000, 0xB700) + header(4) + b"\xDB\x11\xDB\x1E")
+    write(t, "keyboard_status_byte", b"\x03" + struct.pack("<HH", 1047, 0) + header(1) + b"\x40")
+
+
+def line_editing():
+    t = "line_editing"
+    caps, narrow = 1, 2
+    number, text, pair, pair_and_text = 0, 4, 8, 12
+
+    def seed(name, settings, keys, pause_every=0):
+        write(t, name, bytes([settings, pause_every]) + keys)
+
+    seed("number", number, b"244\r")
+    seed("bad_number_then_good", number, b"ABC\r1e39\r12\r")
+    seed("backspaces", text, b"ROSX\x7f\x08EPATH\r\x7f\x7f\x7f\r")
+    seed("caps_lock", text | caps, b"rosepath\r")
+    seed("arrow_keys", text, b"\x1b[A\x1b[1;5D\x1bOPAB\x1bx\r")
+    seed("utf8", text, "é░█♥\r".encode() + b"\xc3(\r\xf0\x9f\x98\x80\r")
+    seed("unfinished_utf8_pause", text, b"A\xe2\x96", pause_every=3)
+    seed("cr_lf", pair, b"1,2\r\n3,4\n5,6\r\r")
+    seed("ctrl_d_inside_line", number, b"12\x04\r\x04")
+    seed("ctrl_c", text, b"ABC\x03DEF\r")
+    seed("longest_line", text, b"X" * 300 + b"\x7f" * 3 + b"\r")
+    seed("narrow_wrap_scroll", pair_and_text | narrow, b"1,2," + b"W" * 200 + b"\r" + b"3,4,LAST\r" * 30)
+    seed("fields_with_text", pair_and_text, b"1, 2, HELLO, WORLD\r")
+    seed("too_few_fields", pair, b"1\r1,2\r")
+    seed("control_bytes", text, b"\x00\x01\x02\x1f\x09A\r")
+
+
+if __name__ == "__main__":
+    if os.path.isdir(CORPUS):
+        shutil.rmtree(CORPUS)
+    for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
+                 fields, number_format, screen_image, line_editing]:
+        make()
