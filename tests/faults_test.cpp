@@ -1,0 +1,294 @@
+// Faults around the programs: a printer that cannot be written, a design
+// that cannot be saved or read, and a program that is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "tests/reliability.h"
+
+namespace volan::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Faults = InScratchDir;
+
+const std::string printer_message = "PRINTER NOT AVAILABLE: ";
+
+// The printing programs, each with what its screen shows after its printing.
+struct Printing {
+  std::string program, shown_after;
+};
+const Printing printing[] = {
+    {"YARNCALC", "TOTAL PROJECT COST - "},
+    {"TREVALST", "ENTER NUMERAL 1 TO REPEAT THIS PROGRAM"},
+    {"LETTERDR", "H$= "},
+};
+
+// The printer cannot be reached: the message once, and the program goes on
+// to its end and back to the menu.
+TEST_F(Faults, AnUnwritablePrinterIsReportedOnceAndTheProgramGoesOn) {
+  fs::create_directory("A FOLDER");
+  struct {
+    std::string setting, reason;
+  } cases[] = {
+      {"/dev/full", "NO SPACE LEFT ON DEVICE"},
+      {"NOFOLDER/printer.prn", "NO SUCH FILE"},
+      {"A FOLDER", "IS A DIRECTORY"},
+      {"|false", "FAILED WITH STATUS 1"},
+      {"|exit 3", "FAILED WITH STATUS 3"},
+      {"|no-such-printer-command 2>/dev/null", "FAILED WITH STATUS 127"},
+  };
+  for (const Printing& p : printing) {
+    for (const auto& c : cases) {
+      std::string what = p.program + " printing to " + c.setting;
+      ExeRun run = run_exe(p.program, piped(session(p.program).lines), in_dir(dir_, c.setting));
+      EXPECT_EQ(run.status, 0) << what;
+      EXPECT_FALSE(run.timed_out) << what;
+      EXPECT_EQ(count_of(run.output, printer_message), 1) << what << "\n" << run.output;
+      size_t message = run.output.find(printer_message);
+      EXPECT_NE(run.output.find(c.reason, message), std::string::npos) << what;
+      EXPECT_NE(run.output.find(p.shown_after), std::string::npos) << what;
+      EXPECT_NE(run.output.rfind("WEAVING MENU"), std::string::npos) << what;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty("A FOLDER"));
+}
+
+// A folder that may not be written, for a user to whom that applies.
+ExeOptions unprivileged_in(const fs::path& dir, const std::string& printer = "printer.prn") {
+  fs::permissions(dir, fs::perms::all);
+  ExeOptions o = in_dir(dir, printer);
+  o.unprivileged = true;
+  return o;
+}
+
+TEST_F(Faults, AReadOnlyPrinterFolder) {
+  fs::create_directory("LOCKED");
+  fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  ExeRun run = run_exe("LETTERDR", piped(session("LETTERDR").lines),
+                       unprivileged_in(dir_, "LOCKED/p.prn"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count_of(run.output, printer_message + "CANNOT OPEN LOCKED/P.PRN: PERMISSION DENIED"),
+            1)
+      << run.output;
+  EXPECT_TRUE(fs::is_empty("LOCKED"));
+}
+
+// A printer file that fills up while a worksheet is printed keeps what an
+// earlier run printed and what this one printed before it filled. (The
+// session stops at its closing question: switching programs needs a file of
+// its own, which the limit would refuse too.)
+TEST_F(Faults, APrinterThatFillsUpKeepsWhatWasPrinted) {
+  Lines lines = session("YARNCALC").lines;
+  lines.pop_back();
+  ExeRun whole = run_exe("YARNCALC", piped(lines), in_dir(dir_, "whole.prn"));
+  ASSERT_EQ(whole.status, 0);
+  std::string worksheet = read_file("whole.prn");
+  ASSERT_GT(worksheet.size(), 1000u);
+
+  const std::string earlier = "AN EARLIER WORKSHEET\r\n";
+  write_file("p.prn", earlier);
+  ExeOptions limited = in_dir(dir_, "p.prn");
+  limited.file_size_limit = static_cast<long>(earlier.size()) + 300;
+  ExeRun run = run_exe("YARNCALC", piped(lines), limited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count_of(run.output, printer_message), 1) << run.output;
+  EXPECT_NE(run.output.find("FILE TOO LARGE"), std::string::npos);
+  EXPECT_NE(run.output.find("TOTAL PROJECT COST - "), std::string::npos);
+  EXPECT_NE(run.output.rfind("MENU? "), std::string::npos);
+  std::string kept = read_file("p.prn");
+  ASSERT_EQ(kept.size(), earlier.size() + 300);
+  EXPECT_EQ(kept, earlier + worksheet.substr(0, 300));
+}
+
+TEST_F(Faults, APrinterCommandThatWorksGetsTheWholeWorksheet) {
+  const Lines& lines = session("TREVALST").lines;
+  ExeRun file = run_exe("TREVALST", piped(lines), in_dir(dir_, "file.prn"));
+  ExeRun command = run_exe("TREVALST", piped(lines), in_dir(dir_, "|cat > command.prn"));
+  EXPECT_EQ(command.status, 0);
+  EXPECT_EQ(count_of(command.output, printer_message), 0) << command.output;
+  EXPECT_FALSE(read_file("file.prn").empty());
+  EXPECT_EQ(read_file("command.prn"), read_file("file.prn"));
+  EXPECT_LT(command.seconds, 1.0);
+}
+
+// The designer's session with the design saved under `name`, typed as it
+// stands (Caps Lock makes typed letters capitals).
+Lines saving_as(const std::string& name) {
+  Lines lines = session("DUOWEFT").lines;
+  lines[13] = name;
+  return lines;
+}
+
+// Only these names may be in the folder, beside the viewer's design.
+void expect_only(const std::map<std::string, std::uintmax_t>& names, std::set<std::string> allowed,
+                 const std::string& what) {
+  allowed.insert(shown_design);
+  for (const auto& [name, size] : names)
+    EXPECT_TRUE(allowed.count(name)) << what << " left " << name << " (" << size << " bytes)";
+}
+
+// A save that fails leaves an old file as it was, shows why, and the
+// designer goes on to its pause and its next-action question.
+TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
+  const std::string old_design = "AN OLD DESIGN, KEPT";
+  fs::create_directory("ADIR");
+  write_file("ADIR/INSIDE", "KEPT TOO");
+  write_file("OLD.IMG", old_design);
+  struct {
+    std::string name, shown;
+    long size_limit;  // a full disk, as far as the file is concerned
+  } cases[] = {
+      {"adir", "CANNOT SAVE ADIR: IS A DIRECTORY", -1},
+      {"nofolder/x", "CANNOT SAVE NOFOLDER/X: NO SUCH FILE OR DIRECTORY", -1},
+      {"old.img", "CANNOT SAVE OLD.IMG: FILE TOO LARGE", 4096},
+  };
+  for (const auto& c : cases) {
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    if (c.size_limit >= 0) {
+      rlimit lim{static_cast<rlim_t>(c.size_limit), saved.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ScriptRun run = run_bounded(session("DUOWEFT").run, saving_as(c.name));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_TRUE(run.switched_to("VOLAN")) << c.name;
+    EXPECT_EQ(run.lines_read, saving_as(c.name).size()) << c.name;
+    // The screen as the pause is answered shows why, above the pause line.
+    ASSERT_GE(run.answered.size(), 15u);
+    const Screen& pause = run.answered[14];
+    std::string rows;
+    for (int r = 20; r <= 22; ++r) {
+      std::string text = row(pause, r);
+      rows += text + std::string(pause.width - text.size(), ' ');
+    }
+    EXPECT_NE(rows.find(c.shown), std::string::npos) << c.name << ": " << rows;
+    EXPECT_EQ(row(pause, 23), " Enter any letter to continue Z") << c.name;
+    expect_only(folder(dir_), {"ADIR", "OLD.IMG"}, c.name);
+    EXPECT_EQ(read_file("OLD.IMG"), old_design) << c.name;
+    EXPECT_EQ(read_file("ADIR/INSIDE"), "KEPT TOO") << c.name;
+  }
+}
+
+TEST_F(Faults, SavingIntoAReadOnlyFolder) {
+  fs::create_directory("LOCKED");
+  write_file("LOCKED/D.IMG", "OLD");
+  fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  ExeRun run = run_exe("DUOWEFT", piped(saving_as("locked/d.img")), unprivileged_in(dir_));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("CANNOT SAVE LOCKED/D.IMG: PERMISSION DEN"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.rfind("WEAVING MENU"), std::string::npos);
+  EXPECT_EQ(read_file("LOCKED/D.IMG"), "OLD");
+  EXPECT_EQ(folder("LOCKED").size(), 1u);
+}
+
+// The real designer on a disk that is full for it: the same, with the
+// program's own file writes refused rather than the program stopped.
+TEST_F(Faults, TheRealDesignerOnAFullDisk) {
+  write_file("OLD.IMG", "AN OLD DESIGN");
+  ExeOptions full = in_dir(dir_);
+  full.file_size_limit = 4096;
+  Lines lines = saving_as("old.img");
+  lines.pop_back();  // stays at its next-action question, as above
+  ExeRun run = run_exe("DUOWEFT", piped(lines), full);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.rfind("color /C or quit /Q ?"), std::string::npos);
+  EXPECT_NE(run.output.find("CANNOT SAVE OLD.IMG: FILE TOO LARGE"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(read_file("OLD.IMG"), "AN OLD DESIGN");
+  expect_only(folder(dir_), {"OLD.IMG"}, "full disk");
+}
+
+// Files that are no saved design, through the real viewer: each shows why,
+// the name is asked for again, and a good design afterwards still shows.
+TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
+  std::string good = design_image();
+  std::string oversized = good;
+  oversized[5] = '\x01';
+  oversized[6] = '\x40';  // 16,385 bytes
+  std::string marker = good;
+  marker[0] = '\xFE';
+  write_file("EMPTY", "");
+  write_file("CUT", good.substr(0, 7 + 100));
+  write_file("HEADER", good.substr(0, 4));
+  write_file("MARKER", marker);
+  write_file("OVERSIZE", oversized + "\xDB\x14");
+  fs::create_directory("AFOLDER");
+  struct {
+    std::string name, shown;
+  } cases[] = {
+      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},
+      {"CUT", "CUT IS INCOMPLETE"},
+      {"HEADER", "HEADER IS NOT A SAVED DESIGN"},
+      {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
+      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},
+      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
+      {"MISSING", "CANNOT OPEN MISSING"},
+      {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
+  };
+  Lines lines;
+  for (const auto& c : cases) lines.push_back(c.name);
+  lines.push_back(shown_design);
+  lines.push_back("N");
+  ExeRun run = run_exe("DUOSHOW", piped(lines), in_dir(dir_));
+  EXPECT_EQ(run.status, 0);
+  size_t at = 0;
+  for (const auto& c : cases) {
+    at = run.output.find(c.shown, at);
+    ASSERT_NE(at, std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("What pattern do you want to see?", at), std::string::npos);
+  }
+  EXPECT_EQ(count_of(run.output, "What pattern do you want to see?"), 9);
+  EXPECT_NE(run.output.find("Do you wish another pattern?", at), std::string::npos);
+  EXPECT_NE(run.output.find("WEAVING MENU", at), std::string::npos);
+}
+
+// A program whose executable is missing: the menu alone in a folder.
+TEST_F(Faults, ASwitchToAMissingProgramComesBackToTheMenu) {
+  fs::create_directory("alone");
+  fs::copy_file(bin_dir() + "/VOLAN", "alone/VOLAN");
+  ExeOptions o = in_dir(dir_);
+  o.bin = (dir_ / "alone").string();
+  const char* names[] = {"WEAVE",    "YARNCALC", "TREVANS",  "TREVALST", "DALWICK", "DUOWEFT",
+                         "DUOSHOW",  "LETTERDR", "DDLESSON", "TARKE",    "BLENDER"};
+  for (int choice = 1; choice <= 11; ++choice) {
+    std::string name = names[choice - 1];
+    ExeRun run = run_exe("VOLAN", std::to_string(choice) + "\n\n12\n", o);
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_NE(run.output.find("THE PROGRAM " + name +
+                              " IS NOT INSTALLED. PRESS RETURN FOR THE MENU"),
+              std::string::npos)
+        << name << "\n" << run.output;
+    EXPECT_EQ(count_of(run.output, "WEAVING MENU"), 2) << name;
+    EXPECT_NE(run.output.rfind("ENTER YOUR SELECTED NUMBER? 12"), std::string::npos) << name;
+  }
+}
+
+// A program with no menu beside it: leaving it says so, and it ends.
+TEST_F(Faults, LeavingForAMissingMenuEnds) {
+  fs::create_directory("alone");
+  fs::copy_file(bin_dir() + "/LETTERDR", "alone/LETTERDR");
+  ExeOptions o = in_dir(dir_);
+  o.bin = (dir_ / "alone").string();
+  ExeRun run = run_exe("LETTERDR", "ROSE\n0\n\n", o);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("THE PROGRAM VOLAN IS NOT INSTALLED"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(run.timed_out);
+}
+
+}  // namespace
+}  // namespace volan::reliability

@@ -1,0 +1,264 @@
+#include "tests/reliability.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+
+#include "analysis/trevalst.h"
+#include "analysis/trevans.h"
+#include "estimate/yarncalc.h"
+#include "fabric/tarke.h"
+#include "lesson/ddlesson.h"
+#include "letterdraft/letterdr.h"
+#include "menu/volan.h"
+#include "twoshuttle/duoshow.h"
+#include "twoshuttle/duoweft.h"
+
+namespace volan::reliability {
+
+namespace {
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The placemats worksheet up to the overshot question.
+const Lines placemats = {"PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30",   "6",  "10",
+                         "10",        "2",      "21",       "3.5", "10",   "24", "4",
+                         "1708",      "24",     "1500",     "20",  "18"};
+
+// The 'ROSEPATH' lesson: threading, tie-up and treadling.
+Lines rosepath() {
+  Lines lines;
+  for (int i = 0; i < 20; ++i) lines.push_back(std::string(1, "12343214"[i % 8]));
+  lines = lines + Lines{"1,2", "2,3", "3,4", "1,4", "1,3", "2,4"};
+  for (int i = 0; i < 14; ++i) lines.push_back(std::string(1, "12343214"[i % 8]));
+  return lines;
+}
+
+const Lines drawdown_rows = {"10101", "01110", "11011", "10101"};
+
+}  // namespace
+
+const std::vector<Session>& sessions() {
+  static const std::vector<Session> all = {
+      {"VOLAN", run_volan, {"12"}, ProgramExit::ended, ""},
+      {"WEAVE", run_weave, placemats + Lines{"N", "0"}, ProgramExit::switched, "VOLAN"},
+      {"YARNCALC", run_yarncalc, placemats + Lines{"Y", "900", "24", "0"}, ProgramExit::switched,
+       "VOLAN"},
+      {"TREVANS", run_trevans,
+       Lines{"4", "5"} + drawdown_rows + Lines{"1", "2", "3", "111", "010", "0"},
+       ProgramExit::switched, "VOLAN"},
+      {"TREVALST", run_trevalst, Lines{"4", "5"} + drawdown_rows + Lines{"0"},
+       ProgramExit::switched, "VOLAN"},
+      {"DUOWEFT", run_duoweft,
+       {"abcba", "1", "4", "a", "N", "b", "Q", "Y", "1", "c", "N", "N", "Y", "design.img", "z",
+        "Q"},
+       ProgramExit::switched, "VOLAN"},
+      {"DUOSHOW", run_duoshow, {shown_design, "Y", shown_design, "N"}, ProgramExit::switched,
+       "VOLAN"},
+      {"LETTERDR", run_letterdr, {"ROSE", "1", "AB", "0"}, ProgramExit::switched, "VOLAN"},
+      {"DDLESSON", run_ddlesson, rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
+      {"TARKE", run_tarke, {"1212", "2121", "1212", "", "1", "12", "", "0"}, ProgramExit::switched,
+       "VOLAN"},
+  };
+  return all;
+}
+
+const Session& session(const std::string& name) {
+  for (const Session& s : sessions())
+    if (s.name == name) return s;
+  throw std::runtime_error("no session for " + name);
+}
+
+std::string design_image() {
+  std::string image = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\x00', '\x40'};
+  for (int i = 0; i < 8192; ++i) image += "\xDB\x14";
+  return image;
+}
+
+ScriptRun run_bounded(const Program& program, const Lines& lines, const ScriptOptions& options) {
+  auto done = std::async(std::launch::async, [&] { return run_script(program, lines, options); });
+  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "a program did not end on its %zu typed lines\n", lines.size());
+    std::_Exit(1);
+  }
+  return done.get();
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir) {
+  std::map<std::string, std::uintmax_t> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names[entry.path().filename().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+  return names;
+}
+
+void InScratchDir::SetUp() {
+  std::string pattern = ::testing::TempDir() + "reliability-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir_ = pattern;
+  previous_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  write_file(dir_ / shown_design, design_image());
+}
+
+void InScratchDir::TearDown() {
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(dir_);
+}
+
+std::string bin_dir() {
+  const char* d = std::getenv("VOLAN_BIN");
+  return d ? d : "build/bin";
+}
+
+std::string piped(const Lines& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptions& options) {
+  static int serial = 0;
+  std::string in_path = "/tmp/volan-in-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  write_file(in_path, input);
+  std::string path = (options.bin.empty() ? bin_dir() : options.bin) + "/" + name;
+  // The output goes through a pipe, which no file size limit touches.
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+
+  ExeRun result;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(in_path.c_str(), O_RDONLY);
+    if (in < 0 || chdir(options.dir.c_str()) != 0) _exit(120);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
+    if (options.file_size_limit >= 0) {
+      // A full disk: writes past the limit fail with EFBIG instead of the
+      // signal that would otherwise end the program.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{static_cast<rlim_t>(options.file_size_limit),
+                 static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    // Permissions bind only a user who is not root.
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(122);
+    char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+    execv(path.c_str(), argv);
+    _exit(121);
+  }
+  close(out[1]);
+  auto deadline = start + std::chrono::duration<double>(options.timeout);
+  int status = 0;
+  rusage usage{};
+  bool open_output = true, ended = false;
+  while (open_output || !ended) {
+    if (open_output) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 5) > 0) {
+        char buf[65536];
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n > 0)
+          result.output.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+          open_output = false;
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended && wait4(pid, &status, WNOHANG, &usage) == pid) ended = true;
+    if (!ended && std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      ended = true;
+      open_output = false;
+    }
+  }
+  close(out[0]);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.max_rss_kb = usage.ru_maxrss;
+  unlink(in_path.c_str());
+  return result;
+}
+
+long peak_memory_kb(const std::string& name, const std::string& input, const std::string& dir) {
+  signal(SIGPIPE, SIG_IGN);
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  std::string path = bin_dir() + "/" + name;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    dup2(ends[0], 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(ends[1]);
+    setenv("VOLAN_PRINTER", "printer.prn", 1);
+    char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+    execv(path.c_str(), argv);
+    _exit(121);
+  }
+  close(ends[0]);
+  size_t done = 0;
+  while (done < input.size()) {
+    ssize_t n = write(ends[1], input.data() + done, input.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  // Until the program has read everything, then a moment for it to act on it.
+  for (int waited = 0; waited < 5000; ++waited) {
+    int unread = 0;
+    if (ioctl(ends[1], FIONREAD, &unread) != 0 || unread == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The high-water mark of the program's own memory, since it was started.
+  long peak = -1;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+  close(ends[1]);
+  int ignored = 0;
+  waitpid(pid, &ignored, 0);
+  return peak;
+}
+
+}  // namespace volan::reliability

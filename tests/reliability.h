@@ -1,0 +1,97 @@
+// What the suite-wide reliability tests share: a valid session of every
+// program, a scratch working directory, a bounded in-process run, and a real
+// executable run on redirected input and output (plain mode).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/scripted.h"
+
+namespace volan::reliability {
+
+using Lines = std::vector<std::string>;
+
+// One program and a session of typed lines that reaches its end.
+struct Session {
+  std::string name;  // the executable
+  Program run;
+  Lines lines;
+  ProgramExit::Kind end;  // how the whole session ends
+  std::string next;       // the program it switches to at its end
+};
+
+// A valid session of every program of the suite.
+const std::vector<Session>& sessions();
+const Session& session(const std::string& name);
+
+// The design the viewer's session shows, as the designer saves it.
+inline const std::string shown_design = "SHOWN.IMG";
+// The name the designer's session saves its design under.
+inline const std::string saved_design = "DESIGN.IMG";
+std::string design_image();
+
+// Runs a program on the scripted front end; a run that has not ended after
+// a few seconds stops the whole test binary, since it would never end.
+ScriptRun run_bounded(const Program& program, const Lines& lines,
+                      const ScriptOptions& options = {});
+
+// The rows of a screen as text, trailing blanks dropped.
+inline std::string row(const Screen& s, int r) { return s.row_text(r); }
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& bytes);
+// The names in a folder, with their sizes.
+std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir);
+
+// A fresh working directory for the test's length, with the viewer's design
+// in it; typed file names are relative to it.
+class InScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path dir_, previous_;
+};
+
+// A real executable of the suite, run with its input from a file and its
+// output to a file, in a folder of its own.
+struct ExeRun {
+  int status = -1;        // the exit status, or 128 + the signal
+  bool timed_out = false;
+  double seconds = 0;
+  long max_rss_kb = 0;
+  std::string output;
+};
+struct ExeOptions {
+  std::string dir;                         // working directory (required)
+  std::map<std::string, std::string> env;  // set for the program
+  long file_size_limit = -1;               // bytes; -1 for none
+  double timeout = 5;                      // seconds
+  std::string bin;                         // folder of the executable; VOLAN_BIN by default
+  bool unprivileged = false;               // run as nobody when the tests run as root
+};
+ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptions& options);
+// Options for a run in `dir` with the printer setting given.
+inline ExeOptions in_dir(const std::filesystem::path& dir, const std::string& printer = "printer.prn") {
+  ExeOptions o;
+  o.dir = dir.string();
+  o.env["VOLAN_PRINTER"] = printer;
+  return o;
+}
+
+// The most memory the program held while it read `input` and waited for
+// more, in KiB (the input stays open until then, so the program is alive to
+// be measured); -1 when it could not be measured.
+long peak_memory_kb(const std::string& name, const std::string& input, const std::string& dir);
+
+std::string bin_dir();
+// The typed lines as piped input, one line end each.
+std::string piped(const Lines& lines);
+// How often `part` occurs in `text`.
+int count_of(const std::string& text, const std::string& part);
+
+}  // namespace volan::reliability
