@@ -190,6 +190,78 @@ TEST(EndToEnd, SmallTerminalAsksToBeEnlarged) {
   EXPECT_EQ(t.status(), 0);
 }
 
+// A resize while a line is being typed redraws the screen with what was
+// typed so far; the line goes on being edited afterwards.
+TEST(EndToEnd, ResizeWhileTypingRedraws) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("7 7");
+  ASSERT_TRUE(t.shows("NUMBER? 77"));
+  t.resize(60, 20);
+  ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();
+  t.resize(100, 30);
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 77")) << t.screen();
+  EXPECT_EQ(t.row(1), "                   WEAVING MENU");
+  EXPECT_EQ(t.row(16), "12. EXIT TO MAIN MENU AND DOS");
+  t.keys("BSpace BSpace 1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+  EXPECT_NE(t.screen().find("NUMBER? 12"), std::string::npos) << t.screen();
+}
+
+// The same in the designer's 40-column screen, each cell two columns wide.
+TEST(EndToEnd, ResizeRedrawsTheFortyColumnScreen) {
+  Terminal t(bin_dir() + "/DUOWEFT");
+  ASSERT_TRUE(t.shows("E n t e r   o n e   r e p e a t")) << t.screen();
+  t.keys("a b c");
+  ASSERT_TRUE(t.shows("?   A B C")) << t.screen();
+  t.resize(70, 25);
+  ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();
+  t.resize(80, 25);
+  ASSERT_TRUE(t.shows("?   A B C")) << t.screen();
+  EXPECT_NE(t.screen().find("T h i s   p r o g r a m"), std::string::npos) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.shows("C o l o r   n u m b e r s")) << t.screen();
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+// Signals, Ctrl-C and end of input while typing, in the other programs:
+// each leaves the terminal restored with the status it asks for.
+TEST(EndToEnd, EveryWayOutOfOtherProgramsRestoresTheTerminal) {
+  struct {
+    const char* program;
+    const char* asking;  // shown when the program waits for its first line
+    const char* signal;  // sent while a line is typed, or null
+    const char* key;     // pressed instead, or null
+    int status;
+  } cases[] = {
+      {"DUOWEFT", "r e p e a t", "TERM", nullptr, 143},
+      {"YARNCALC", "ITEM TO BE WOVEN?", "HUP", nullptr, 129},
+      {"DUOSHOW", "What pattern do you want to see?", "INT", nullptr, 130},
+      {"TARKE", "PRESS 'RETURN' TWICE", nullptr, "C-c", 130},
+      {"DDLESSON", "THREAD # 1  TO HARNESS #", nullptr, "BSpace C-d", 0},
+      {"LETTERDR", "ENTER NAME IN CAPS", nullptr, "Enter C-d", 0},
+  };
+  for (const auto& c : cases) {
+    // One row more than the screen, so the shell's line below it leaves its
+    // top row in view.
+    Terminal t(bin_dir() + "/" + c.program, 80, 26);
+    ASSERT_TRUE(t.shows(c.asking)) << c.program << "\n" << t.screen();
+    t.keys("1");
+    ASSERT_TRUE(t.shows("1", 1000)) << c.program;
+    if (c.signal)
+      t.signal(c.signal);
+    else
+      t.keys(c.key);
+    EXPECT_EQ(t.status(), c.status) << c.program;
+    EXPECT_TRUE(t.restored()) << c.program;
+    // The last screen stays visible above the shell.
+    EXPECT_NE(t.screen().find(c.asking), std::string::npos) << c.program << "\n" << t.screen();
+  }
+}
+
 TEST(EndToEnd, PlainModeWithRedirectedInput) {
   std::string out = shell("printf '2.5\\n' | " + volan() + "; echo EXIT=$?");
   EXPECT_NE(out.find("                   WEAVING MENU\n"), std::string::npos) << out;
