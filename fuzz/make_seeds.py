@@ -190,9 +190,53 @@ def line_editing():
     seed("control_bytes", text, b"\x00\x01\x02\x1f\x09A\r")
 
 
+def dialogues():
+    t = "dialogues"
+    names = ["VOLAN", "YARNCALC", "WEAVE", "TREVANS", "TREVALST",
+             "DUOWEFT", "DUOSHOW", "LETTERDR", "TARKE", "DDLESSON"]
+    caps, narrow, printer_fails = 16, 32, 64
+
+    def seed(name, program, typed, start=0):
+        write(t, name, bytes([names.index(program) | start]) + "\n".join(typed).encode("latin-1"))
+
+    seed("volan_to_yarncalc", "VOLAN", ["2"])
+    seed("volan_missing_program", "VOLAN", ["5", ""])
+    seed("volan_bad_then_end", "VOLAN", ["ABC", "2.5", "12"])
+    placemats = ["PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6", "10", "10", "2", "21",
+                 "3.5", "10", "24", "4", "1708", "24", "1500", "20", "18"]
+    seed("yarncalc_placemats", "YARNCALC", placemats + ["Y", "900", "24", "1"] + placemats + ["N", "0"])
+    seed("yarncalc_printer_fails", "YARNCALC", placemats + ["N", "0"], printer_fails)
+    seed("yarncalc_zeros", "YARNCALC", placemats[:4] + ["0"] * 15 + ["Y", "0", "0", "0"])
+    seed("weave_placemats", "WEAVE", placemats + ["N", "0"])
+    worked = ["4", "5", "10101", "01110", "11011", "10101"]
+    seed("trevans_worked", "TREVANS", worked + ["1"] + worked + ["0"])
+    seed("trevalst_worked", "TREVALST", worked + ["1", "2", "3", "1", "", "11", "0"])
+    seed("trevans_odd_counts", "TREVANS", ["0", "0", "41", "3", "-2", "2.5", "1E30", "1"])
+    seed("trevans_seventeen_columns", "TREVANS",
+         ["5", "17"] + ["".join(format(c, "05b")[r] for c in range(17)) for r in range(5)])
+    seed("trevalst_nineteen_rows", "TREVALST", ["19", "5"] + [format(r, "05b") for r in range(19)])
+    two_rows = ["abcba", "1", "14", "b", "N", "ac", "Q", "N"]
+    seed("duoweft_save", "DUOWEFT", two_rows + ["Y", "DESIGN", "", "P", "c", "Q", "N", "Y", "DESIGN", "", "Q"])
+    seed("duoweft_change_rows", "DUOWEFT", two_rows + ["N", "", "C", "Y", "1", "abc", "N", "N", "", "T", "Q"])
+    seed("duoweft_bad_colours", "DUOWEFT", ["", "a" * 60, "abc", "16", "-1", "x", "1", "14", "zz", "b", "Q"])
+    seed("duoshow_designs", "DUOSHOW", ["FULL", "Y", "ROW", "Y", "SHORT", "MARKER", "OVERSIZE",
+                                         "MISSING", "", ".", "FULL", "N"])
+    seed("letterdr_names", "LETTERDR", ["AC", "1", "AGGA", "1", "", "1", "xAC", "0"])
+    seed("letterdr_long_name", "LETTERDR", ["AZ" * 20, "0"], caps)
+    seed("tarke_worked", "TARKE", ["1212", "2121", "1212", "", "1", "1122", "1122", "", "0"])
+    seed("tarke_wide", "TARKE", ["12" * 128, "21" * 128, "1" * 255, "", "0"], narrow)
+    seed("tarke_eighty_rows", "TARKE", ["1" * (r % 7 + 1) for r in range(80)] + ["0"])
+    threading = "1 2 3 4 3 2 1 4 1 2 3 4 3 2 1 4 1 2 3 4".split()
+    tie_up = ["1,2", "2,3", "3,4", "1,4", "1,3", "2,4"]
+    treadling = "1 2 3 4 3 2 1 4 1 2 3 4 3 2".split()
+    seed("ddlesson_rosepath", "DDLESSON", threading + tie_up + treadling + ["1"] + threading +
+         ["1", "1,1", "0,0", "3.0,3", "9,9", "1e38,-1e38"] + ["0", "7", "20", "21", "-1", "2.5"] * 2 +
+         ["5", "6", "0"])
+
+
 if __name__ == "__main__":
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
-                 fields, number_format, screen_image, line_editing]:
+                 fields, number_format, screen_image, line_editing, dialogues]:
         make()

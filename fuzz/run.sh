@@ -15,7 +15,7 @@ seconds="${FUZZ_SECONDS:-30}"
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-targets=(line_editing fields number_format screen_image
+targets=(line_editing fields number_format screen_image dialogues
          drawdown_analysis fabric_analysis letter_draft lesson_drawdown)
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
@@ -25,6 +25,7 @@ max_len() {
   case "$1" in
     screen_image) echo 16400 ;;
     fabric_analysis) echo 20600 ;;
+    dialogues) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

@@ -1,0 +1,127 @@
+// Every program's whole dialogue with any typed lines. The input's first
+// byte picks the program (its low four bits, counted round the ten) and the
+// start (bit 4 Caps Lock on, bit 5 a 40-column screen, bit 6 a printer that
+// fails); its lines are the typed lines. Whatever is typed, the program goes
+// on until the lines run out and then ends quietly, or leaves through a
+// switch or its own end: it never hangs, crashes or stops on a fault.
+//
+// The designer and the viewer save and load the files named by typed lines:
+// they run in a folder of their own, emptied after every input, and a "/" in
+// a typed line becomes "_" so no name reaches outside it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/trevalst.h"
+#include "analysis/trevans.h"
+#include "console/scripted.h"
+#include "estimate/yarncalc.h"
+#include "fabric/tarke.h"
+#include "fuzz/check.h"
+#include "lesson/ddlesson.h"
+#include "letterdraft/letterdr.h"
+#include "menu/volan.h"
+#include "twoshuttle/duoshow.h"
+#include "twoshuttle/duoweft.h"
+
+using namespace volan;
+
+namespace {
+
+struct Entry {
+  const char* name;
+  void (*run)(Console&);
+  bool uses_files;
+};
+constexpr Entry programs[] = {
+    {"VOLAN", run_volan, false},       {"YARNCALC", run_yarncalc, false},
+    {"WEAVE", run_weave, false},       {"TREVANS", run_trevans, false},
+    {"TREVALST", run_trevalst, false}, {"DUOWEFT", run_duoweft, true},
+    {"DUOSHOW", run_duoshow, true},    {"LETTERDR", run_letterdr, false},
+    {"TARKE", run_tarke, false},       {"DDLESSON", run_ddlesson, false},
+};
+
+std::filesystem::path folder;
+
+void remove_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void write_file(const char* name, const std::string& bytes) {
+  FILE* f = std::fopen(name, "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    std::abort();
+}
+
+// The designs of one input are gone before the next, and the viewer finds
+// the same few files every time: a whole design, one row, a file cut short,
+// one with a wrong marker and one too large.
+void fresh_folder() {
+  if (folder.empty()) {
+    char dir[] = "/tmp/volan-fuzz-dialogues.XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    folder = dir;
+    std::atexit(remove_folder);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    std::filesystem::remove_all(entry.path());
+  auto image = [](int marker, int length, int cells) {
+    std::string bytes{static_cast<char>(marker), 0x00, static_cast<char>(0xB8), 0, 0,
+                      static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    for (int i = 0; i < cells; ++i) bytes += "\xDB\x1E";
+    return bytes;
+  };
+  write_file("FULL", image(0xFD, 16384, 8192));
+  write_file("ROW", image(0xFD, 80, 40));
+  write_file("SHORT", image(0xFD, 16384, 100));
+  write_file("MARKER", image(0xFE, 16384, 8192));
+  write_file("OVERSIZE", image(0xFD, 16385, 8193));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t start = data[0];
+  const Entry& program = programs[(start & 15) % std::size(programs)];
+  std::vector<std::string> lines = fuzz::lines_of(fuzz::as_text(data + 1, size - 1), 400);
+  // The letter draft of a long name draws its thousands of cells one print
+  // statement each, seconds under the sanitizers: letter_draft covers those.
+  if (program.run == run_letterdr)
+    for (std::string& line : lines) line.resize(std::min<std::size_t>(line.size(), 40));
+  if (program.uses_files) {
+    fresh_folder();
+    for (std::string& line : lines)
+      for (char& c : line)
+        if (c == '/') c = '_';
+  }
+
+  ScriptOptions options;
+  if (start & 16) options.keyboard_status = caps_lock_bit;
+  if (start & 32) options.screen.set_width(40);
+  options.printer_fails = start & 64;
+  ScriptRun run = run_script(program.run, lines, options);
+
+  FUZZ_CHECK(run.exit.kind != ProgramExit::interrupted);
+  FUZZ_CHECK(run.lines_read <= lines.size());
+  // Only a closed input ends a program that has lines left to read, and it
+  // cannot close before they have all been read.
+  if (run.exit.kind == ProgramExit::input_closed) FUZZ_CHECK(run.lines_read == lines.size());
+  if (run.exit.kind == ProgramExit::switched) {
+    static const std::set<std::string> suite{"VOLAN",   "WEAVE",    "YARNCALC", "TREVANS",
+                                             "TREVALST", "DUOWEFT", "DUOSHOW",  "LETTERDR",
+                                             "DDLESSON", "TARKE"};
+    FUZZ_CHECK(suite.count(run.exit.program) == 1);
+  }
+  const Screen& s = run.screen;
+  FUZZ_CHECK(s.width == 40 || s.width == 80);
+  FUZZ_CHECK(s.row >= 0 && s.row < screen_rows && s.column >= 0 && s.column < s.width);
+  return 0;
+}
