@@ -75,7 +75,7 @@ TEST_F(EndOfInput, RealExecutablesEndWithinASecond) {
                            in_dir(dir_));
       EXPECT_FALSE(run.timed_out) << what;
       EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
-      EXPECT_LT(run.seconds, 1.0) << what;
+      EXPECT_LT(run.seconds, sanitized ? 5.0 : 1.0) << what;
       // Plain mode writes no terminal codes.
       EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << what;
       std::filesystem::remove("printer.prn");

@@ -116,7 +116,7 @@ TEST_F(Faults, APrinterCommandThatWorksGetsTheWholeWorksheet) {
   EXPECT_EQ(count_of(command.output, printer_message), 0) << command.output;
   EXPECT_FALSE(read_file("file.prn").empty());
   EXPECT_EQ(read_file("command.prn"), read_file("file.prn"));
-  EXPECT_LT(command.seconds, 1.0);
+  EXPECT_LT(command.seconds, sanitized ? 5.0 : 1.0);
 }
 
 // The designer's session with the design saved under `name`, typed as it

@@ -93,7 +93,7 @@ std::string design_image() {
 
 ScriptRun run_bounded(const Program& program, const Lines& lines, const ScriptOptions& options) {
   auto done = std::async(std::launch::async, [&] { return run_script(program, lines, options); });
-  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+  if (done.wait_for(std::chrono::seconds(sanitized ? 60 : 10)) != std::future_status::ready) {
     std::fprintf(stderr, "a program did not end on its %zu typed lines\n", lines.size());
     std::_Exit(1);
   }
@@ -126,6 +126,7 @@ void InScratchDir::SetUp() {
 }
 
 void InScratchDir::TearDown() {
+  if (dir_.empty()) return;  // skipped before it was made
   std::filesystem::current_path(previous_);
   std::filesystem::remove_all(dir_);
 }

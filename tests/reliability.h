@@ -14,6 +14,20 @@
 
 namespace volan::reliability {
 
+// Built with the address sanitizer, which keeps freed memory aside for a
+// while and makes every program several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 using Lines = std::vector<std::string>;
 
 // One program and a session of typed lines that reaches its end.
