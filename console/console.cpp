@@ -309,12 +309,11 @@ std::string reason() { return upper_text(std::strerror(errno)); }
 // `path` in one rename, so a failed save leaves an old file as it was.
 ImageResult write_file_atomically(const std::string& path, const std::string& data) {
   std::string dir = ".";
-  std::string base = path;
-  if (auto slash = path.rfind('/'); slash != std::string::npos) {
+  if (auto slash = path.rfind('/'); slash != std::string::npos)
     dir = slash == 0 ? "/" : path.substr(0, slash);
-    base = path.substr(slash + 1);
-  }
-  std::string temp = dir + "/." + base + ".XXXXXX";
+  // A short name of its own, so that any name that fits the folder can be
+  // saved, up to the longest one the folder allows.
+  std::string temp = dir + "/.volan-save-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return {false, "CANNOT SAVE " + path + ": " + reason()};
   mode_t mask = umask(0);

@@ -77,6 +77,25 @@ TEST_F(ImageFiles, ReplacingKeepsNoTemporaryFiles) {
   EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0);
 }
 
+// The temporary file beside the design must not be what makes a long name
+// fail: every name the folder takes can be saved.
+TEST_F(ImageFiles, TheLongestNameAFolderTakesCanBeSaved) {
+  for (size_t length : {200u, 250u, 255u}) {
+    std::string name(length, 'N');
+    ImageResult result;
+    run_script([&](Console& c) { result = c.save_screen_image(path(name), 0xB800, 0, 16384); });
+    EXPECT_TRUE(result.ok) << length << ": " << result.message;
+    EXPECT_EQ(read(name).size(), 7u + 16384u) << length;
+  }
+  ImageResult too_long;
+  run_script([&](Console& c) {
+    too_long = c.save_screen_image(path(std::string(256, 'N')), 0xB800, 0, 16384);
+  });
+  EXPECT_FALSE(too_long.ok);
+  EXPECT_NE(too_long.message.find("FILE NAME TOO LONG"), std::string::npos) << too_long.message;
+  EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 3").c_str()), 0);
+}
+
 TEST_F(ImageFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
   ImageResult missing;
   run_script([&](Console& c) { missing = c.save_screen_image(path("nodir/D"), 0xB800, 0, 16384); }, {});
