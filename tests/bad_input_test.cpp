@@ -188,7 +188,8 @@ const Lines nasty_texts = {
 TEST_F(BadInput, TextQuestionsTakeAnyLine) {
   const std::vector<Question> questions = {
       {"YARNCALC", 0, ""}, {"LETTERDR", 0, ""}, {"TREVANS", 2, ""},
-      {"DUOWEFT", 3, ""},  {"DUOWEFT", 14, ""}, {"TARKE", 1, ""},
+      {"DUOWEFT", 3, ""},  {"DUOWEFT", 13, ""}, {"DUOWEFT", 14, ""},
+      {"TARKE", 1, ""},
   };
   for (const Question& q : questions) {
     for (const std::string& typed : nasty_texts) {

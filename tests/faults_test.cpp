@@ -108,6 +108,17 @@ TEST_F(Faults, APrinterThatFillsUpKeepsWhatWasPrinted) {
   EXPECT_EQ(kept, earlier + worksheet.substr(0, 300));
 }
 
+// A printer command that stops reading part way keeps what it took.
+TEST_F(Faults, APrinterCommandThatStopsKeepsWhatItTook) {
+  const Lines& lines = session("YARNCALC").lines;
+  ExeRun whole = run_exe("YARNCALC", piped(lines), in_dir(dir_, "whole.prn"));
+  ExeRun run = run_exe("YARNCALC", piped(lines), in_dir(dir_, "|head -c 100 > cut.prn"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count_of(run.output, printer_message + "THE PRINTER COMMAND"), 1) << run.output;
+  EXPECT_NE(run.output.rfind("WEAVING MENU"), std::string::npos);
+  EXPECT_EQ(read_file("cut.prn"), read_file("whole.prn").substr(0, 100));
+}
+
 TEST_F(Faults, APrinterCommandThatWorksGetsTheWholeWorksheet) {
   const Lines& lines = session("TREVALST").lines;
   ExeRun file = run_exe("TREVALST", piped(lines), in_dir(dir_, "file.prn"));
