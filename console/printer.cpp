@@ -113,8 +113,8 @@ bool Printer::wait_until_taken(std::string& error) {
     int unread = 0;
     if (ioctl(fd_, FIONREAD, &unread) != 0) return true;
     bool ended = command_has_ended();
-    if (ended && (unread > 0 || WIFSIGNALED(status_) ||
-                  (WIFEXITED(status_) && WEXITSTATUS(status_) != 0))) {
+    if (ended &&
+        (unread > 0 || WIFSIGNALED(status_) || (WIFEXITED(status_) && WEXITSTATUS(status_) != 0))) {
       error = command_end_reason();
       return false;
     }

@@ -61,7 +61,10 @@ TEST_F(PrinterSetting, AFailingCommandIsReportedByTheWrite) {
 TEST_F(PrinterSetting, AWorkingCommandGetsEveryByteWithoutWaiting) {
   setenv("VOLAN_PRINTER", ("|cat > " + path("out.prn")).c_str(), 1);
   std::string bytes;
-  for (int i = 0; i < 2000; ++i) bytes += "ROW " + std::to_string(i) + "\x1b" "E\b\r\n";
+  for (int i = 0; i < 2000; ++i)
+    bytes += "ROW " + std::to_string(i) +
+             "\x1b"
+             "E\b\r\n";
   const size_t piece = bytes.size() / 20;
   auto start = std::chrono::steady_clock::now();
   {

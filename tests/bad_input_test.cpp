@@ -70,10 +70,13 @@ const std::string long_nines(10000, '9');
 
 // A field that is no number, or a line that is not one number.
 const Lines no_number = {
-    "",     "   ",   "abc",  "+",     "-",       ".",     "1e",      "e5",   "1..2",
-    "1 2",  "0x10",  "1,5",  "5,",    ",5",      ",",     "NaN",     "nan",  "inf",
-    "-Infinity", "1e+", "--1", "1-",  "$5",      "5%",    std::string(1, '\0'), "\x07",
-    "\x1b[A", "\xDB", "\xFF", std::string(255, 'x'), long_a,
+    "",     "   ",    "abc",  "+",         "-",
+    ".",    "1e",     "e5",   "1..2",      "1 2",
+    "0x10", "1,5",    "5,",   ",5",        ",",
+    "NaN",  "nan",    "inf",  "-Infinity", "1e+",
+    "--1",  "1-",     "$5",   "5%",        std::string(1, '\0'),
+    "\x07", "\x1b[A", "\xDB", "\xFF",      std::string(255, 'x'),
+    long_a,
 };
 // Numbers beyond single precision.
 const Lines beyond = {"1e39", "-1e39", "3.5e38", std::string(255, '9'), long_nines};
@@ -106,8 +109,8 @@ TEST_F(BadInput, NumberQuestionsRefuseWhatIsNoNumberAndAskAgain) {
     for (const Lines* list : {&no_number, &beyond}) {
       const std::string& message = list == &beyond ? too_large : not_a_number;
       for (const std::string& typed : *list) {
-        std::string what = q.program + " line " + std::to_string(q.at) + " typed \"" +
-                           typed.substr(0, 20) + "\"";
+        std::string what =
+            q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
         ScriptRun run = run_to_end(q, with_before(q, typed), what);
         expect_asked_again(run, q, message, what);
       }
@@ -121,10 +124,9 @@ TEST_F(BadInput, APairQuestionWantsTwoNumbers) {
     std::string typed;
     const std::string& message;
   } cases[] = {
-      {"1", not_a_pair},      {"1,2,3", not_a_pair},  {"1,,2", not_a_pair},
-      {",", not_a_pair},      {"1;2", not_a_pair},    {"1 2", not_a_pair},
-      {"", not_a_pair},       {"a,b", not_a_pair},    {"1,2,", not_a_pair},
-      {long_a, not_a_pair},   {"1e39,2", too_large},  {"2,-1e39", too_large},
+      {"1", not_a_pair},    {"1,2,3", not_a_pair}, {"1,,2", not_a_pair},  {",", not_a_pair},
+      {"1;2", not_a_pair},  {"1 2", not_a_pair},   {"", not_a_pair},      {"a,b", not_a_pair},
+      {"1,2,", not_a_pair}, {long_a, not_a_pair},  {"1e39,2", too_large}, {"2,-1e39", too_large},
   };
   for (const auto& c : cases) {
     std::string what = "typed \"" + c.typed.substr(0, 20) + "\"";
@@ -140,9 +142,18 @@ TEST_F(BadInput, OddlyWrittenNumbersAreTaken) {
   struct {
     std::string typed, echoed;
   } cases[] = {
-      {"-0", " 0 "},        {"+30", " 30 "},      {"  30  ", " 30 "},   {"30.", " 30 "},
-      {"3e1", " 30 "},      {"3E+1", " 30 "},     {"0030", " 30 "},     {".5", " 0.5 "},
-      {"-7.25", "-7.25 "},  {"1e-45", " 1E-45 "}, {"1e-50", " 0 "},     {"3.4e38", " 3.4E+38 "},
+      {"-0", " 0 "},
+      {"+30", " 30 "},
+      {"  30  ", " 30 "},
+      {"30.", " 30 "},
+      {"3e1", " 30 "},
+      {"3E+1", " 30 "},
+      {"0030", " 30 "},
+      {".5", " 0.5 "},
+      {"-7.25", "-7.25 "},
+      {"1e-45", " 1E-45 "},
+      {"1e-50", " 0 "},
+      {"3.4e38", " 3.4E+38 "},
       {"1" + std::string(38, '0'), " 1E+38 "},
   };
   for (const auto& c : cases) {
@@ -180,16 +191,26 @@ TEST_F(BadInput, NumbersOutsideAProgramsRangeAreAskedAgain) {
 }
 
 const Lines nasty_texts = {
-    "",   "   ",   ",",     "A,B,C",           "1e39", "NaN", "-0", "yes", "y n",
-    "\xDB\xB0\xFF", std::string("\0\x07\x1b", 3), std::string(255, 'A'), std::string(10000, 'B'),
+    "",
+    "   ",
+    ",",
+    "A,B,C",
+    "1e39",
+    "NaN",
+    "-0",
+    "yes",
+    "y n",
+    "\xDB\xB0\xFF",
+    std::string("\0\x07\x1b", 3),
+    std::string(255, 'A'),
+    std::string(10000, 'B'),
 };
 
 // Questions that take any line as their answer.
 TEST_F(BadInput, TextQuestionsTakeAnyLine) {
   const std::vector<Question> questions = {
-      {"YARNCALC", 0, ""}, {"LETTERDR", 0, ""}, {"TREVANS", 2, ""},
-      {"DUOWEFT", 3, ""},  {"DUOWEFT", 13, ""}, {"DUOWEFT", 14, ""},
-      {"TARKE", 1, ""},
+      {"YARNCALC", 0, ""}, {"LETTERDR", 0, ""}, {"TREVANS", 2, ""}, {"DUOWEFT", 3, ""},
+      {"DUOWEFT", 13, ""}, {"DUOWEFT", 14, ""}, {"TARKE", 1, ""},
   };
   for (const Question& q : questions) {
     for (const std::string& typed : nasty_texts) {
@@ -197,14 +218,13 @@ TEST_F(BadInput, TextQuestionsTakeAnyLine) {
       // A name's drawdown grows as the square of its length: a long one is
       // sound but slow, and its typing is the same as at the other questions.
       if (q.program == "LETTERDR" && typed.size() > 100) continue;
-      std::string what = q.program + " line " + std::to_string(q.at) + " typed \"" +
-                         typed.substr(0, 20) + "\"";
+      std::string what =
+          q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
       ScriptRun run = run_to_end(q, with_instead(q, typed), what);
       if (q.program == "YARNCALC") {
         // Kept as typed, outer blanks dropped, commas and all, up to 255 characters.
         std::string kept(trim_blanks(typed.substr(0, 255)));
-        EXPECT_NE(run.printer.find("ITEM TO BE WOVEN:" + kept + "\r\n"), std::string::npos)
-            << what;
+        EXPECT_NE(run.printer.find("ITEM TO BE WOVEN:" + kept + "\r\n"), std::string::npos) << what;
       }
     }
   }
@@ -224,10 +244,9 @@ TEST_F(BadInput, ChoiceQuestionsAskAgain) {
     for (const std::string& typed : nasty_texts) {
       // A threading repeat of 1 to 50 characters is taken.
       std::string trimmed(trim_blanks(typed.substr(0, 255)));
-      if (q.at == 0 && q.program == "DUOWEFT" && !trimmed.empty() && trimmed.size() <= 50)
-        continue;
-      std::string what = q.program + " line " + std::to_string(q.at) + " typed \"" +
-                         typed.substr(0, 20) + "\"";
+      if (q.at == 0 && q.program == "DUOWEFT" && !trimmed.empty() && trimmed.size() <= 50) continue;
+      std::string what =
+          q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
       ScriptRun run = run_to_end(q, with_before(q, typed), what);
       expect_asked_again(run, q, "", what);
     }
@@ -242,18 +261,21 @@ TEST_F(BadInput, RawBytesInPlainMode) {
     std::string program, line, shown;
   } cases[] = {
       {"LETTERDR", std::string("AB\0C", 4), "N$= ABC\n"},
-      {"LETTERDR", "A\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x1f\x7f" "B", "N$= AB\n"},
+      {"LETTERDR",
+       "A\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x1f\x7f"
+       "B",
+       "N$= AB\n"},
       {"LETTERDR", "A\tB\rC", "N$= ABC\n"},
       {"LETTERDR", "A\x1b[31mB", "N$= A[31mB\n"},
       {"LETTERDR", "A\xffZ", "N$= A?Z\n"},
       {"LETTERDR", "AB\xc3", "N$= AB?\n"},
-      {"LETTERDR", "A\xc3\xa9Z", "N$= A\xc3\xa9Z\n"},     // in the code page: kept
-      {"LETTERDR", "A\xe2\x82\xacZ", "N$= A?Z\n"},        // the euro sign is not
-      {"LETTERDR", "A\xf0\x9f\xa7\xb6Z", "N$= A?Z\n"},    // nor is a ball of yarn
-      {"LETTERDR", "\xef\xbb\xbfROSE", "N$= ?ROSE\n"},    // a byte order mark
-      {"LETTERDR", "A\xed\xa0\x80Z", "N$= A"},            // a lone surrogate
-      {"LETTERDR", "A\xc0\xafZ", "N$= A"},                // an overlong slash
-      {"LETTERDR", "A\x80\xbfZ", "N$= A"},                // continuation bytes alone
+      {"LETTERDR", "A\xc3\xa9Z", "N$= A\xc3\xa9Z\n"},   // in the code page: kept
+      {"LETTERDR", "A\xe2\x82\xacZ", "N$= A?Z\n"},      // the euro sign is not
+      {"LETTERDR", "A\xf0\x9f\xa7\xb6Z", "N$= A?Z\n"},  // nor is a ball of yarn
+      {"LETTERDR", "\xef\xbb\xbfROSE", "N$= ?ROSE\n"},  // a byte order mark
+      {"LETTERDR", "A\xed\xa0\x80Z", "N$= A"},          // a lone surrogate
+      {"LETTERDR", "A\xc0\xafZ", "N$= A"},              // an overlong slash
+      {"LETTERDR", "A\x80\xbfZ", "N$= A"},              // continuation bytes alone
       {"VOLAN", std::string(1, '\0'), not_a_number},
       {"VOLAN", "1\xff", not_a_number},
       {"VOLAN", "\xef\xbc\x91", not_a_number},  // a full-width 1

@@ -71,8 +71,8 @@ TEST_F(EndOfInput, RealExecutablesEndWithinASecond) {
       if (cut > n) continue;
       std::string what = s.name + " cut after " + std::to_string(cut) + " lines";
       std::filesystem::remove(saved_design);
-      ExeRun run = run_exe(s.name, piped(Lines(s.lines.begin(), s.lines.begin() + cut)),
-                           in_dir(dir_));
+      ExeRun run =
+          run_exe(s.name, piped(Lines(s.lines.begin(), s.lines.begin() + cut)), in_dir(dir_));
       EXPECT_FALSE(run.timed_out) << what;
       EXPECT_EQ(run.status, 0) << what << "\n" << run.output;
       EXPECT_LT(run.seconds, sanitized ? 5.0 : 1.0) << what;

@@ -69,11 +69,11 @@ ExeOptions unprivileged_in(const fs::path& dir, const std::string& printer = "pr
 
 TEST_F(Faults, AReadOnlyPrinterFolder) {
   fs::create_directory("LOCKED");
-  fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-  ExeRun run = run_exe("LETTERDR", piped(session("LETTERDR").lines),
-                       unprivileged_in(dir_, "LOCKED/p.prn"));
+  fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+  ExeRun run =
+      run_exe("LETTERDR", piped(session("LETTERDR").lines), unprivileged_in(dir_, "LOCKED/p.prn"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(count_of(run.output, printer_message + "CANNOT OPEN LOCKED/P.PRN: PERMISSION DENIED"),
             1)
@@ -194,9 +194,9 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
 TEST_F(Faults, SavingIntoAReadOnlyFolder) {
   fs::create_directory("LOCKED");
   write_file("LOCKED/D.IMG", "OLD");
-  fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
   ExeRun run = run_exe("DUOWEFT", piped(saving_as("locked/d.img")), unprivileged_in(dir_));
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("CANNOT SAVE LOCKED/D.IMG: PERMISSION DEN"), std::string::npos)
@@ -241,14 +241,10 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   struct {
     std::string name, shown;
   } cases[] = {
-      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},
-      {"CUT", "CUT IS INCOMPLETE"},
-      {"HEADER", "HEADER IS NOT A SAVED DESIGN"},
-      {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
-      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},
-      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
-      {"MISSING", "CANNOT OPEN MISSING"},
-      {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
+      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},   {"CUT", "CUT IS INCOMPLETE"},
+      {"HEADER", "HEADER IS NOT A SAVED DESIGN"}, {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
+      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
+      {"MISSING", "CANNOT OPEN MISSING"},         {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
   };
   Lines lines;
   for (const auto& c : cases) lines.push_back(c.name);
@@ -273,16 +269,17 @@ TEST_F(Faults, ASwitchToAMissingProgramComesBackToTheMenu) {
   fs::copy_file(bin_dir() + "/VOLAN", "alone/VOLAN");
   ExeOptions o = in_dir(dir_);
   o.bin = (dir_ / "alone").string();
-  const char* names[] = {"WEAVE",    "YARNCALC", "TREVANS",  "TREVALST", "DALWICK", "DUOWEFT",
-                         "DUOSHOW",  "LETTERDR", "DDLESSON", "TARKE",    "BLENDER"};
+  const char* names[] = {"WEAVE",   "YARNCALC", "TREVANS",  "TREVALST", "DALWICK", "DUOWEFT",
+                         "DUOSHOW", "LETTERDR", "DDLESSON", "TARKE",    "BLENDER"};
   for (int choice = 1; choice <= 11; ++choice) {
     std::string name = names[choice - 1];
     ExeRun run = run_exe("VOLAN", std::to_string(choice) + "\n\n12\n", o);
     EXPECT_EQ(run.status, 0) << name;
-    EXPECT_NE(run.output.find("THE PROGRAM " + name +
-                              " IS NOT INSTALLED. PRESS RETURN FOR THE MENU"),
-              std::string::npos)
-        << name << "\n" << run.output;
+    EXPECT_NE(
+        run.output.find("THE PROGRAM " + name + " IS NOT INSTALLED. PRESS RETURN FOR THE MENU"),
+        std::string::npos)
+        << name << "\n"
+        << run.output;
     EXPECT_EQ(count_of(run.output, "WEAVING MENU"), 2) << name;
     EXPECT_NE(run.output.rfind("ENTER YOUR SELECTED NUMBER? 12"), std::string::npos) << name;
   }
@@ -296,8 +293,7 @@ TEST_F(Faults, LeavingForAMissingMenuEnds) {
   o.bin = (dir_ / "alone").string();
   ExeRun run = run_exe("LETTERDR", "ROSE\n0\n\n", o);
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("THE PROGRAM VOLAN IS NOT INSTALLED"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("THE PROGRAM VOLAN IS NOT INSTALLED"), std::string::npos) << run.output;
   EXPECT_FALSE(run.timed_out);
 }
 

@@ -37,8 +37,8 @@ Lines operator+(Lines a, const Lines& b) {
 }
 
 // The placemats worksheet up to the overshot question.
-const Lines placemats = {"PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30",   "6",  "10",
-                         "10",        "2",      "21",       "3.5", "10",   "24", "4",
+const Lines placemats = {"PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6",  "10",
+                         "10",        "2",      "21",       "3.5", "10", "24", "4",
                          "1708",      "24",     "1500",     "20",  "18"};
 
 // The 'ROSEPATH' lesson: threading, tie-up and treadling.
@@ -65,15 +65,23 @@ const std::vector<Session>& sessions() {
        ProgramExit::switched, "VOLAN"},
       {"TREVALST", run_trevalst, Lines{"4", "5"} + drawdown_rows + Lines{"0"},
        ProgramExit::switched, "VOLAN"},
-      {"DUOWEFT", run_duoweft,
+      {"DUOWEFT",
+       run_duoweft,
        {"abcba", "1", "4", "a", "N", "b", "Q", "Y", "1", "c", "N", "N", "Y", "design.img", "z",
         "Q"},
-       ProgramExit::switched, "VOLAN"},
-      {"DUOSHOW", run_duoshow, {shown_design, "Y", shown_design, "N"}, ProgramExit::switched,
+       ProgramExit::switched,
+       "VOLAN"},
+      {"DUOSHOW",
+       run_duoshow,
+       {shown_design, "Y", shown_design, "N"},
+       ProgramExit::switched,
        "VOLAN"},
       {"LETTERDR", run_letterdr, {"ROSE", "1", "AB", "0"}, ProgramExit::switched, "VOLAN"},
       {"DDLESSON", run_ddlesson, rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
-      {"TARKE", run_tarke, {"1212", "2121", "1212", "", "1", "12", "", "0"}, ProgramExit::switched,
+      {"TARKE",
+       run_tarke,
+       {"1212", "2121", "1212", "", "1", "12", "", "0"},
+       ProgramExit::switched,
        "VOLAN"},
   };
   return all;
@@ -150,7 +158,8 @@ int count_of(const std::string& text, const std::string& part) {
 
 ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptions& options) {
   static int serial = 0;
-  std::string in_path = "/tmp/volan-in-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  std::string in_path =
+      "/tmp/volan-in-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   write_file(in_path, input);
   std::string path = (options.bin.empty() ? bin_dir() : options.bin) + "/" + name;
   // The output goes through a pipe, which no file size limit touches.

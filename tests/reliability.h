@@ -74,7 +74,7 @@ class InScratchDir : public ::testing::Test {
 // A real executable of the suite, run with its input from a file and its
 // output to a file, in a folder of its own.
 struct ExeRun {
-  int status = -1;        // the exit status, or 128 + the signal
+  int status = -1;  // the exit status, or 128 + the signal
   bool timed_out = false;
   double seconds = 0;
   long max_rss_kb = 0;
@@ -90,7 +90,8 @@ struct ExeOptions {
 };
 ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptions& options);
 // Options for a run in `dir` with the printer setting given.
-inline ExeOptions in_dir(const std::filesystem::path& dir, const std::string& printer = "printer.prn") {
+inline ExeOptions in_dir(const std::filesystem::path& dir,
+                         const std::string& printer = "printer.prn") {
   ExeOptions o;
   o.dir = dir.string();
   o.env["VOLAN_PRINTER"] = printer;
