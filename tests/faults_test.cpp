@@ -74,6 +74,8 @@ TEST_F(Faults, AReadOnlyPrinterFolder) {
                                 fs::perms::others_exec);
   ExeRun run =
       run_exe("LETTERDR", piped(session("LETTERDR").lines), unprivileged_in(dir_, "LOCKED/p.prn"));
+  if (run.status == cannot_start)
+    GTEST_SKIP() << "the executables are out of an unprivileged user's reach";
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(count_of(run.output, printer_message + "CANNOT OPEN LOCKED/P.PRN: PERMISSION DENIED"),
             1)
@@ -198,6 +200,8 @@ TEST_F(Faults, SavingIntoAReadOnlyFolder) {
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
   ExeRun run = run_exe("DUOWEFT", piped(saving_as("locked/d.img")), unprivileged_in(dir_));
+  if (run.status == cannot_start)
+    GTEST_SKIP() << "the executables are out of an unprivileged user's reach";
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("CANNOT SAVE LOCKED/D.IMG: PERMISSION DEN"), std::string::npos)
       << run.output;

@@ -190,7 +190,7 @@ ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptio
       _exit(122);
     char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
     execv(path.c_str(), argv);
-    _exit(121);
+    _exit(cannot_start);
   }
   close(out[1]);
   auto deadline = start + std::chrono::duration<double>(options.timeout);
@@ -244,7 +244,7 @@ long peak_memory_kb(const std::string& name, const std::string& input, const std
     setenv("VOLAN_PRINTER", "printer.prn", 1);
     char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
     execv(path.c_str(), argv);
-    _exit(121);
+    _exit(cannot_start);
   }
   close(ends[0]);
   size_t done = 0;

@@ -73,6 +73,8 @@ class InScratchDir : public ::testing::Test {
 
 // A real executable of the suite, run with its input from a file and its
 // output to a file, in a folder of its own.
+// The exit status of a run whose executable could not be started.
+inline constexpr int cannot_start = 121;
 struct ExeRun {
   int status = -1;  // the exit status, or 128 + the signal
   bool timed_out = false;
