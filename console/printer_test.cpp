@@ -77,6 +77,22 @@ TEST_F(PrinterSetting, AWorkingCommandGetsEveryByteWithoutWaiting) {
   EXPECT_EQ(read(path("out.prn")), bytes.substr(0, 20 * piece));
 }
 
+// The command runs as a shell would run it: a broken pipe ends it, although
+// the program itself ignores one.
+TEST_F(PrinterSetting, TheCommandGetsTheUsualSignals) {
+  setenv("VOLAN_PRINTER",
+         ("|cat > /dev/null; grep SigIgn /proc/self/status > " + path("sig")).c_str(), 1);
+  {
+    Printer printer;
+    std::string error;
+    printer.write("X\r\n", error);
+  }
+  std::string line = read(path("sig"));
+  ASSERT_GE(line.size(), 8u) << line;
+  unsigned long long ignored = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
+}
+
 TEST_F(PrinterSetting, AFileIsAppendedTo) {
   std::ofstream(path("p.prn"), std::ios::binary) << "EARLIER\r\n";
   setenv("VOLAN_PRINTER", path("p.prn").c_str(), 1);
