@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,14 @@ inline std::vector<std::string> lines_of(std::string_view text, std::size_t most
     text.remove_prefix(end + 1);
   }
   return lines;
+}
+
+// A new folder in $TMPDIR (fuzz/run.sh points it at its own work folder,
+// which it removes, so a crashed run leaves nothing behind); "" if none.
+inline std::string temp_folder(const char* stem) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + ".XXXXXX";
+  return mkdtemp(dir.data()) ? dir : std::string();
 }
 
 }  // namespace volan::fuzz

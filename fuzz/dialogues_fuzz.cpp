@@ -65,8 +65,8 @@ void write_file(const char* name, const std::string& bytes) {
 // one with a wrong marker and one too large.
 void fresh_folder() {
   if (folder.empty()) {
-    char dir[] = "/tmp/volan-fuzz-dialogues.XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    std::string dir = fuzz::temp_folder("volan-fuzz-dialogues");
+    if (dir.empty() || chdir(dir.c_str()) != 0) std::abort();
     folder = dir;
     std::atexit(remove_folder);
   }

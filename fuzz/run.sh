@@ -53,7 +53,8 @@ run_target() {
   local name="$1" corpus="$work/$1.corpus"
   mkdir -p "$corpus"
   cp -R "$root/fuzz/corpus/$name/." "$corpus/"
-  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  TMPDIR="$work" ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len="$(max_len "$name")" \
       -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
       "$corpus" >"$work/$name.log" 2>&1

@@ -39,8 +39,8 @@ void remove_image() {
 
 const std::string& image_path() {
   if (image_file.empty()) {
-    char dir[] = "/tmp/volan-fuzz-image.XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+    std::string dir = fuzz::temp_folder("volan-fuzz-image");
+    if (dir.empty()) std::abort();
     image_folder = dir;
     image_file = image_folder + "/DESIGN";
     std::atexit(remove_image);
