@@ -87,9 +87,12 @@ std::string format_picture(std::string_view picture, float value) {
   if (shortest_decimals > decimals) {
     body = round_decimal(shortest, decimals);
   } else {
-    char buf[128];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
-    body = std::string(buf, res.ptr);
+    // Room for a float's 39 integer digits, the point and every decimal.
+    std::string buf(48 + static_cast<size_t>(decimals), '\0');
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+                             std::chars_format::fixed, decimals);
+    buf.resize(res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf.data()) : 0);
+    body = buf;
   }
   bool negative = value < 0 && body.find_first_not_of("0.") != std::string::npos;
   if (dollar) body = "$" + body;

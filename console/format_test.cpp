@@ -52,6 +52,8 @@ TEST(Picture, RoundsAsWrittenAndAligns) {
       {"$$#####.##", 1000000, "$1000000.00"},
       {"$$#####.##", 1708010.25f, "$1708010.25"},
       {"$$#####.##", 0.1f, "     $0.10"},
+      // Many decimals: every one of them from the exact value.
+      {"#.##########", 0.5f, "0.5000000000"},
       {"######.#", 1e20f, "100000002004087734272.0"},
       // Negative: the sign just before the first digit or the dollar.
       {"######.#", -3.25f, "    -3.3"},
@@ -60,6 +62,14 @@ TEST(Picture, RoundsAsWrittenAndAligns) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(format_picture(c.picture, c.value), c.shown) << c.picture << " " << c.value;
+}
+
+TEST(Picture, LongPicturesAreWrittenInFull) {
+  std::string picture = "#." + std::string(130, '#');
+  std::string shown = format_picture(picture, -2.5e30f);
+  EXPECT_EQ(shown.substr(0, 33), "-2499999962060801823777398718464.");
+  EXPECT_EQ(shown.size(), 33u + 130u);
+  EXPECT_EQ(shown.find_first_not_of("-0123456789."), std::string::npos);
 }
 
 TEST(ParseNumber, DecimalFieldsOnly) {

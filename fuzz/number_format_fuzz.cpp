@@ -97,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   float value;
   std::memcpy(&value, &bits, sizeof value);
   check_number_item(value);
-  check_picture(fuzz::as_text(data + 4, size - 4).substr(0, 80), value);
+  check_picture(fuzz::as_text(data + 4, size - 4).substr(0, 400), value);
   return 0;
 }
