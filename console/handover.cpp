@@ -1,8 +1,9 @@
 #include "console/handover.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,13 +47,26 @@ int write_handover(const Handover& h) {
   r.shown_width = h.shown.width;
   r.shown_blinking = h.shown.blinking;
   r.shown_valid = h.shown_valid && (h.shown.width == 40 || h.shown.width == 80);
-  int fd = memfd_create("volan-handover", 0);
-  if (fd < 0) return -1;
-  if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
-    close(fd);
-    return -1;
+  // A pipe holds the whole record until the next program reads it; unlike a
+  // file it counts against no file-size limit and leaves nothing behind.
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(sizeof r) + 4096);
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);  // never wait for a reader that is not there yet
+  const char* p = reinterpret_cast<const char*>(&r);
+  size_t done = 0;
+  while (done < sizeof r) {
+    ssize_t n = write(ends[1], p + done, sizeof r - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(ends[0]);
+      close(ends[1]);
+      return -1;
+    }
+    done += static_cast<size_t>(n);
   }
-  return fd;
+  close(ends[1]);
+  return ends[0];
 }
 
 std::optional<Handover> take_handover() {
@@ -63,7 +77,16 @@ std::optional<Handover> take_handover() {
   unsetenv(handover_variable);
   if (end == value || *end != '\0' || fd < 3 || fd > 1 << 20) return std::nullopt;
   Record r{};
-  ssize_t n = pread(static_cast<int>(fd), &r, sizeof r, 0);
+  char* p = reinterpret_cast<char*>(&r);
+  size_t got = 0;
+  ssize_t n = 0;
+  while (got < sizeof r) {
+    n = read(static_cast<int>(fd), p + got, sizeof r - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  n = static_cast<ssize_t>(got);
   close(static_cast<int>(fd));
   if (n != static_cast<ssize_t>(sizeof r) || r.magic != magic) return std::nullopt;
   if ((r.width != 40 && r.width != 80) || r.row < 0 || r.row >= screen_rows || r.column < 0 ||

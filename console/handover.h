@@ -25,7 +25,7 @@ struct Handover {
   termios original{};
 };
 
-// Writes the handover to a new anonymous file and returns its descriptor,
+// Writes the handover into a new pipe and returns the pipe's reading end,
 // left open across exec; -1 on failure.
 int write_handover(const Handover& h);
 // The environment variable naming that descriptor.
