@@ -165,7 +165,25 @@ void TerminalFrontEnd::restore() {
   if (restored_) return;
   restored_ = true;
   printer_.close();
-  write_all(leave_sequence);
+  // The shell prompt goes on the first row below the screen's last text, so
+  // the whole last screen stays in view; below row 25 when it is full.
+  int last = screen_rows - 1;
+  if (shown_valid_ && !too_small_) {
+    auto empty = [&](int r) {
+      for (int c = 0; c < shown_.width; ++c) {
+        std::uint8_t ch = shown_.char_at(r, c), a = shown_.attr_at(r, c);
+        if ((ch != blank && ch != 0) || (a & (shown_.blinking ? 0x70 : 0xF0)) != 0) return false;
+      }
+      return true;
+    };
+    while (last >= 0 && empty(last)) --last;
+  }
+  if (last < screen_rows - 1) {
+    // SGR reset, DECTCEM show cursor, CUP to the row below the text.
+    write_all("\x1b[0m\x1b[?25h\x1b[" + std::to_string(last + 2) + ";1H");
+  } else {
+    write_all(leave_sequence);
+  }
   if (has_original_) tcsetattr(in_, TCSAFLUSH, &original_);
   fatal_armed = false;
 }

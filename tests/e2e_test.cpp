@@ -118,8 +118,9 @@ TEST(EndToEnd, MenuShowsAndTwelveEndsWithTheTerminalRestored) {
   t.keys("1 2 Enter");
   EXPECT_EQ(t.status(), 0);
   EXPECT_TRUE(t.restored());
-  // The last screen stays readable above the shell.
+  // The last screen stays readable, all of it, with the shell below its text.
   EXPECT_NE(t.screen().find("ENTER YOUR SELECTED NUMBER? 12"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.row(1), "                   WEAVING MENU");
 }
 
 TEST(EndToEnd, EditingAndAskingAgain) {
