@@ -95,7 +95,8 @@ void Console::emit_screen(const std::vector<Item>& items) {
       if (s.pending_wrap || s.column > n - 1) s.newline();
       while (s.column < n - 1) s.put(blank);
     } else if (auto* sp = std::get_if<Spc>(&item.v)) {
-      int n = sp->count < 0 ? 0 : sp->count % s.width;
+      // A count beyond the line counts round the line again.
+      int n = sp->count < 0 ? 0 : sp->count > s.width ? sp->count % s.width : sp->count;
       for (int i = 0; i < n; ++i) s.put(blank);
     } else if (auto* sep = std::get_if<Separator>(&item.v)) {
       if (sep->mark != ',') continue;

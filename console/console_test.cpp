@@ -18,6 +18,7 @@ TEST(Screen, ZonesTabAndSpc) {
     c.print_items({"A", comma, "B", comma, "C"});
     c.print_items({tab(20), "TITLE"});
     c.print_items({spc(20), "TITLE"});
+    c.print_items({spc(80), "W"});  // the whole width, not nothing
     c.print_items({"ABCDEFGHIJ", tab(5), "X"});   // past the column: next line
     c.print_items({tab(45), "Y"});                // beyond the line: round again
     c.print_items({std::string(70, '7'), comma, "Z"});  // no zone left on the line
@@ -27,13 +28,15 @@ TEST(Screen, ZonesTabAndSpc) {
       "A             B             C",
       "                   TITLE",
       "                    TITLE",
+      "",  // 80 blanks, trimmed
+      "W",
       "ABCDEFGHIJ",
       "    X",
       std::string(44, ' ') + "Y",
       std::string(70, '7'),
       "Z",
   };
-  EXPECT_EQ(r.rows(1, 9), expected);
+  EXPECT_EQ(r.rows(1, 11), expected);
 }
 
 TEST(Screen, WrapsAtTheLastColumnAndScrolls) {

@@ -77,7 +77,7 @@ std::string format_picture(std::string_view picture, float value) {
   int width = static_cast<int>(picture.size());
   if (std::isnan(value) || std::isinf(value)) return std::string(width > 8 ? width - 8 : 0, ' ') + "OVERFLOW";
   // Round the number as it reads (2.675 is 2.68), unless its shortest form
-  // has fewer decimals than the picture: then the exact value fills them
+  // has no more decimals than the picture: then the exact value is rounded
   // (1708010.25 reads 1708010.2 at its shortest, but is 1708010.25).
   float magnitude = std::fabs(value);
   std::string shortest = plain_decimal(magnitude);
@@ -87,12 +87,14 @@ std::string format_picture(std::string_view picture, float value) {
   if (shortest_decimals > decimals) {
     body = round_decimal(shortest, decimals);
   } else {
-    // Room for a float's 39 integer digits, the point and every decimal.
-    std::string buf(48 + static_cast<size_t>(decimals), '\0');
+    // Every float is exact within 149 decimals: round those, half away
+    // from zero, as a person would (1708010.25 to one decimal is .3).
+    constexpr int exact_decimals = 150;
+    std::string buf(48 + exact_decimals, '\0');
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
-                             std::chars_format::fixed, decimals);
+                             std::chars_format::fixed, exact_decimals);
     buf.resize(res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf.data()) : 0);
-    body = buf;
+    body = round_decimal(buf, decimals);
   }
   bool negative = value < 0 && body.find_first_not_of("0.") != std::string::npos;
   if (dollar) body = "$" + body;
