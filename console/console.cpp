@@ -133,7 +133,12 @@ void Console::emit_printer(const std::vector<Item>& items) {
       while (col < next) out += ' ', ++col;
     } else {
       for (char c : item_text(item)) {
-        if (c == '\r') {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (printer_escape_) {
+          // The letter after an escape is a printer command: it prints nothing.
+          out += c;
+          printer_escape_ = false;
+        } else if (c == '\r') {
           line_end();
         } else {
           out += c;
@@ -141,7 +146,9 @@ void Console::emit_printer(const std::vector<Item>& items) {
             col = col > 0 ? col - 1 : 0;
           else if (c == '\n')
             col = 0;
-          else
+          else if (byte == 27)
+            printer_escape_ = true;
+          else if (byte >= 32)
             ++col;
         }
       }
@@ -155,7 +162,9 @@ void Console::emit_printer(const std::vector<Item>& items) {
 // switches or ends, so a long listing is not one write per cell.
 void Console::printer_send(const std::string& bytes) {
   printer_buffer_ += bytes;
-  if (printer_buffer_.size() >= 1 << 16) flush_printer();
+  // Until the printer has taken bytes once, send at once, so a printer that
+  // cannot be reached is reported where the printing starts.
+  if (!printer_proven_ || printer_buffer_.size() >= 1 << 16) flush_printer();
 }
 
 void Console::flush_printer() {
@@ -163,9 +172,10 @@ void Console::flush_printer() {
   std::string error;
   bool sent = front_.printer_write(printer_buffer_, error);
   printer_buffer_.clear();
+  printer_proven_ = printer_proven_ || sent;
   if (sent || printer_failed_) return;
   printer_failed_ = true;
-  show_line(upper_text("PRINTER NOT AVAILABLE: " + error));
+  show_line("PRINTER NOT AVAILABLE: " + error);
 }
 
 // A message of the console's own, on a line of its own: the rest of its row

@@ -148,6 +148,8 @@ class Console {
   int printer_column_ = 0;
   bool printer_failed_ = false;
   std::string printer_buffer_;
+  bool printer_proven_ = false;  // the printer has taken bytes
+  bool printer_escape_ = false;  // the byte after an escape is a command, not print
 };
 
 }  // namespace volan

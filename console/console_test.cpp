@@ -106,7 +106,7 @@ TEST(Printer, ItemsBytesAndColumns) {
     c.printer_picture("######.#", 0.5f);
     // A backspace moves the print head back: the zone counts from there.
     c.printer_items({num(1), semi, chr(8), semi, num(0), semi, chr(8), semi, comma, "Z"});
-    c.printer_items({chr(27), semi, "E", semi, chr(27), semi, "G"});
+    c.printer_items({chr(27), semi, "E", semi, chr(27), semi, "G", semi, "X", comma, "Y"});
     c.printer_items({""});
     c.printer_items({"ABCDEFGHIJKL", tab(3), "X"});
   });
@@ -116,7 +116,7 @@ TEST(Printer, ItemsBytesAndColumns) {
       "         TOTAL ENDS=  244 \r\n"
       "     0.5\r\n"
       " 1 \b 0 \b          Z\r\n"
-      "\x1b" "E\x1bG\r\n"
+      "\x1b" "E\x1bGX             Y\r\n"  // escapes take no column
       "\r\n"
       "ABCDEFGHIJKL\r\n  X\r\n";
   EXPECT_EQ(r.printer, expected);

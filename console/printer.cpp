@@ -23,6 +23,13 @@ namespace {
 // goes on without knowing whether it works.
 constexpr auto take_time = std::chrono::milliseconds(500);
 
+// Messages are in the suite's capitals; names stay as the weaver gave them.
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 }  // namespace
 
 bool Printer::open(std::string& error) {
@@ -31,7 +38,7 @@ bool Printer::open(std::string& error) {
   if (target[0] == '|') return start_command(target.substr(1), error);
   fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd_ < 0) {
-    error = "cannot open " + target + ": " + std::strerror(errno);
+    error = "CANNOT OPEN " + target + ": " + upper(std::strerror(errno));
     return false;
   }
   return true;
@@ -43,7 +50,7 @@ bool Printer::open(std::string& error) {
 bool Printer::start_command(const std::string& command, std::string& error) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    error = "cannot start " + command + ": " + std::strerror(errno);
+    error = "CANNOT START " + command + ": " + upper(std::strerror(errno));
     return false;
   }
   posix_spawn_file_actions_t actions;
@@ -67,7 +74,7 @@ bool Printer::start_command(const std::string& command, std::string& error) {
   ::close(ends[0]);
   if (failed != 0) {
     ::close(ends[1]);
-    error = "cannot start " + command + ": " + std::strerror(failed);
+    error = "CANNOT START " + command + ": " + upper(std::strerror(failed));
     return false;
   }
   fd_ = ends[1];
@@ -87,8 +94,8 @@ bool Printer::write_all(int fd, std::string_view bytes, std::string& error) {
       if (command_ && command_has_ended())
         error = command_end_reason();
       else
-        error = std::string(command_ ? "the printer command stopped: " : "cannot write: ") +
-                std::strerror(why);
+        error = std::string(command_ ? "THE PRINTER COMMAND STOPPED: " : "CANNOT WRITE: ") +
+                upper(std::strerror(why));
       return false;
     }
     done += static_cast<size_t>(n);
@@ -111,10 +118,10 @@ bool Printer::command_has_ended() {
 
 std::string Printer::command_end_reason() const {
   if (WIFEXITED(status_) && WEXITSTATUS(status_) != 0)
-    return "the printer command failed with status " + std::to_string(WEXITSTATUS(status_));
+    return "THE PRINTER COMMAND FAILED WITH STATUS " + std::to_string(WEXITSTATUS(status_));
   if (WIFSIGNALED(status_))
-    return std::string("the printer command was stopped: ") + strsignal(WTERMSIG(status_));
-  return "the printer command ended before taking everything";
+    return "THE PRINTER COMMAND WAS STOPPED: " + upper(strsignal(WTERMSIG(status_)));
+  return "THE PRINTER COMMAND ENDED BEFORE TAKING EVERYTHING";
 }
 
 // Waits until the command has read what was sent, or has ended. A command

@@ -40,11 +40,11 @@ TEST_F(PrinterSetting, AFailingCommandIsReportedByTheWrite) {
     const char* setting;
     const char* reason;
   } cases[] = {
-      {"|exit 3", "failed with status 3"},
-      {"|false", "failed with status 1"},
-      {"|no-such-printer-command 2>/dev/null", "failed with status 127"},
-      {"|kill -9 $$", "stopped"},
-      {"|true", "ended before taking everything"},
+      {"|exit 3", "FAILED WITH STATUS 3"},
+      {"|false", "FAILED WITH STATUS 1"},
+      {"|no-such-printer-command 2>/dev/null", "FAILED WITH STATUS 127"},
+      {"|kill -9 $$", "STOPPED"},
+      {"|true", "ENDED BEFORE TAKING EVERYTHING"},
   };
   for (const auto& c : cases) {
     setenv("VOLAN_PRINTER", c.setting, 1);

@@ -77,7 +77,7 @@ TEST_F(Faults, AReadOnlyPrinterFolder) {
   if (run.status == cannot_start)
     GTEST_SKIP() << "the executables are out of an unprivileged user's reach";
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(count_of(run.output, printer_message + "CANNOT OPEN LOCKED/P.PRN: PERMISSION DENIED"),
+  EXPECT_EQ(count_of(run.output, printer_message + "CANNOT OPEN LOCKED/p.prn: PERMISSION DENIED"),
             1)
       << run.output;
   EXPECT_TRUE(fs::is_empty("LOCKED"));
