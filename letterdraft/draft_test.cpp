@@ -33,6 +33,9 @@ TEST(Draft, WorkedNamesStageByStage) {
        times("121212232312", 2) + "1212122323"},
       // A first character that is no capital gives no digit.
       {"xAC", "13", "123", "123", "1232", "123212321232", "1223231212232312122323"},
+      // More threads than 80 cells would hold.
+      {"AAAAAAAAAAAAAA", "11111111111111", times("121", 7), times("12", 13) + "1", times("12", 14),
+       times("12", 42), times("12", 83)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

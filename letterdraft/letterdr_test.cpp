@@ -127,13 +127,12 @@ TEST(Letterdr, LongNameIsDrawnInFull) {
   const std::string name(14, 'A');
   Example e{name,
             std::string(14, '1'),
-            times("12", 13) + "11",
+            times("121", 7),
             times("12", 13) + "1",
             times("12", 14),
             times("12", 42),
             times("12", 83),
             std::vector<std::string>(83, std::string(84, 'X'))};
-  e.first_pass = "12112112112112112112";
   ScriptRun run = run_script(run_letterdr, {name, "0"});
   EXPECT_EQ(run.printer, printout(e));
   std::vector<std::string> screen_rows;
