@@ -34,6 +34,7 @@ void PlainFrontEnd::assume_shown(const Screen& screen) {
   }
   scrolls_ = screen.scrolls;
   clears_ = screen.clears;
+  width_ = screen.width;
 }
 
 void PlainFrontEnd::follow_scrolls(const Screen& screen) {
@@ -73,6 +74,7 @@ void PlainFrontEnd::before_scroll(const Screen& screen) {
 // between them, so empty lines stand where the screen has them.
 void PlainFrontEnd::frame(const Screen& screen) {
   follow_scrolls(screen);
+  width_ = screen.width;
   std::array<std::string, screen_rows> now;
   std::array<bool, screen_rows> write{};
   int last = -1;

@@ -17,6 +17,12 @@ class PlainFrontEnd : public FrontEnd {
   PlainFrontEnd(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {}
   void frame(const Screen& screen) override;
   void before_scroll(const Screen& screen) override;
+  // At a switch the screen is written as at any frame, unless the program
+  // has just changed the width (a design program going back to the menu):
+  // the old cells read in the new width would be nonsense.
+  void before_switch(const Screen& screen) override {
+    if (screen.width == width_) frame(screen);
+  }
   Key read_key(const Screen& screen) override;
   void line_done(const Screen& screen, std::string_view) override { frame(screen); }
   bool program_exists(std::string_view name) override;
@@ -36,6 +42,7 @@ class PlainFrontEnd : public FrontEnd {
   std::array<std::optional<std::string>, screen_rows> shown_{};
   std::uint64_t scrolls_ = 0;
   std::uint64_t clears_ = 0;
+  int width_ = 80;  // the width of the last frame written
   int open_row_ = -1;      // a row written without its line end (a prompt)
   std::string open_text_;  // what has been written of it
   std::string pending_;
