@@ -6,6 +6,20 @@
 
 namespace volan::fixtures {
 
+// The typed lines of one run: the counts, then the rows.
+inline std::vector<std::string> typed(int rows, int columns,
+                                      const std::vector<std::string>& drawdown) {
+  std::vector<std::string> lines{std::to_string(rows), std::to_string(columns)};
+  lines.insert(lines.end(), drawdown.begin(), drawdown.end());
+  return lines;
+}
+
+inline std::vector<std::string> then(std::vector<std::string> lines,
+                                     const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
 inline const std::vector<std::string> worked_rows{"10101", "01110", "11011", "10101"};
 
 // n rows and n columns, the 1 of each row one column further right.

@@ -22,19 +22,6 @@ const std::string second_instruction =
     "USE NUMERAL 1 FOR THOSE THREADS THAT CROSS OVER A WARP THREAD AND NUMERAL 0 FOR  THOSE THAT "
     "DO NOT";
 
-// The typed lines of one run: the counts, then the rows.
-std::vector<std::string> typed(int rows, int columns, const Rows& drawdown) {
-  std::vector<std::string> lines{std::to_string(rows), std::to_string(columns)};
-  lines.insert(lines.end(), drawdown.begin(), drawdown.end());
-  return lines;
-}
-
-std::vector<std::string> then(std::vector<std::string> lines,
-                              const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
-}
-
 // The last `n` rows of a screen.
 Rows last_rows(const Screen& screen, int n) {
   Rows rows = rows_of(screen);

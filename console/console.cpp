@@ -184,11 +184,7 @@ void Console::show_line(std::string_view text) {
   if (screen_.column != 0 || screen_.pending_wrap) screen_.newline();
   emit_screen({Text{std::string(text)}, semi});
   if (!screen_.pending_wrap)
-    for (int c = screen_.column; c < screen_.width; ++c) {
-      int at = Screen::offset(screen_.width, screen_.row, c);
-      screen_.memory[at] = blank;
-      screen_.memory[at + 1] = screen_.attribute;
-    }
+    for (int c = screen_.column; c < screen_.width; ++c) screen_.erase(screen_.row, c);
   screen_.newline();
 }
 
@@ -243,11 +239,7 @@ std::string Console::read_line() {
         if (typed.empty()) break;
         typed.pop_back();
         screen_.back();
-        {
-          int at = Screen::offset(screen_.width, screen_.row, screen_.column);
-          screen_.memory[at] = blank;
-          screen_.memory[at + 1] = screen_.attribute;
-        }
+        screen_.erase(screen_.row, screen_.column);
         break;
       case Key::enter:
         screen_.newline();

@@ -58,15 +58,25 @@ void PlainFrontEnd::before_scroll(const Screen& screen) {
   std::string top = cp437_text_utf8(screen.row_text(0));
   if (shown_[0] == top || (top.empty() && shown_[0])) return;
   std::string out;
-  if (open_row_ == 0 && top.compare(0, open_text_.size(), open_text_) == 0) {
-    out = top.substr(open_text_.size());
+  append_row(out, 0, top, false);
+  write_out(out);
+  shown_[0] = top;
+}
+
+// Appends row r's text: the rest of it when it continues the open row, else
+// the whole of it on a line of its own. `open` leaves the line without its end.
+void PlainFrontEnd::append_row(std::string& out, int r, const std::string& text, bool open) {
+  if (r == open_row_ && text.compare(0, open_text_.size(), open_text_) == 0) {
+    out += text.substr(open_text_.size());
   } else {
     if (open_row_ >= 0) out += "\n";
-    out += top;
+    out += text;
   }
-  open_row_ = -1;
-  write_out(out + "\n");
-  shown_[0] = top;
+  open_row_ = open ? r : -1;
+  if (open)
+    open_text_ = text;
+  else
+    out += "\n";
 }
 
 // Writes every row with something new: rows with new text, the cursor's row
@@ -99,19 +109,7 @@ void PlainFrontEnd::frame(const Screen& screen) {
       std::string raw = screen.row_text(r);
       if (raw.size() < upto) text += std::string(upto - raw.size(), ' ');
     }
-    if (r == open_row_ && text.compare(0, open_text_.size(), open_text_) == 0) {
-      out += text.substr(open_text_.size());
-    } else {
-      if (open_row_ >= 0) out += "\n";
-      out += text;
-    }
-    open_row_ = -1;
-    if (r == screen.row) {
-      open_row_ = r;
-      open_text_ = text;
-    } else {
-      out += "\n";
-    }
+    append_row(out, r, text, r == screen.row);
     shown_[r] = now[r];
   }
   write_out(out);

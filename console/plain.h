@@ -34,6 +34,7 @@ class PlainFrontEnd : public FrontEnd {
 
  private:
   void follow_scrolls(const Screen& screen);
+  void append_row(std::string& out, int r, const std::string& text, bool open);
   void write_out(const std::string& s);
   bool fill();
 

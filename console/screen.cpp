@@ -52,11 +52,7 @@ void Screen::scroll() {
   if (listener) listener->before_scroll(*this);
   int row_bytes = 2 * width;
   std::memmove(memory.data(), memory.data() + row_bytes, row_bytes * (screen_rows - 1));
-  for (int c = 0; c < width; ++c) {
-    int at = offset(width, screen_rows - 1, c);
-    memory[at] = blank;
-    memory[at + 1] = attribute;
-  }
+  for (int c = 0; c < width; ++c) erase(screen_rows - 1, c);
   ++scrolls;
 }
 

@@ -59,6 +59,11 @@ struct Screen {
   void newline();
   void scroll();
   void set_width(int w);
+  // Blanks one cell in the current colours, leaving the cursor where it is.
+  void erase(int r, int c) {
+    memory[offset(width, r, c)] = blank;
+    memory[offset(width, r, c) + 1] = attribute;
+  }
   // Moves the cursor back over the character before it (for Backspace).
   void back();
 

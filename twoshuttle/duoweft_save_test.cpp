@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "console/scripted.h"
+#include "twoshuttle/typed_lines_test.h"
 #include "twoshuttle/duoweft.h"
 #include "twoshuttle/temp_dir_test.h"
 
 namespace volan {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // ABCBA on blue with yellow rows B and AC, then no change.
 const Lines two_rows = {"abcba", "1", "14", "b", "N", "ac", "Q", "N"};

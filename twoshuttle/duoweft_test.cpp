@@ -8,16 +8,10 @@
 
 #include "console/scripted.h"
 #include "twoshuttle/design_screen_test.h"
+#include "twoshuttle/typed_lines_test.h"
 
 namespace volan {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // The threading of the example, typed in small letters, on a blue
 // background with a yellow pattern.
