@@ -1,0 +1,65 @@
+// The suite's draft model: how a cloth is woven on a loom with harnesses
+// (shafts, the frames that lift warp threads) and treadles (the pedals, each
+// tied to some harnesses by the tie-up). Plain values, no console, no I/O.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace volan::draft {
+
+inline constexpr int max_harnesses = 64;
+inline constexpr int max_treadles = 64;
+inline constexpr int max_threads = 10000;
+inline constexpr int max_picks = 10000;
+
+// A set of harnesses (bit h-1 for harness h) or of treadles (bit t-1).
+using Mask = std::uint64_t;
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct Draft {
+  std::string title;
+  std::string program;  // the program that made it, for Source Program
+  int harnesses = 0;
+  int treadles = 0;  // 0: a liftplan, each pick names the harnesses lifted
+  // Rising shed: a treadle lifts the harnesses tied to it. Sinking: it lowers
+  // them and the others rise.
+  bool rising_shed = true;
+  std::vector<Mask> threading;  // per warp thread (thread 1 first); 0 unthreaded
+  std::vector<Mask> tieup;      // per treadle (treadle 1 first), the harnesses tied
+  // Per pick (pick 1 first): the treadles pressed, or with a liftplan the
+  // harnesses lifted.
+  std::vector<Mask> picks;
+  // One per thread and one per pick, or empty when the draft has no colours.
+  std::vector<Rgb> warp_colours;
+  std::vector<Rgb> weft_colours;
+
+  bool liftplan() const { return treadles == 0; }
+  int threads() const { return static_cast<int>(threading.size()); }
+  int pick_count() const { return static_cast<int>(picks.size()); }
+  friend bool operator==(const Draft&, const Draft&) = default;
+};
+
+// The harnesses raised at a pick (from 0), tie-up and shed applied.
+Mask raised(const Draft& draft, int pick);
+
+// Which thread is on top at each crossing of a rectangle of the cloth.
+struct Drawdown {
+  int first_pick = 0, first_thread = 0;  // from 0
+  int picks = 0, threads = 0;
+  std::vector<std::uint8_t> warp_up;  // picks * threads, row by row: 1 warp on top
+  bool warp_on_top(int pick, int thread) const {  // from 0, inside the rectangle
+    return warp_up[static_cast<std::size_t>(pick) * threads + thread] != 0;
+  }
+};
+
+// The whole cloth, or only the window given (clipped to the draft).
+Drawdown weave(const Draft& draft);
+Drawdown weave(const Draft& draft, int first_pick, int picks, int first_thread, int threads);
+
+}  // namespace volan::draft

@@ -1,0 +1,48 @@
+// WIF 1.1 (Weaving Information File) reading and writing for the draft model.
+// The writer writes the strict form loom interfaces take; the reader takes
+// what weaving programs write, and refuses anything else with one line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "draft/draft.h"
+
+namespace volan::draft {
+
+inline constexpr std::size_t max_wif_bytes = 4 << 20;
+inline constexpr std::size_t max_wif_line = 4096;
+
+// Why a file was refused: where (a line from 1, 0 for the file as a whole;
+// the section, empty outside one) and what, in capitals.
+struct Refusal {
+  int line = 0;
+  std::string section;
+  std::string reason;
+};
+// "FILE: LINE 12 [THREADING]: HARNESS 0 IS NOT A HARNESS NUMBER"
+std::string describe(const Refusal& refusal, std::string_view file_name);
+
+struct ReadResult {
+  std::optional<Draft> draft;  // set when read
+  Refusal refusal;             // when not
+};
+
+ReadResult parse_wif(std::string_view text);
+// Reads a regular file without blocking on anything else; refusals name no
+// file (describe() adds it).
+ReadResult read_wif_file(const std::string& path);
+
+// The file's text; `date` goes in a ";" comment (empty: none).
+std::string format_wif(const Draft& draft, std::string_view date = {});
+
+struct WriteResult {
+  bool ok = true;
+  std::string reason;  // in capitals, when not ok
+};
+// Written whole to a temporary file beside it, then put in place. An existing
+// file is replaced only when `replace` is set.
+WriteResult save_wif(const Draft& draft, const std::string& path, bool replace = false);
+
+}  // namespace volan::draft
