@@ -80,6 +80,13 @@ struct ImageResult {
   std::string message;
 };
 
+// The result of a text-file operation: the text read, or why it failed.
+struct FileResult {
+  bool ok = true;
+  std::string message;
+  std::string text;
+};
+
 inline constexpr int keyboard_status_segment = 0;
 inline constexpr int keyboard_status_offset = 1047;
 inline constexpr int caps_lock_bit = 0x40;
@@ -125,6 +132,14 @@ class Console {
   // Screen-image files.
   ImageResult save_screen_image(std::string_view file_name, int segment, int offset, int length);
   ImageResult load_screen_image(std::string_view file_name, int segment, int offset);
+
+  // Text files, named as typed. Reading takes a regular file of at most
+  // `max_bytes` and refuses anything else (a folder, a device, a pipe)
+  // without waiting on it. Saving writes a new file and puts it in place
+  // whole; an existing file is replaced only when `replace` is set.
+  FileResult read_text_file(std::string_view file_name, std::size_t max_bytes);
+  bool file_exists(std::string_view file_name) const;
+  FileResult save_text_file(std::string_view file_name, std::string_view text, bool replace);
 
   // Machine memory and the display port.
   std::uint8_t peek_byte(int segment, int offset) const;
