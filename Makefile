@@ -1,5 +1,7 @@
-# make run   builds the suite and starts the weaving menu in this terminal.
-# make test  builds the suite and runs every test.
+# make run   builds the suite and starts the weaving menu in this terminal
+#            (needs only a compiler and CMake).
+# make test  installs what the tests lack (apt-get), builds the suite and runs
+#            every test.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +19,12 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	@$(BUILD)/bin/VOLAN
 
-test: build
+# Configured again, so that GoogleTest installed since the first
+# configuration is found.
+test: $(BUILD)/CMakeCache.txt
+	.ci/install-deps
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:

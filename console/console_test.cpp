@@ -18,9 +18,9 @@ TEST(Screen, ZonesTabAndSpc) {
     c.print_items({"A", comma, "B", comma, "C"});
     c.print_items({tab(20), "TITLE"});
     c.print_items({spc(20), "TITLE"});
-    c.print_items({spc(80), "W"});  // the whole width, not nothing
-    c.print_items({"ABCDEFGHIJ", tab(5), "X"});   // past the column: next line
-    c.print_items({tab(45), "Y"});                // beyond the line: round again
+    c.print_items({spc(80), "W"});                      // the whole width, not nothing
+    c.print_items({"ABCDEFGHIJ", tab(5), "X"});         // past the column: next line
+    c.print_items({tab(45), "Y"});                      // beyond the line: round again
     c.print_items({std::string(70, '7'), comma, "Z"});  // no zone left on the line
   });
   std::vector<std::string> expected = {
@@ -116,7 +116,8 @@ TEST(Printer, ItemsBytesAndColumns) {
       "         TOTAL ENDS=  244 \r\n"
       "     0.5\r\n"
       " 1 \b 0 \b          Z\r\n"
-      "\x1b" "E\x1bGX             Y\r\n"  // escapes take no column
+      "\x1b"
+      "E\x1bGX             Y\r\n"  // escapes take no column
       "\r\n"
       "ABCDEFGHIJKL\r\n  X\r\n";
   EXPECT_EQ(r.printer, expected);
@@ -154,9 +155,8 @@ TEST(Input, NumberFieldsAndRepeatedQuestions) {
     float a;
     size_t lines;
   } cases[] = {
-      {{"3"}, 3, 1},       {{"3.0"}, 3, 1},    {{" 7 "}, 7, 1},
-      {{"2.5"}, 2.5f, 1},  {{"abc", "4"}, 4, 2}, {{"", "5"}, 5, 2},
-      {{"1,2", "6"}, 6, 2}, {{"1e39", "-0"}, 0, 2},
+      {{"3"}, 3, 1},        {{"3.0"}, 3, 1},   {{" 7 "}, 7, 1},      {{"2.5"}, 2.5f, 1},
+      {{"abc", "4"}, 4, 2}, {{"", "5"}, 5, 2}, {{"1,2", "6"}, 6, 2}, {{"1e39", "-0"}, 0, 2},
   };
   for (const Case& c : cases) {
     Answers got;
@@ -207,13 +207,13 @@ TEST(Input, AMessageOverOldTextStandsAlone) {
 
 TEST(Input, BackspaceEditsOnTheScreenAndLinesStopAt255) {
   std::string text;
-  ScriptRun r = run([&](Console& con) { con.input_values("NAME", true, {&text}); },
-                    {std::string("ABX\bC")});
+  ScriptRun r =
+      run([&](Console& con) { con.input_values("NAME", true, {&text}); }, {std::string("ABX\bC")});
   EXPECT_EQ(text, "ABC");
   EXPECT_EQ(r.rows()[0], "NAME? ABC");
 
-  ScriptRun longer = run([&](Console& con) { con.input_values("", false, {&text}); },
-                         {std::string(300, 'Q')});
+  ScriptRun longer =
+      run([&](Console& con) { con.input_values("", false, {&text}); }, {std::string(300, 'Q')});
   EXPECT_EQ(text, std::string(255, 'Q'));
   EXPECT_EQ(longer.rows()[3], std::string(15, 'Q'));
 }
@@ -227,22 +227,26 @@ TEST(Input, CapsLockTypesCapitals) {
   EXPECT_EQ(r.rows()[0], "? ABCBA X1");
 
   // The designer switches it on through the keyboard status byte.
-  ScriptRun on = run([&](Console& con) {
-    std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
-    con.poke_byte(keyboard_status_segment, keyboard_status_offset, status | caps_lock_bit);
-    con.input_values("", true, {&text});
-  }, {"abc"});
+  ScriptRun on = run(
+      [&](Console& con) {
+        std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
+        con.poke_byte(keyboard_status_segment, keyboard_status_offset, status | caps_lock_bit);
+        con.input_values("", true, {&text});
+      },
+      {"abc"});
   EXPECT_EQ(text, "ABC");
   EXPECT_EQ(on.keyboard_status, caps_lock_bit);
 }
 
 TEST(Input, ClosedInputEndsTheProgramQuietly) {
   float x = 0;
-  ScriptRun r = run([&](Console& con) {
-    con.input_values("ONE", true, {&x});
-    con.input_values("TWO", true, {&x});
-    con.print_items({"NEVER"});
-  }, {"1"});
+  ScriptRun r = run(
+      [&](Console& con) {
+        con.input_values("ONE", true, {&x});
+        con.input_values("TWO", true, {&x});
+        con.print_items({"NEVER"});
+      },
+      {"1"});
   EXPECT_EQ(r.exit.kind, ProgramExit::input_closed);
   EXPECT_EQ(r.rows()[2], "");
 }

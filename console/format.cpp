@@ -75,14 +75,16 @@ std::string format_picture(std::string_view picture, float value) {
   if (auto dot = picture.find('.'); dot != std::string_view::npos)
     decimals = static_cast<int>(picture.size() - dot - 1);
   int width = static_cast<int>(picture.size());
-  if (std::isnan(value) || std::isinf(value)) return std::string(width > 8 ? width - 8 : 0, ' ') + "OVERFLOW";
+  if (std::isnan(value) || std::isinf(value))
+    return std::string(width > 8 ? width - 8 : 0, ' ') + "OVERFLOW";
   // Round the number as it reads (2.675 is 2.68), unless its shortest form
   // has no more decimals than the picture: then the exact value is rounded
   // (1708010.25 reads 1708010.2 at its shortest, but is 1708010.25).
   float magnitude = std::fabs(value);
   std::string shortest = plain_decimal(magnitude);
   auto dot = shortest.find('.');
-  int shortest_decimals = dot == std::string::npos ? 0 : static_cast<int>(shortest.size() - dot - 1);
+  int shortest_decimals =
+      dot == std::string::npos ? 0 : static_cast<int>(shortest.size() - dot - 1);
   std::string body;
   if (shortest_decimals > decimals) {
     body = round_decimal(shortest, decimals);
@@ -168,8 +170,8 @@ Fields parse_fields(std::string_view line, const std::vector<FieldKind>& kinds) 
       pos = std::string_view::npos;
       break;
     }
-    std::string_view field = line.substr(pos, comma_at == std::string_view::npos ? std::string_view::npos
-                                                                                : comma_at - pos);
+    std::string_view field = line.substr(
+        pos, comma_at == std::string_view::npos ? std::string_view::npos : comma_at - pos);
     field = trim_blanks(field);
     if (kinds[k] == FieldKind::text) {
       out.values.emplace_back(std::string(field));

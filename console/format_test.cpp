@@ -12,11 +12,20 @@ TEST(NumberItem, SignDigitsAndTrailingBlank) {
     float value;
     const char* shown;
   } cases[] = {
-      {244, " 244 "},          {0, " 0 "},          {-2, "-2 "},
-      {3.5f, " 3.5 "},         {0.5f, " 0.5 "},     {1e7f, " 1E+07 "},
-      {1.0f / 3, " 0.33333334 "}, {9999999, " 9999999 "}, {0.0001f, " 0.0001 "},
-      {0.00001f, " 1E-05 "},   {-0.0f, " 0 "},      {3.0033333f, " 3.0033333 "},
-      {1.5e-5f, " 1.5E-05 "},  {123456.7f, " 123456.7 "},
+      {244, " 244 "},
+      {0, " 0 "},
+      {-2, "-2 "},
+      {3.5f, " 3.5 "},
+      {0.5f, " 0.5 "},
+      {1e7f, " 1E+07 "},
+      {1.0f / 3, " 0.33333334 "},
+      {9999999, " 9999999 "},
+      {0.0001f, " 0.0001 "},
+      {0.00001f, " 1E-05 "},
+      {-0.0f, " 0 "},
+      {3.0033333f, " 3.0033333 "},
+      {1.5e-5f, " 1.5E-05 "},
+      {123456.7f, " 123456.7 "},
   };
   for (const auto& c : cases) EXPECT_EQ(format_number(c.value), c.shown) << c.value;
 }
@@ -81,17 +90,28 @@ TEST(ParseNumber, DecimalFieldsOnly) {
     NumberError error;
     float value;
   } cases[] = {
-      {"3", NumberError::none, 3},         {"3.0", NumberError::none, 3},
-      {"-2.5", NumberError::none, -2.5f},  {"+4", NumberError::none, 4},
-      {".5", NumberError::none, 0.5f},     {"5.", NumberError::none, 5},
-      {"1E+07", NumberError::none, 1e7f},  {"2e-3", NumberError::none, 0.002f},
-      {"-0", NumberError::none, 0},        {"1e-45", NumberError::none, 1e-45f},
-      {"1e-50", NumberError::none, 0},     {"1e39", NumberError::too_large, 0},
-      {"", NumberError::not_a_number, 0},  {"abc", NumberError::not_a_number, 0},
-      {"3a", NumberError::not_a_number, 0}, {"1e", NumberError::not_a_number, 0},
-      {"nan", NumberError::not_a_number, 0}, {"inf", NumberError::not_a_number, 0},
-      {"0x10", NumberError::not_a_number, 0}, {"1 2", NumberError::not_a_number, 0},
-      {".", NumberError::not_a_number, 0}, {"-", NumberError::not_a_number, 0},
+      {"3", NumberError::none, 3},
+      {"3.0", NumberError::none, 3},
+      {"-2.5", NumberError::none, -2.5f},
+      {"+4", NumberError::none, 4},
+      {".5", NumberError::none, 0.5f},
+      {"5.", NumberError::none, 5},
+      {"1E+07", NumberError::none, 1e7f},
+      {"2e-3", NumberError::none, 0.002f},
+      {"-0", NumberError::none, 0},
+      {"1e-45", NumberError::none, 1e-45f},
+      {"1e-50", NumberError::none, 0},
+      {"1e39", NumberError::too_large, 0},
+      {"", NumberError::not_a_number, 0},
+      {"abc", NumberError::not_a_number, 0},
+      {"3a", NumberError::not_a_number, 0},
+      {"1e", NumberError::not_a_number, 0},
+      {"nan", NumberError::not_a_number, 0},
+      {"inf", NumberError::not_a_number, 0},
+      {"0x10", NumberError::not_a_number, 0},
+      {"1 2", NumberError::not_a_number, 0},
+      {".", NumberError::not_a_number, 0},
+      {"-", NumberError::not_a_number, 0},
       {"$5", NumberError::not_a_number, 0},
   };
   for (const auto& c : cases) {

@@ -20,8 +20,8 @@ struct Handover {
   Screen shown;
   bool shown_valid = false;
   std::uint8_t keyboard_status = 0;
-  bool terminal = false;        // the terminal front end was running
-  bool saved_termios = false;   // `termios` holds the settings to restore
+  bool terminal = false;       // the terminal front end was running
+  bool saved_termios = false;  // `termios` holds the settings to restore
   termios original{};
 };
 

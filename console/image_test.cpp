@@ -72,7 +72,8 @@ TEST_F(ImageFiles, RoundTripRestoresEveryCellAndLeavesTheCursor) {
 
 TEST_F(ImageFiles, ReplacingKeepsNoTemporaryFiles) {
   write("D", "old contents");
-  ScriptRun r = run_script([&](Console& c) { c.save_screen_image(path("D"), 0xB800, 0, 16384); }, {});
+  ScriptRun r =
+      run_script([&](Console& c) { c.save_screen_image(path("D"), 0xB800, 0, 16384); }, {});
   EXPECT_EQ(read("D").size(), 7u + 16384u);
   EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0);
 }
@@ -98,7 +99,8 @@ TEST_F(ImageFiles, TheLongestNameAFolderTakesCanBeSaved) {
 
 TEST_F(ImageFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
   ImageResult missing;
-  run_script([&](Console& c) { missing = c.save_screen_image(path("nodir/D"), 0xB800, 0, 16384); }, {});
+  run_script([&](Console& c) { missing = c.save_screen_image(path("nodir/D"), 0xB800, 0, 16384); },
+             {});
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.message.find("NO SUCH FILE"), std::string::npos) << missing.message;
 
@@ -138,15 +140,19 @@ TEST_F(ImageFiles, BadFilesAreRefusedAndTouchNothing) {
     const char* name;
     const char* says;
   } cases[] = {
-      {"marker", "IS NOT A SAVED DESIGN"}, {"oversize", "TOO LARGE"},
-      {"truncated", "INCOMPLETE"},         {"empty", "IS NOT A SAVED DESIGN"},
-      {"tiny", "IS NOT A SAVED DESIGN"},   {"absent", "CANNOT OPEN"},
+      {"marker", "IS NOT A SAVED DESIGN"},
+      {"oversize", "TOO LARGE"},
+      {"truncated", "INCOMPLETE"},
+      {"empty", "IS NOT A SAVED DESIGN"},
+      {"tiny", "IS NOT A SAVED DESIGN"},
+      {"absent", "CANNOT OPEN"},
       {"", "NAME"},
   };
   for (const auto& c : cases) {
     ImageResult result;
     std::string name = *c.name ? path(c.name) : "";
-    ScriptRun r = run_script([&](Console& con) { result = con.load_screen_image(name, 0xB800, 0); });
+    ScriptRun r =
+        run_script([&](Console& con) { result = con.load_screen_image(name, 0xB800, 0); });
     EXPECT_FALSE(result.ok) << c.name;
     EXPECT_NE(result.message.find(c.says), std::string::npos) << c.name << ": " << result.message;
     EXPECT_EQ(r.screen.memory, Screen{}.memory) << c.name;

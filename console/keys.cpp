@@ -38,8 +38,10 @@ void KeyDecoder::feed(std::uint8_t b, std::vector<Key>& keys) {
       state_ = b == '[' ? State::csi : b == 'O' ? State::ss3 : State::ground;
       return;
     case State::csi:
-      if (b >= 0x40 && b <= 0x7E) state_ = State::ground;  // the final byte
-      else if (b < 0x20 || b > 0x7E) state_ = State::ground;  // broken: drop it
+      if (b >= 0x40 && b <= 0x7E)
+        state_ = State::ground;  // the final byte
+      else if (b < 0x20 || b > 0x7E)
+        state_ = State::ground;  // broken: drop it
       return;
     case State::ss3:
       state_ = State::ground;

@@ -43,7 +43,7 @@ class PlainFrontEnd : public FrontEnd {
   std::array<std::optional<std::string>, screen_rows> shown_{};
   std::uint64_t scrolls_ = 0;
   std::uint64_t clears_ = 0;
-  int width_ = 80;  // the width of the last frame written
+  int width_ = 80;         // the width of the last frame written
   int open_row_ = -1;      // a row written without its line end (a prompt)
   std::string open_text_;  // what has been written of it
   std::string pending_;

@@ -24,8 +24,7 @@ TEST(Renderer, ChangedRunsOnly) {
   // A colour change only where it differs.
   s.memory[Screen::offset(80, 7, 0) + 1] = 0x1E;
   s.memory[Screen::offset(80, 7, 1) + 1] = 0x1E;
-  EXPECT_EQ(r.frame(s),
-            "\x1b[8;1H\x1b[0;38;2;255;255;85;48;2;0;0;170m  \x1b[6;13H");
+  EXPECT_EQ(r.frame(s), "\x1b[8;1H\x1b[0;38;2;255;255;85;48;2;0;0;170m  \x1b[6;13H");
 }
 
 TEST(Renderer, FullFrameIsOneStyleRunPerColourChange) {
@@ -36,7 +35,8 @@ TEST(Renderer, FullFrameIsOneStyleRunPerColourChange) {
   // the first), then the cursor home and shown.
   EXPECT_EQ(first.find("\x1b[2J"), 4u);
   size_t sgr = 0;
-  for (size_t i = first.find("\x1b[0;"); i != std::string::npos; i = first.find("\x1b[0;", i + 1)) ++sgr;
+  for (size_t i = first.find("\x1b[0;"); i != std::string::npos; i = first.find("\x1b[0;", i + 1))
+    ++sgr;
   EXPECT_EQ(sgr, 1u);
   EXPECT_LT(first.size(), 2000u + 25 * 8 + 40);
 }
@@ -54,8 +54,9 @@ TEST(Renderer, FortyColumnsTakeTwoTerminalColumns) {
   s.set_cursor(0, 2);
   std::string out = r.frame(s);
   // The cursor stood at home already; the blank after Q is unchanged.
-  EXPECT_EQ(out, "\x1b[0;38;2;255;255;85;48;2;255;85;85m\xe2\x96\x88\xe2\x96\x88"
-                 "\x1b[0;38;2;170;170;170;48;2;0;0;0mQ\x1b[1;5H");
+  EXPECT_EQ(out,
+            "\x1b[0;38;2;255;255;85;48;2;255;85;85m\xe2\x96\x88\xe2\x96\x88"
+            "\x1b[0;38;2;170;170;170;48;2;0;0;0mQ\x1b[1;5H");
 }
 
 TEST(Renderer, BlinkingAttributeBlinks) {

@@ -47,7 +47,8 @@ int run_program(const std::function<void(Console&)>& program, int, char**) {
   if (terminal) {
     bool same_terminal = handed && handed->terminal;
     tty = std::make_unique<TerminalFrontEnd>(
-        STDIN_FILENO, STDOUT_FILENO, same_terminal && handed->saved_termios ? &handed->original : nullptr,
+        STDIN_FILENO, STDOUT_FILENO,
+        same_terminal && handed->saved_termios ? &handed->original : nullptr,
         same_terminal && handed->shown_valid ? &handed->shown : nullptr);
     front = tty.get();
   } else {

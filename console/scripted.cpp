@@ -3,8 +3,7 @@
 namespace volan {
 
 Key ScriptedFrontEnd::read_key(const Screen& screen) {
-  if (line_ >= lines_.size())
-    return {interrupt_at_end ? Key::interrupt : Key::end_of_input};
+  if (line_ >= lines_.size()) return {interrupt_at_end ? Key::interrupt : Key::end_of_input};
   const std::string& line = lines_[line_];
   if (char_ < line.size()) {
     auto ch = static_cast<std::uint8_t>(line[char_++]);

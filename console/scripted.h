@@ -30,12 +30,12 @@ class ScriptedFrontEnd : public FrontEnd {
   bool program_exists(std::string_view name) override;
   bool printer_write(std::string_view bytes, std::string& error) override;
 
-  std::vector<Screen> frames;     // the screen waiting for each line, and at the end
-  std::vector<Screen> answered;   // the screen as each typed line was ended
-  std::string printer;         // every printer byte
+  std::vector<Screen> frames;    // the screen waiting for each line, and at the end
+  std::vector<Screen> answered;  // the screen as each typed line was ended
+  std::string printer;           // every printer byte
   std::set<std::string> missing_programs{"DALWICK", "BLENDER"};
   bool printer_fails = false;
-  size_t lines_read = 0;       // typed lines the program has taken
+  size_t lines_read = 0;          // typed lines the program has taken
   bool interrupt_at_end = false;  // Ctrl-C instead of end of input after the lines
 
  private:
@@ -44,7 +44,7 @@ class ScriptedFrontEnd : public FrontEnd {
 };
 
 struct ScriptOptions {
-  Screen screen{};                 // the screen the program starts on
+  Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
   std::set<std::string> missing_programs{"DALWICK", "BLENDER"};
@@ -52,7 +52,7 @@ struct ScriptOptions {
 
 struct ScriptRun {
   ProgramExit exit{ProgramExit::ended, ""};
-  Screen screen;               // the screen when the program stopped
+  Screen screen;                 // the screen when the program stopped
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended, before its Return
   std::string printer;

@@ -52,7 +52,7 @@ Mask raised(const Draft& draft, int pick);
 struct Drawdown {
   int first_pick = 0, first_thread = 0;  // from 0
   int picks = 0, threads = 0;
-  std::vector<std::uint8_t> warp_up;  // picks * threads, row by row: 1 warp on top
+  std::vector<std::uint8_t> warp_up;              // picks * threads, row by row: 1 warp on top
   bool warp_on_top(int pick, int thread) const {  // from 0, inside the rectangle
     return warp_up[static_cast<std::size_t>(pick) * threads + thread] != 0;
   }

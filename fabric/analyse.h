@@ -18,13 +18,13 @@ inline constexpr char weft_mark = '2';  // the weft thread shows on top
 // number n at index n - 1. The tables grow with the pattern: there is no limit
 // on the width or on the harnesses and treadles it needs.
 struct FabricAnalysis {
-  int pattern_width = 0;                      // the length of row 1
-  std::vector<int> harness_of_column;         // the harness each column is threaded on
-  std::vector<std::string> mark_sequences;    // each harness's column marks, row 1 upward
-  std::vector<int> first_column_of_harness;   // the column that created each harness
-  std::vector<int> treadle_of_row;            // the treadle each row is woven on
-  std::vector<int> first_row_of_treadle;      // the row that created each treadle
-  std::vector<std::string> tie_up;            // per harness, one "O" or blank per treadle
+  int pattern_width = 0;                     // the length of row 1
+  std::vector<int> harness_of_column;        // the harness each column is threaded on
+  std::vector<std::string> mark_sequences;   // each harness's column marks, row 1 upward
+  std::vector<int> first_column_of_harness;  // the column that created each harness
+  std::vector<int> treadle_of_row;           // the treadle each row is woven on
+  std::vector<int> first_row_of_treadle;     // the row that created each treadle
+  std::vector<std::string> tie_up;           // per harness, one "O" or blank per treadle
 
   int harness_count() const { return static_cast<int>(mark_sequences.size()); }
   int treadle_count() const { return static_cast<int>(first_row_of_treadle.size()); }

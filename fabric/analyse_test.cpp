@@ -37,7 +37,10 @@ TEST(AnalyseFabric, Cases) {
     Rows tie_up;
   } cases[] = {
       {"no rows", {}, {}, {}, {}},
-      {"one repeated row needs one treadle", {"1122", "1122", "1122"}, {2, 2, 1, 1}, {1, 1, 1},
+      {"one repeated row needs one treadle",
+       {"1122", "1122", "1122"},
+       {2, 2, 1, 1},
+       {1, 1, 1},
        {" ", "O"}},
       // Columns 1 and 8 read 1, 2, 1 upward; every column between differs.
       {"identical columns far apart",
@@ -100,7 +103,8 @@ TEST(DraftLines, UnknownCharactersAndShortRowsDrawNothing) {
 
 TEST(DraftLines, RowsDifferingBeyondTheWidthDrawAlikeOnTreadlesOfTheirOwn) {
   Rows rows{"12", "121"};
-  EXPECT_EQ(draft_lines(rows, analyse_fabric(rows)), (Rows{"X : X", "X :X ", "--+--", "X :OO", " X:  "}));
+  EXPECT_EQ(draft_lines(rows, analyse_fabric(rows)),
+            (Rows{"X : X", "X :X ", "--+--", "X :OO", " X:  "}));
 }
 
 // A diagonal of warp marks: every column and every row differs from all the

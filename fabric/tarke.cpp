@@ -49,8 +49,7 @@ void run_tarke(Console& con) {
     con.print_items({""});
     con.print_items({""});
     con.print_items({num(static_cast<float>(analysis.harness_count())), semi, "HARNESSES AND", semi,
-                     num(static_cast<float>(analysis.treadle_count())), semi,
-                     "TREADLES REQUIRED"});
+                     num(static_cast<float>(analysis.treadle_count())), semi, "TREADLES REQUIRED"});
     con.print_items({""});
     for (const std::string& line : draft_lines(rows, analysis)) con.print_items({line});
 

@@ -79,9 +79,9 @@ TEST(Tarke, WorkedExampleScreen) {
 TEST(Tarke, EmptyFirstRowGivesAnEmptyAnalysis) {
   ScriptRun run = run_script(run_tarke, {"", "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  Rows expected = joined({instructions,
-                          {"?", "", "", " 0 HARNESSES AND 0 TREADLES REQUIRED", "", "+", closing_text,
-                           "MENU? 0"}});
+  Rows expected = joined(
+      {instructions,
+       {"?", "", "", " 0 HARNESSES AND 0 TREADLES REQUIRED", "", "+", closing_text, "MENU? 0"}});
   expected.resize(25);
   EXPECT_EQ(rows_of(run.answered.back()), expected);
 }

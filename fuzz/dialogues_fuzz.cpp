@@ -73,8 +73,13 @@ void fresh_folder() {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     std::filesystem::remove_all(entry.path());
   auto image = [](int marker, int length, int cells) {
-    std::string bytes{static_cast<char>(marker), 0x00, static_cast<char>(0xB8), 0, 0,
-                      static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    std::string bytes{static_cast<char>(marker),
+                      0x00,
+                      static_cast<char>(0xB8),
+                      0,
+                      0,
+                      static_cast<char>(length & 0xFF),
+                      static_cast<char>(length >> 8)};
     for (int i = 0; i < cells; ++i) bytes += "\xDB\x1E";
     return bytes;
   };
@@ -115,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // cannot close before they have all been read.
   if (run.exit.kind == ProgramExit::input_closed) FUZZ_CHECK(run.lines_read == lines.size());
   if (run.exit.kind == ProgramExit::switched) {
-    static const std::set<std::string> suite{"VOLAN",   "WEAVE",    "YARNCALC", "TREVANS",
+    static const std::set<std::string> suite{"VOLAN",    "WEAVE",   "YARNCALC", "TREVANS",
                                              "TREVALST", "DUOWEFT", "DUOSHOW",  "LETTERDR",
                                              "DDLESSON", "TARKE"};
     FUZZ_CHECK(suite.count(run.exit.program) == 1);

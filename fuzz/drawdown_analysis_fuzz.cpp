@@ -73,13 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<int> harness(d.columns + 1), treadle(d.rows + 1);
   int highest = 0;
   for (int c = 1; c <= d.columns; ++c) {
-    harness[c] = only_one(draft.harnesses, most_harnesses, [&](int h) { return draft.threading(h, c); });
+    harness[c] =
+        only_one(draft.harnesses, most_harnesses, [&](int h) { return draft.threading(h, c); });
     FUZZ_CHECK(harness[c] <= highest + 1);
     highest = std::max(highest, harness[c]);
   }
   highest = 0;
   for (int r = 1; r <= d.rows; ++r) {
-    treadle[r] = only_one(draft.treadles, most_treadles, [&](int t) { return draft.treadling(r, t); });
+    treadle[r] =
+        only_one(draft.treadles, most_treadles, [&](int t) { return draft.treadling(r, t); });
     FUZZ_CHECK(treadle[r] <= highest + 1);
     highest = std::max(highest, treadle[r]);
   }

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int t = 1; t <= treadles; ++t)
     for (int u = 1; u < t; ++u)
-      FUZZ_CHECK(rows[a.first_row_of_treadle[t - 1] - 1] != rows[a.first_row_of_treadle[u - 1] - 1]);
+      FUZZ_CHECK(rows[a.first_row_of_treadle[t - 1] - 1] !=
+                 rows[a.first_row_of_treadle[u - 1] - 1]);
 
   // The loom weaves the pattern back: a crossing shows the warp exactly when
   // the row's treadle raises the column's harness; a crossing a short row

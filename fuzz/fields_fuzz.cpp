@@ -80,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fields.values.empty());
     FUZZ_CHECK(fields.message == "PLEASE TYPE A NUMBER" ||
                fields.message == "NUMBER TOO LARGE, PLEASE TYPE IT AGAIN" ||
-               fields.message == "PLEASE TYPE " + std::to_string(n) + " VALUES SEPARATED BY COMMAS");
+               fields.message ==
+                   "PLEASE TYPE " + std::to_string(n) + " VALUES SEPARATED BY COMMAS");
     // Too large is said only of a number that is, and whenever it is the
     // line's only fault.
     if (fields.message == "NUMBER TOO LARGE, PLEASE TYPE IT AGAIN") FUZZ_CHECK(too_large);
-    if (count_fits && !not_a_number) FUZZ_CHECK(fields.message == "NUMBER TOO LARGE, PLEASE TYPE IT AGAIN");
+    if (count_fits && !not_a_number)
+      FUZZ_CHECK(fields.message == "NUMBER TOO LARGE, PLEASE TYPE IT AGAIN");
     return 0;
   }
   FUZZ_CHECK(fields.message.empty());

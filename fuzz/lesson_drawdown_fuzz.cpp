@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < tie_up.size(); ++k)
       if (static_cast<float>(k) == treadling[i]) tie = tie_up[k];
     TreadleTie chosen = tie_of(tie_up, treadling[i]);
-    FUZZ_CHECK(chosen.first == tie.first || (chosen.first != chosen.first && tie.first != tie.first));
-    FUZZ_CHECK(chosen.second == tie.second || (chosen.second != chosen.second && tie.second != tie.second));
+    FUZZ_CHECK(chosen.first == tie.first ||
+               (chosen.first != chosen.first && tie.first != tie.first));
+    FUZZ_CHECK(chosen.second == tie.second ||
+               (chosen.second != chosen.second && tie.second != tie.second));
 
     FUZZ_CHECK(rows[i].size() == threading.size());
     for (std::size_t j = 0; j < threading.size(); ++j) {

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One digit per character from the first capital on, each capital its own.
   std::string digits = letter_numbers(name);
   std::size_t first_capital = name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  FUZZ_CHECK(digits.size() == (first_capital == std::string::npos ? 0 : name.size() - first_capital));
+  FUZZ_CHECK(digits.size() ==
+             (first_capital == std::string::npos ? 0 : name.size() - first_capital));
   FUZZ_CHECK(only_harness_digits(digits));
   for (std::size_t i = 0; i < digits.size(); ++i) {
     char c = name[first_capital + i];

@@ -42,7 +42,8 @@ class CheckedDecoder {
     std::vector<Key> keys;
     decoder_.timeout(keys);
     FUZZ_CHECK(!decoder_.waiting());
-    FUZZ_CHECK(keys.empty() || (keys.size() == 1 && keys[0].kind == Key::character && keys[0].ch == '?'));
+    FUZZ_CHECK(keys.empty() ||
+               (keys.size() == 1 && keys[0].kind == Key::character && keys[0].ch == '?'));
     out.insert(out.end(), keys.begin(), keys.end());
   }
 
@@ -129,10 +130,18 @@ class FuzzFrontEnd : public FrontEnd {
   std::string text;
   for (;;) {
     switch (question) {
-      case 0: con.input_values("NUMBER", true, {&a}); break;
-      case 1: con.input_values("NAME", true, {&text}); break;
-      case 2: con.input_values("TREADLE #", true, {&a, &b}); break;
-      default: con.input_values("", false, {&a, &b, &text}); break;
+      case 0:
+        con.input_values("NUMBER", true, {&a});
+        break;
+      case 1:
+        con.input_values("NAME", true, {&text});
+        break;
+      case 2:
+        con.input_values("TREADLE #", true, {&a, &b});
+        break;
+      default:
+        con.input_values("", false, {&a, &b, &text});
+        break;
     }
     FUZZ_CHECK(std::isfinite(a) && std::isfinite(b));
     FUZZ_CHECK(text.size() <= 255);
@@ -162,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing is written beyond the rows the screen shows.
   const Screen& s = con.screen();
   const int shown = 2 * s.width * screen_rows;
-  FUZZ_CHECK(std::memcmp(s.memory.data() + shown, start.memory.data() + shown, memory_size - shown) == 0);
+  FUZZ_CHECK(
+      std::memcmp(s.memory.data() + shown, start.memory.data() + shown, memory_size - shown) == 0);
   return 0;
 }

@@ -93,7 +93,8 @@ void check_picture(std::string_view picture, float value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  std::uint32_t bits = data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+  std::uint32_t bits =
+      data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
   float value;
   std::memcpy(&value, &bits, sizeof value);
   check_number_item(value);

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -51,10 +51,9 @@ const std::string& image_path() {
 int word(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 bool same_state(const Screen& a, const Screen& b) {
-  return a.width == b.width && a.blinking == b.blinking && a.row == b.row &&
-         a.column == b.column && a.pending_wrap == b.pending_wrap &&
-         a.cursor_shown == b.cursor_shown && a.attribute == b.attribute &&
-         a.scrolls == b.scrolls && a.clears == b.clears;
+  return a.width == b.width && a.blinking == b.blinking && a.row == b.row && a.column == b.column &&
+         a.pending_wrap == b.pending_wrap && a.cursor_shown == b.cursor_shown &&
+         a.attribute == b.attribute && a.scrolls == b.scrolls && a.clears == b.clears;
 }
 
 }  // namespace

@@ -32,7 +32,11 @@ TEST(Menu, ScreenAfterStart) {
       "",
       "",
       "ENTER YOUR SELECTED NUMBER?",
-      "", "", "", "", ""};
+      "",
+      "",
+      "",
+      "",
+      ""};
   EXPECT_EQ(rows, expected);
   // The cursor waits after "? " on row 20.
   EXPECT_EQ(run.frames.front().row, 19);
@@ -44,9 +48,9 @@ TEST(Menu, ChoicesSwitchByName) {
     const char* typed;
     const char* program;
   } cases[] = {
-      {"1", "WEAVE"},     {"2", "YARNCALC"}, {"3", "TREVANS"}, {"3.0", "TREVANS"},
-      {" 4 ", "TREVALST"}, {"6", "DUOWEFT"}, {"7", "DUOSHOW"}, {"8", "LETTERDR"},
-      {"9", "DDLESSON"},  {"10", "TARKE"},   {"1E1", "TARKE"},
+      {"1", "WEAVE"},      {"2", "YARNCALC"}, {"3", "TREVANS"}, {"3.0", "TREVANS"},
+      {" 4 ", "TREVALST"}, {"6", "DUOWEFT"},  {"7", "DUOSHOW"}, {"8", "LETTERDR"},
+      {"9", "DDLESSON"},   {"10", "TARKE"},   {"1E1", "TARKE"},
   };
   for (const Case& c : cases) {
     ScriptRun run = run_script(run_volan, {c.typed});

@@ -37,8 +37,7 @@ std::string slurp(const std::string& path) {
 // settings, so a test sees whether the terminal was restored.
 class Terminal {
  public:
-  Terminal(const std::string& command, int cols = 80, int rows = 25,
-           const std::string& env = "") {
+  Terminal(const std::string& command, int cols = 80, int rows = 25, const std::string& env = "") {
     static int serial = 0;
     name_ = "volan-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     dir_ = "/tmp/" + name_;

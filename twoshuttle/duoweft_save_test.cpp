@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/scripted.h"
-#include "twoshuttle/typed_lines_test.h"
 #include "twoshuttle/duoweft.h"
 #include "twoshuttle/temp_dir_test.h"
+#include "twoshuttle/typed_lines_test.h"
 
 namespace volan {
 namespace {
