@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "draft/wif.h"
+
+namespace volan::draft {
+namespace {
+
+TEST(ParseWif, Placeholder) { EXPECT_FALSE(format_wif(Draft{}).empty()); }
+
+}  // namespace
+}  // namespace volan::draft
