@@ -33,7 +33,7 @@ class ScriptedFrontEnd : public FrontEnd {
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
   std::string printer;           // every printer byte
-  std::set<std::string> missing_programs{"DALWICK", "BLENDER"};
+  std::set<std::string> missing_programs{"BLENDER"};
   bool printer_fails = false;
   size_t lines_read = 0;          // typed lines the program has taken
   bool interrupt_at_end = false;  // Ctrl-C instead of end of input after the lines
@@ -47,7 +47,7 @@ struct ScriptOptions {
   Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
-  std::set<std::string> missing_programs{"DALWICK", "BLENDER"};
+  std::set<std::string> missing_programs{"BLENDER"};
 };
 
 struct ScriptRun {
