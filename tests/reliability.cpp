@@ -19,6 +19,7 @@
 
 #include "analysis/trevalst.h"
 #include "analysis/trevans.h"
+#include "drawdown/dalwick.h"
 #include "estimate/yarncalc.h"
 #include "fabric/tarke.h"
 #include "lesson/ddlesson.h"
@@ -52,6 +53,12 @@ Lines rosepath() {
 
 const Lines drawdown_rows = {"10101", "01110", "11011", "10101"};
 
+// A file that is not there, then a twill typed in, looked over, printed,
+// saved and saved again over itself.
+const Lines typed_twill = {"NONE.WIF", "",          "4",   "4",         "1,2,3,4", "",  "1,2",
+                           "2,3",      "3,4",       "4,1", "1,2,3,4",   "",        "R", "P",
+                           "S",        saved_draft, "S",   saved_draft, "Y",       "Q", "0"};
+
 }  // namespace
 
 const std::vector<Session>& sessions() {
@@ -78,6 +85,7 @@ const std::vector<Session>& sessions() {
        "VOLAN"},
       {"LETTERDR", run_letterdr, {"ROSE", "1", "AB", "0"}, ProgramExit::switched, "VOLAN"},
       {"DDLESSON", run_ddlesson, rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
+      {"DALWICK", run_dalwick, typed_twill, ProgramExit::switched, "VOLAN"},
       {"TARKE",
        run_tarke,
        {"1212", "2121", "1212", "", "1", "12", "", "0"},
