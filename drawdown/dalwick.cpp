@@ -153,17 +153,6 @@ Opened open_draft(Console& con) {
   }
 }
 
-// Rows 1 to 20 show the window, writing only the cells that differ.
-void paint(Console& con, const draft::Draft& d, const ThreadColours& colours, Position at) {
-  for (const CellRun& run : changed_runs(con.screen(), window_cells(d, colours, at))) {
-    con.locate(run.row + 1, run.column + 1);
-    con.set_color(run.attr & 15, run.attr >> 4);
-    con.print_items({run.text, semi});
-  }
-  write_row(con, status_row, status_line(d, at));
-  write_row(con, legend_row, "R: NEXT 80 THREADS  L: 80 BEFORE  D: NEXT 20 PICKS  U: 20 BEFORE");
-}
-
 // The letter of the answer in capitals, or 0 for anything else.
 char ask_next(Console& con) {
   write_row(con, question_row, "");
@@ -220,7 +209,8 @@ void show_drawdown(Console& con, const Opened& o) {
   text_colours(con);
   con.clear_screen();
   for (;;) {
-    paint(con, o.draft, colours, at);
+    paint_window(con, o.draft, colours, at);
+    write_row(con, legend_row, "R: NEXT 80 THREADS  L: 80 BEFORE  D: NEXT 20 PICKS  U: 20 BEFORE");
     switch (ask_next(con)) {
       case 'R':
         at = moved(at, Move::right, threads, picks);
@@ -250,6 +240,16 @@ void show_drawdown(Console& con, const Opened& o) {
 }
 
 }  // namespace
+
+void dalwick::paint_window(Console& con, const draft::Draft& d, const ThreadColours& colours,
+                           Position at) {
+  for (const CellRun& run : changed_runs(con.screen(), window_cells(d, colours, at))) {
+    con.locate(run.row + 1, run.column + 1);
+    con.set_color(run.attr & 15, run.attr >> 4);
+    con.print_items({run.text, semi});
+  }
+  write_row(con, status_row, status_line(d, at));
+}
 
 void run_dalwick(Console& con) {
   for (;;) {
