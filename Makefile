@@ -2,11 +2,15 @@
 #            (needs only a compiler and CMake).
 # make test  installs what the tests lack (apt-get), builds the suite and runs
 #            every test.
+# make install [PREFIX=/usr/local] [DESTDIR=]
+#            builds the suite and installs it under PREFIX (no root needed
+#            for a PREFIX of your own, such as ~/.local).
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build run test install clean
 
 all: build
 
@@ -26,6 +30,10 @@ test: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A PREFIX given as ~/... is taken from the home folder, whatever the shell.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(patsubst ~%,$(HOME)%,$(PREFIX))"
 
 clean:
 	rm -rf $(BUILD)
