@@ -13,8 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "25 characters.")
 if(TARGET volan-print OR TARGET volan-picture OR TARGET volan-draft)
   list(APPEND CPACK_PACKAGE_DESCRIPTION
-       " Command-line tools turn printer output into PDF, saved designs into\n"
-       "pictures and WIF drafts into drawings.")
+       "\nCommand-line tools turn printer output into PDF, saved designs\n"
+       "into pictures and WIF drafts into drawings.")
 endif()
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
