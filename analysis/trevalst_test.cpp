@@ -7,7 +7,7 @@
 
 #include "analysis/entry.h"
 #include "analysis/fixtures_test.h"
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 #include "menu/closing.h"
 
 namespace volan {

@@ -9,7 +9,7 @@
 #include "analysis/fixtures_test.h"
 #include "analysis/listing.h"
 #include "analysis/trevalst.h"
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 #include "menu/closing.h"
 
 namespace volan {

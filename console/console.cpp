@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "console/format.h"
 #include "console/frontend.h"
+#include "console/screen/format.h"
+#include "console/screen/image.h"
+#include "os/posix.h"
 
 namespace volan {
 
@@ -304,54 +304,7 @@ void Console::port_write(int port, std::uint8_t value) {
 
 namespace {
 
-constexpr int header_size = 7;
-
-std::string reason() { return upper_text(std::strerror(errno)); }
-
-// Writes all of `data` to a new file beside `path`, then puts it in place of
-// `path` in one rename, so a failed save leaves an old file as it was.
-ImageResult write_file_atomically(const std::string& path, const std::string& data) {
-  std::string dir = ".";
-  if (auto slash = path.rfind('/'); slash != std::string::npos)
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-  // A short name of its own, so that any name that fits the folder can be
-  // saved, up to the longest one the folder allows.
-  std::string temp = dir + "/.volan-save-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return {false, "CANNOT SAVE " + path + ": " + reason()};
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      ImageResult failed{false, "CANNOT SAVE " + path + ": " + reason()};
-      close(fd);
-      unlink(temp.c_str());
-      return failed;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    ImageResult failed{false, "CANNOT SAVE " + path + ": " + reason()};
-    unlink(temp.c_str());
-    return failed;
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    ImageResult failed{false, "CANNOT SAVE " + path + ": " + reason()};
-    unlink(temp.c_str());
-    return failed;
-  }
-  return {};
-}
-
-void put16(std::string& s, int v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
+std::string reason(int error) { return upper_text(std::strerror(error)); }
 
 }  // namespace
 
@@ -362,50 +315,40 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
   long start = static_cast<long>(segment) * 16 + offset - color_memory_linear;
   if (start < 0 || length < 0 || start + length > memory_size)
     return {false, "ONLY THE COLOUR TEXT MEMORY CAN BE SAVED"};
-  std::string data;
-  data.push_back(static_cast<char>(0xFD));
-  put16(data, segment);
-  put16(data, offset);
-  put16(data, length);
-  data.append(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
-  return write_file_atomically(name, data);
+  std::string_view cells(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
+  if (int error = os::save_file(name, format_screen_image(segment, offset, cells)))
+    return {false, "CANNOT SAVE " + name + ": " + reason(error)};
+  return {};
 }
 
 ImageResult Console::load_screen_image(std::string_view file_name, int segment, int offset) {
   std::string name(file_name);
   if (name.empty()) return {false, "PLEASE TYPE THE NAME OF A SAVED DESIGN"};
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {false, "CANNOT OPEN " + name + ": " + reason()};
+  os::Fd fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return {false, "CANNOT OPEN " + name + ": " + reason(errno)};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return {false, name + " IS NOT A SAVED DESIGN"};
-  }
   // Read no more than a header and a full memory, whatever the file holds.
-  std::string bytes(header_size + memory_size, '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ImageResult failed{false, "CANNOT READ " + name + ": " + reason()};
-      close(fd);
-      return failed;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+  std::string bytes;
+  if (int error = os::read_up_to(fd.get(), image_file_limit, bytes))
+    return {false, "CANNOT READ " + name + ": " + reason(error)};
+  fd.close();
+  ParsedImage image = parse_screen_image(bytes);
+  switch (image.fault) {
+    case ImageFault::not_an_image:
+      return {false, name + " IS NOT A SAVED DESIGN"};
+    case ImageFault::too_large:
+      return {false, name + " IS TOO LARGE FOR THE SCREEN MEMORY"};
+    case ImageFault::cut_short:
+      return {false, name + " IS INCOMPLETE (THE FILE IS CUT SHORT)"};
+    case ImageFault::none:
+      break;
   }
-  close(fd);
-  auto byte = [&](size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  if (got < header_size || byte(0) != 0xFD) return {false, name + " IS NOT A SAVED DESIGN"};
-  int length = byte(5) | byte(6) << 8;
-  if (length > memory_size) return {false, name + " IS TOO LARGE FOR THE SCREEN MEMORY"};
-  if (got < static_cast<size_t>(header_size + length))
-    return {false, name + " IS INCOMPLETE (THE FILE IS CUT SHORT)"};
   long start = static_cast<long>(segment) * 16 + offset - color_memory_linear;
-  if (start < 0 || start + length > memory_size)
+  if (start < 0 || start + image.header.length > memory_size)
     return {false, "A DESIGN CAN ONLY BE LOADED INTO THE COLOUR TEXT MEMORY"};
-  std::memcpy(screen_.memory.data() + start, bytes.data() + header_size, length);
+  std::memcpy(screen_.memory.data() + start, image.data.data(), image.data.size());
   return {};
 }
 

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace volan {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 
 namespace volan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/format.h"
+#include "console/screen/format.h"
 
 namespace volan {
 namespace {

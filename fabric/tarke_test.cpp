@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 #include "menu/closing.h"
 
 namespace volan {

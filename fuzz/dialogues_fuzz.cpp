@@ -20,7 +20,7 @@
 
 #include "analysis/trevalst.h"
 #include "analysis/trevans.h"
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 #include "estimate/yarncalc.h"
 #include "fabric/tarke.h"
 #include "fuzz/check.h"

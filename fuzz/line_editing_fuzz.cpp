@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/front/keys.h"
 #include "console/frontend.h"
-#include "console/keys.h"
 #include "fuzz/check.h"
 
 using namespace volan;

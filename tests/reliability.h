@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 
 namespace volan::reliability {
 

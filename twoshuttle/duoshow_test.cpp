@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 #include "twoshuttle/duoweft.h"
 #include "twoshuttle/temp_dir_test.h"
 

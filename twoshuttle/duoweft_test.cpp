@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 #include "twoshuttle/design_screen_test.h"
 #include "twoshuttle/typed_lines_test.h"
 

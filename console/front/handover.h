@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace volan {
 

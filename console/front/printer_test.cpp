@@ -1,4 +1,4 @@
-#include "console/printer.h"
+#include "console/front/printer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "console/programs.h"
+#include "console/front/programs.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 
 namespace volan {
 

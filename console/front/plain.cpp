@@ -1,12 +1,12 @@
-#include "console/plain.h"
+#include "console/front/plain.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "console/cp437.h"
-#include "console/programs.h"
+#include "console/front/programs.h"
+#include "console/screen/cp437.h"
 
 namespace volan {
 

@@ -1,6 +1,6 @@
-#include "console/render.h"
+#include "console/front/render.h"
 
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 namespace volan {
 

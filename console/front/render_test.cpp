@@ -1,4 +1,4 @@
-#include "console/render.h"
+#include "console/front/render.h"
 
 #include <gtest/gtest.h>
 

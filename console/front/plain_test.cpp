@@ -1,4 +1,4 @@
-#include "console/plain.h"
+#include "console/front/plain.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/front/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/programs.h"
+#include "console/front/programs.h"
 
 namespace volan {
 

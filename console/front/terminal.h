@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/front/keys.h"
+#include "console/front/printer.h"
+#include "console/front/render.h"
 #include "console/frontend.h"
-#include "console/keys.h"
-#include "console/printer.h"
-#include "console/render.h"
 
 namespace volan {
 

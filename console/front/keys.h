@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/frontend.h"
+#include "console/screen/cp437.h"
 
 namespace volan {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace volan {
 

@@ -1,4 +1,4 @@
-#include "console/handover.h"
+#include "console/front/handover.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/run.h"
+#include "console/front/run.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "console/handover.h"
-#include "console/plain.h"
-#include "console/programs.h"
-#include "console/terminal.h"
+#include "console/front/handover.h"
+#include "console/front/plain.h"
+#include "console/front/programs.h"
+#include "console/front/terminal.h"
 
 namespace volan {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "console/front/printer.h"
 #include "console/frontend.h"
-#include "console/printer.h"
 
 namespace volan {
 

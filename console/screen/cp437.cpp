@@ -1,5 +1,5 @@
 // Code page 437, the PC character set, as Unicode code points.
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 namespace volan {
 

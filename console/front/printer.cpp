@@ -1,4 +1,4 @@
-#include "console/printer.h"
+#include "console/front/printer.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "console/format.h"
+#include "console/screen/format.h"
 
 #include <gtest/gtest.h>
 
