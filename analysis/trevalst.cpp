@@ -2,7 +2,7 @@
 
 #include "analysis/entry.h"
 #include "analysis/listing.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
 namespace volan {
 
@@ -21,7 +21,8 @@ void run_trevalst(Console& con) {
     Draft draft = derive_draft(drawdown);
     stop_at_limit(con, draft);
     list_on_printer(con, drawdown, draft);
-    closing_choice(con, ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = true});
+    suite::closing_choice(
+        con, suite::ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = true});
   }
 }
 

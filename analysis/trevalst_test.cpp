@@ -8,7 +8,7 @@
 #include "analysis/entry.h"
 #include "analysis/fixtures_test.h"
 #include "console/testing/scripted.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
 namespace volan {
 namespace {
@@ -126,7 +126,7 @@ TEST(Trevalst, ScreenShowsTheDialogueAndNothingOfTheListing) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0",
                 "",
                 "",

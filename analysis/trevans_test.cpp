@@ -10,7 +10,7 @@
 #include "analysis/listing.h"
 #include "analysis/trevalst.h"
 #include "console/testing/scripted.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
 namespace volan {
 namespace {
@@ -116,7 +116,7 @@ TEST(Trevans, WorkedExampleListsTheRisingShedTieUp) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0"};
   EXPECT_EQ(rows_of(run.answered.back()), expected);
   EXPECT_TRUE(run.switched_to("VOLAN"));
@@ -206,15 +206,16 @@ TEST(Trevans, GridLinesOf27CellsOrMoreGoOnAtTheNextRow) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0"};
   EXPECT_EQ(rows_of(run.answered.back()), expected);
 }
 
 TEST(Trevans, OnlyZerosListTheTieUpAsOne) {
   ScriptRun run = run_script(run_trevans, then(typed(2, 3, {"000", "000"}), {"0"}));
-  Rows expected{"THREADING", " 1  1  1", "", "", "TIE-UP", " 1", "", "",           "TREADLING",
-                " 1",        " 1",       "", "", "",       "",   "", closing_text, "MENU? 0"};
+  Rows expected{"THREADING",         " 1  1  1", "",   "", "TIE-UP", " 1", "", "",
+                "TREADLING",         " 1",       " 1", "", "",       "",   "", "",
+                suite::closing_text, "MENU? 0"};
   EXPECT_EQ(last_rows(run.answered.back(), 18), expected);
 }
 
@@ -251,7 +252,7 @@ TEST(Trevans, RepeatStartsWithAnEmptyLineAndShortRowsInheritNothing) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0"};
   EXPECT_EQ(rows_of(run.answered.back()), expected);
   EXPECT_TRUE(run.switched_to("VOLAN"));
@@ -336,7 +337,7 @@ TEST(Analysis, SixteenHarnessesAndEighteenTreadlesStillList) {
   rows.push_back(std::string(16, '0'));
   rows.push_back(std::string(16, '1'));
   ScriptRun screen = run_script(run_trevans, then(typed(18, 16, rows), {"0"}));
-  EXPECT_EQ(rows_of(screen.answered.back())[23], closing_text);
+  EXPECT_EQ(rows_of(screen.answered.back())[23], suite::closing_text);
 
   ScriptRun run = run_script(run_trevalst, then(typed(18, 16, rows), {"0"}));
   size_t from = run.printer.find("TIE-UP\r\n");

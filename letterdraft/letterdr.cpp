@@ -3,7 +3,7 @@
 #include <string>
 
 #include "letterdraft/draft.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
 namespace volan {
 
@@ -57,7 +57,7 @@ void run_letterdr(Console& con) {
 
     draw_drawdown(con, threading, lifts);
 
-    closing_choice(con, ClosingVariant{3, {closing_text}, true, false});
+    suite::closing_choice(con, suite::ClosingVariant{3, {suite::closing_text}, true, false});
   }
 }
 

@@ -1,4 +1,4 @@
-#include "console/front/run.h"
 #include "letterdraft/letterdr.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_letterdr, argc, argv); }
+int main(int argc, char** argv) { return volan::suite::run(volan::run_letterdr, argc, argv); }

@@ -33,10 +33,10 @@ using Lines = std::vector<std::string>;
 // One program and a session of typed lines that reaches its end.
 struct Session {
   std::string name;  // the executable
-  Program run;
   Lines lines;
   ProgramExit::Kind end;  // how the whole session ends
   std::string next;       // the program it switches to at its end
+  Program run{};          // from the suite's registry
 };
 
 // A valid session of every program of the suite.

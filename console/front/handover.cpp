@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "os/posix.h"
+
 namespace volan {
 
 namespace {
@@ -53,20 +55,10 @@ int write_handover(const Handover& h) {
   if (pipe(ends) != 0) return -1;
   fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(sizeof r) + 4096);
   fcntl(ends[1], F_SETFL, O_NONBLOCK);  // never wait for a reader that is not there yet
-  const char* p = reinterpret_cast<const char*>(&r);
-  size_t done = 0;
-  while (done < sizeof r) {
-    ssize_t n = write(ends[1], p + done, sizeof r - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(ends[0]);
-      close(ends[1]);
-      return -1;
-    }
-    done += static_cast<size_t>(n);
-  }
-  close(ends[1]);
-  return ends[0];
+  os::Fd reader(ends[0]), writer(ends[1]);
+  if (os::write_all(writer.get(), std::string_view(reinterpret_cast<const char*>(&r), sizeof r)))
+    return -1;
+  return reader.release();
 }
 
 std::optional<Handover> take_handover() {
@@ -76,19 +68,13 @@ std::optional<Handover> take_handover() {
   long fd = std::strtol(value, &end, 10);
   unsetenv(handover_variable);
   if (end == value || *end != '\0' || fd < 3 || fd > 1 << 20) return std::nullopt;
+  std::string bytes;
+  os::Fd in(static_cast<int>(fd));
+  os::read_up_to(in.get(), sizeof(Record), bytes);
   Record r{};
-  char* p = reinterpret_cast<char*>(&r);
-  size_t got = 0;
-  ssize_t n = 0;
-  while (got < sizeof r) {
-    n = read(static_cast<int>(fd), p + got, sizeof r - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  n = static_cast<ssize_t>(got);
-  close(static_cast<int>(fd));
-  if (n != static_cast<ssize_t>(sizeof r) || r.magic != magic) return std::nullopt;
+  if (bytes.size() != sizeof r) return std::nullopt;
+  std::memcpy(&r, bytes.data(), sizeof r);
+  if (r.magic != magic) return std::nullopt;
   if ((r.width != 40 && r.width != 80) || r.row < 0 || r.row >= screen_rows || r.column < 0 ||
       r.column >= r.width)
     return std::nullopt;

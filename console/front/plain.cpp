@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/front/programs.h"
 #include "console/screen/cp437.h"
+#include "os/posix.h"
 
 namespace volan {
 
@@ -14,15 +14,8 @@ namespace {
 constexpr size_t longest_kept_line = 4096;  // the rest of a longer line is dropped
 }
 
-void PlainFrontEnd::write_out(const std::string& s) {
-  size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(out_, s.data() + done, s.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // output gone: the program still runs to its end
-    done += static_cast<size_t>(n);
-  }
-}
+// Output that is gone is no reason to stop: the program still runs to its end.
+void PlainFrontEnd::write_out(const std::string& s) { os::write_all(out_, s); }
 
 void PlainFrontEnd::assume_shown(const Screen& screen) {
   for (int r = 0; r < screen_rows; ++r) {
@@ -152,7 +145,5 @@ Key PlainFrontEnd::read_key(const Screen&) {
   if (c == '\n') return {Key::enter};
   return {Key::character, static_cast<std::uint8_t>(c)};
 }
-
-bool PlainFrontEnd::program_exists(std::string_view name) { return program_installed(name); }
 
 }  // namespace volan

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "console/front/printer.h"
-#include "console/frontend.h"
+#include "console/front/real.h"
 
 namespace volan {
 
-class PlainFrontEnd : public FrontEnd {
+class PlainFrontEnd : public RealFrontEnd {
  public:
-  PlainFrontEnd(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {}
+  PlainFrontEnd(int in_fd, int out_fd, Printer& printer, const ProgramFolder& programs)
+      : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd) {}
   void frame(const Screen& screen) override;
   void before_scroll(const Screen& screen) override;
   // At a switch the screen is written as at any frame, unless the program
@@ -25,10 +25,7 @@ class PlainFrontEnd : public FrontEnd {
   }
   Key read_key(const Screen& screen) override;
   void line_done(const Screen& screen, std::string_view) override { frame(screen); }
-  bool program_exists(std::string_view name) override;
-  bool printer_write(std::string_view bytes, std::string& error) override {
-    return printer_.write(bytes, error);
-  }
+  void hand_over(Handover& h) override { h.terminal = false; }
   // Takes over what the previous program had written, so it is not repeated.
   void assume_shown(const Screen& screen);
 
@@ -49,7 +46,6 @@ class PlainFrontEnd : public FrontEnd {
   std::string pending_;
   size_t next_ = 0;
   bool closed_ = false;
-  Printer printer_;
 };
 
 }  // namespace volan

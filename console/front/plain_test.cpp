@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "suite/suite.h"
 
 namespace volan {
 namespace {
@@ -19,8 +20,10 @@ std::string transcript(const std::function<void(Console&)>& program, const std::
   EXPECT_EQ(write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   close(in[1]);
   {
-    PlainFrontEnd front(in[0], out[1]);
-    Console con(front, Screen{}, 0);
+    Printer printer;
+    ProgramFolder programs("");
+    PlainFrontEnd front(in[0], out[1], printer, programs);
+    Console con(front, suite::console_policy(), Screen{}, 0);
     try {
       program(con);
     } catch (const ProgramExit&) {

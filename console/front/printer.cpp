@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "os/posix.h"
+
 extern char** environ;
 
 namespace volan {
@@ -85,22 +87,14 @@ bool Printer::start_command(const std::string& command, std::string& error) {
 }
 
 bool Printer::write_all(int fd, std::string_view bytes, std::string& error) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int why = n == 0 ? ENOSPC : errno;
-      if (command_ && command_has_ended())
-        error = command_end_reason();
-      else
-        error = std::string(command_ ? "THE PRINTER COMMAND STOPPED: " : "CANNOT WRITE: ") +
-                upper(std::strerror(why));
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  int why = os::write_all(fd, bytes);
+  if (why == 0) return true;
+  if (command_ && command_has_ended())
+    error = command_end_reason();
+  else
+    error = std::string(command_ ? "THE PRINTER COMMAND STOPPED: " : "CANNOT WRITE: ") +
+            upper(std::strerror(why));
+  return false;
 }
 
 // Whether the command's shell has ended; reaps it the first time.

@@ -13,19 +13,23 @@ bool is_program_name(std::string_view name) {
   return true;
 }
 
-std::string program_path(std::string_view name) {
-  if (!is_program_name(name)) return {};
+ProgramFolder ProgramFolder::of_this_program() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
+  if (n <= 0) return ProgramFolder("");
   std::string dir(self, static_cast<size_t>(n));
   dir.resize(dir.rfind('/') + 1);
-  return dir + std::string(name);
+  return ProgramFolder(dir);
 }
 
-bool program_installed(std::string_view name) {
-  std::string path = program_path(name);
-  return !path.empty() && access(path.c_str(), X_OK) == 0;
+std::string ProgramFolder::path(std::string_view name) const {
+  if (dir_.empty() || !is_program_name(name)) return {};
+  return dir_ + std::string(name);
+}
+
+bool ProgramFolder::installed(std::string_view name) const {
+  std::string p = path(name);
+  return !p.empty() && access(p.c_str(), X_OK) == 0;
 }
 
 }  // namespace volan

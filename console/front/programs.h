@@ -1,5 +1,5 @@
 // Finding the other programs of the suite: each is an executable with its
-// upper-case name beside the running one.
+// upper-case name in one folder, the running program's own.
 #pragma once
 
 #include <string>
@@ -10,8 +10,18 @@ namespace volan {
 // A program name is one to eight capital letters; nothing else names a
 // program, so a name can never reach outside the suite's own folder.
 bool is_program_name(std::string_view name);
-// The executable of a program beside this one ("" for no valid name).
-std::string program_path(std::string_view name);
-bool program_installed(std::string_view name);
+
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(std::string dir) : dir_(std::move(dir)) {}
+  // The folder of the running executable ("" when it cannot be told).
+  static ProgramFolder of_this_program();
+  // The executable of a program in the folder ("" for no valid name).
+  std::string path(std::string_view name) const;
+  bool installed(std::string_view name) const;
+
+ private:
+  std::string dir_;  // with its final "/"
+};
 
 }  // namespace volan

@@ -11,7 +11,6 @@
 
 #include "console/front/handover.h"
 #include "console/front/plain.h"
-#include "console/front/programs.h"
 #include "console/front/terminal.h"
 
 namespace volan {
@@ -19,8 +18,7 @@ namespace volan {
 namespace {
 
 // Replaces this process by the named program; returns only on failure.
-void exec_program(const std::string& name, const Handover& h) {
-  std::string path = program_path(name);
+void exec_program(const std::string& path, const std::string& name, const Handover& h) {
   if (path.empty()) return;
   int fd = write_handover(h);
   if (fd < 0) return;
@@ -31,33 +29,35 @@ void exec_program(const std::string& name, const Handover& h) {
   close(fd);
 }
 
+// The terminal front end when standard input and output are a terminal,
+// otherwise the plain one; each takes over what the program before it left.
+std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& handed, Printer& printer,
+                                            const ProgramFolder& programs) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    bool same_terminal = handed && handed->terminal;
+    return std::make_unique<TerminalFrontEnd>(
+        STDIN_FILENO, STDOUT_FILENO,
+        same_terminal && handed->saved_termios ? &handed->original : nullptr,
+        same_terminal && handed->shown_valid ? &handed->shown : nullptr, printer, programs);
+  }
+  auto plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO, printer, programs);
+  if (handed && !handed->terminal) plain->assume_shown(handed->screen);
+  return plain;
+}
+
 }  // namespace
 
-int run_program(const std::function<void(Console&)>& program, int, char**) {
+int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int,
+                char**) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
   std::optional<Handover> handed = take_handover();
-  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  Printer printer;
+  ProgramFolder programs = ProgramFolder::of_this_program();
+  std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
 
-  Screen start = handed ? handed->screen : Screen{};
-  std::uint8_t keyboard = handed ? handed->keyboard_status : 0;
-  std::unique_ptr<TerminalFrontEnd> tty;
-  std::unique_ptr<PlainFrontEnd> plain;
-  FrontEnd* front;
-  if (terminal) {
-    bool same_terminal = handed && handed->terminal;
-    tty = std::make_unique<TerminalFrontEnd>(
-        STDIN_FILENO, STDOUT_FILENO,
-        same_terminal && handed->saved_termios ? &handed->original : nullptr,
-        same_terminal && handed->shown_valid ? &handed->shown : nullptr);
-    front = tty.get();
-  } else {
-    plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO);
-    if (handed && !handed->terminal) plain->assume_shown(handed->screen);
-    front = plain.get();
-  }
-
-  Console con(*front, start, keyboard);
+  Console con(*front, policy, handed ? handed->screen : Screen{},
+              handed ? handed->keyboard_status : 0);
   ProgramExit exit{ProgramExit::ended, ""};
   try {
     program(con);
@@ -65,35 +65,22 @@ int run_program(const std::function<void(Console&)>& program, int, char**) {
   } catch (const ProgramExit& e) {
     exit = e;
   }
+  // A printer command finishes before the terminal is handed on or given back.
+  printer.close();
 
-  switch (exit.kind) {
-    case ProgramExit::switched: {
-      Handover h;
-      h.screen = con.screen();
-      h.keyboard_status = con.keyboard_status();
-      h.terminal = terminal;
-      if (tty) {
-        tty->hand_over();
-        h.saved_termios = tty->has_original();
-        h.original = tty->original();
-        if (const Screen* shown = tty->shown()) {
-          h.shown = *shown;
-          h.shown_valid = true;
-        }
-      }
-      plain.reset();  // finishes the printer
-      exec_program(exit.program, h);
-      if (tty) tty->restore();
-      std::fprintf(stderr, "cannot start %s: %s\n", exit.program.c_str(), std::strerror(errno));
-      return 1;
-    }
-    case ProgramExit::interrupted:
-      return tty ? tty->exit_status() : 130;
-    case ProgramExit::ended:
-    case ProgramExit::input_closed:
-      return 0;
+  if (exit.kind == ProgramExit::switched) {
+    Handover h;
+    h.screen = con.screen();
+    h.keyboard_status = con.keyboard_status();
+    front->hand_over(h);
+    exec_program(programs.path(exit.program), exit.program, h);
+    int why = errno;  // before leaving the terminal can change it
+    front->leave();
+    std::fprintf(stderr, "cannot start %s: %s\n", exit.program.c_str(), std::strerror(why));
+    return 1;
   }
-  return 0;
+  front->leave();
+  return exit.kind == ProgramExit::interrupted ? front->interrupted_status() : 0;
 }
 
 }  // namespace volan

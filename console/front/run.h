@@ -10,6 +10,7 @@
 
 namespace volan {
 
-int run_program(const std::function<void(Console&)>& program, int argc, char** argv);
+int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int argc,
+                char** argv);
 
 }  // namespace volan

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/front/programs.h"
+#include "os/posix.h"
 
 namespace volan {
 
@@ -60,8 +60,9 @@ static bool wants_truecolor() {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* original,
-                                   const Screen* shown)
-    : in_(in_fd), out_(out_fd), renderer_(wants_truecolor()) {
+                                   const Screen* shown, Printer& printer,
+                                   const ProgramFolder& programs)
+    : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd), renderer_(wants_truecolor()) {
   if (original) {
     original_ = *original;
     has_original_ = true;
@@ -94,15 +95,7 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
 
 TerminalFrontEnd::~TerminalFrontEnd() { restore(); }
 
-void TerminalFrontEnd::write_all(const std::string& s) {
-  size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(out_, s.data() + done, s.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+void TerminalFrontEnd::write_all(const std::string& s) { os::write_all(out_, s); }
 
 void TerminalFrontEnd::check_size() {
   winsize ws{};
@@ -159,12 +152,9 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
   }
 }
 
-bool TerminalFrontEnd::program_exists(std::string_view name) { return program_installed(name); }
-
 void TerminalFrontEnd::restore() {
   if (restored_) return;
   restored_ = true;
-  printer_.close();
   // The shell prompt goes on the first row below the screen's last text, so
   // the whole last screen stays in view; below row 25 when it is full.
   int last = screen_rows - 1;
@@ -188,6 +178,14 @@ void TerminalFrontEnd::restore() {
   fatal_armed = false;
 }
 
-void TerminalFrontEnd::hand_over() { printer_.close(); }
+void TerminalFrontEnd::hand_over(Handover& h) {
+  h.terminal = true;
+  h.saved_termios = has_original_;
+  h.original = original_;
+  if (const Screen* screen = shown()) {
+    h.shown = *screen;
+    h.shown_valid = true;
+  }
+}
 
 }  // namespace volan

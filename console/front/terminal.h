@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "console/front/keys.h"
-#include "console/front/printer.h"
+#include "console/front/real.h"
 #include "console/front/render.h"
-#include "console/frontend.h"
 
 namespace volan {
 
-class TerminalFrontEnd : public FrontEnd {
+class TerminalFrontEnd : public RealFrontEnd {
  public:
   // `original` is the terminal's setting before the suite started (handed on
   // by the program that switched here), or null to take the current one.
   // `shown` is the screen the terminal shows already, or null.
-  TerminalFrontEnd(int in_fd, int out_fd, const termios* original, const Screen* shown);
+  TerminalFrontEnd(int in_fd, int out_fd, const termios* original, const Screen* shown,
+                   Printer& printer, const ProgramFolder& programs);
   ~TerminalFrontEnd() override;
 
   void frame(const Screen& screen) override;
@@ -29,22 +29,16 @@ class TerminalFrontEnd : public FrontEnd {
   // The screen of the last frame drawn, if the terminal shows one.
   const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
   Key read_key(const Screen& screen) override;
-  bool program_exists(std::string_view name) override;
-  bool printer_write(std::string_view bytes, std::string& error) override {
-    return printer_.write(bytes, error);
-  }
-
+  // Switching to another program: the terminal stays as it is, and the
+  // next program takes over its settings and what it shows.
+  void hand_over(Handover& h) override;
   // Leaving the suite: the last screen stays, the shell prompt below it.
-  void restore();
-  // Switching to another program: the terminal stays as it is; only the
-  // printer connection is finished.
-  void hand_over();
-  const termios& original() const { return original_; }
-  bool has_original() const { return has_original_; }
+  void leave() override { restore(); }
   // The exit status a signal asked for (130 for Ctrl-C).
-  int exit_status() const { return exit_status_; }
+  int interrupted_status() const override { return exit_status_; }
 
  private:
+  void restore();
   void write_all(const std::string& s);
   void check_size();
   void draw(const Screen& screen);
@@ -61,7 +55,6 @@ class TerminalFrontEnd : public FrontEnd {
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   size_t next_key_ = 0;
-  Printer printer_;
 };
 
 }  // namespace volan

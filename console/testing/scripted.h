@@ -1,6 +1,8 @@
 // The scripted front end: typed lines given in advance, every frame, the
 // cursor and the printer bytes captured, a switch or an end recorded instead
-// of performed. Every program runs on it in-process in the tests.
+// of performed. Every program runs on it in-process in the tests, with the
+// suite's console policy, and with the programs the build declares
+// (add_suite_program) as the installed ones.
 #pragma once
 
 #include <functional>
@@ -33,7 +35,8 @@ class ScriptedFrontEnd : public FrontEnd {
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
   std::string printer;           // every printer byte
-  std::set<std::string> missing_programs{"DALWICK", "BLENDER"};
+  // Installed: every program the build declares, but these.
+  std::set<std::string> missing_programs;
   bool printer_fails = false;
   size_t lines_read = 0;          // typed lines the program has taken
   bool interrupt_at_end = false;  // Ctrl-C instead of end of input after the lines
@@ -47,7 +50,8 @@ struct ScriptOptions {
   Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
-  std::set<std::string> missing_programs{"DALWICK", "BLENDER"};
+  std::set<std::string> missing_programs;  // declared programs taken as not installed
+  const ConsolePolicy* policy = nullptr;   // the suite's by default
 };
 
 struct ScriptRun {

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::suite {
 
 inline const std::string closing_text =
     "ENTER NUMERAL 1 TO REPEAT THIS PROGRAM; ENTER ANY OTHER NUMERAL TO RETURN TO";
@@ -20,7 +20,7 @@ struct ClosingVariant {
 };
 
 // Asks the closing question. Returns when the weaver typed 1 (the program
-// repeats from its restart point); any other number switches to VOLAN.
+// repeats from its restart point); any other number switches to the menu.
 void closing_choice(Console& con, const ClosingVariant& variant);
 
-}  // namespace volan
+}  // namespace volan::suite

@@ -1,6 +1,8 @@
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+#include "suite/suite.h"
+
+namespace volan::suite {
 
 void closing_choice(Console& con, const ClosingVariant& variant) {
   for (int i = 0; i < variant.lines_before; ++i) con.print_items({""});
@@ -13,7 +15,7 @@ void closing_choice(Console& con, const ClosingVariant& variant) {
     con.printer_items({""});
   }
   if (answer == 1.0f) return;
-  con.switch_program("VOLAN");
+  con.switch_program(menu_program);
 }
 
-}  // namespace volan
+}  // namespace volan::suite

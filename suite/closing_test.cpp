@@ -1,10 +1,10 @@
-#include "menu/closing.h"
+#include "suite/closing.h"
 
 #include <gtest/gtest.h>
 
 #include "console/testing/scripted.h"
 
-namespace volan {
+namespace volan::suite {
 namespace {
 
 // A program that prints one line on both devices, then closes.
@@ -68,4 +68,4 @@ TEST(ClosingChoice, VariantWithoutClearingOrEmptyLines) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::suite

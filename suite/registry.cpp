@@ -1,0 +1,36 @@
+#include "suite/registry.h"
+
+#include "analysis/trevalst.h"
+#include "analysis/trevans.h"
+#include "estimate/yarncalc.h"
+#include "fabric/tarke.h"
+#include "lesson/ddlesson.h"
+#include "letterdraft/letterdr.h"
+#include "menu/volan.h"
+#include "twoshuttle/duoshow.h"
+#include "twoshuttle/duoweft.h"
+
+namespace volan::suite {
+
+namespace {
+
+// The dialogue fuzz target picks a program by its place here, and its seeds
+// (fuzz/make_seeds.py reads this table) say which: add a program at the end.
+constexpr ProgramEntry table[] = {
+    {"VOLAN", run_volan},       {"YARNCALC", run_yarncalc}, {"WEAVE", run_weave},
+    {"TREVANS", run_trevans},   {"TREVALST", run_trevalst}, {"DUOWEFT", run_duoweft},
+    {"DUOSHOW", run_duoshow},   {"LETTERDR", run_letterdr}, {"TARKE", run_tarke},
+    {"DDLESSON", run_ddlesson},
+};
+
+}  // namespace
+
+std::span<const ProgramEntry> programs() { return table; }
+
+const ProgramEntry* find_program(std::string_view name) {
+  for (const ProgramEntry& p : table)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+}  // namespace volan::suite
