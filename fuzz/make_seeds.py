@@ -196,7 +196,7 @@ def dialogues():
     t = "dialogues"
     # The programs in the order of the suite's registry, which picks them by place.
     with open(os.path.join(ROOT, "suite", "registry.cpp")) as f:
-        names = re.findall(r'^\s*\{"([A-Z]+)", ', f.read(), re.M)
+        names = re.findall(r'\{"([A-Z]+)", [a-z:_]*run_', f.read())
     caps, narrow, printer_fails = 16, 32, 64
 
     def seed(name, program, typed, start=0):

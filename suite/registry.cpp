@@ -16,12 +16,21 @@ namespace {
 
 // The dialogue fuzz target picks a program by its place here, and its seeds
 // (fuzz/make_seeds.py reads this table) say which: add a program at the end.
+// One line per program.
+// clang-format off
 constexpr ProgramEntry table[] = {
-    {"VOLAN", run_volan},       {"YARNCALC", run_yarncalc}, {"WEAVE", run_weave},
-    {"TREVANS", run_trevans},   {"TREVALST", run_trevalst}, {"DUOWEFT", run_duoweft},
-    {"DUOSHOW", run_duoshow},   {"LETTERDR", run_letterdr}, {"TARKE", run_tarke},
+    {"VOLAN", run_volan},
+    {"YARNCALC", run_yarncalc},
+    {"WEAVE", run_weave},
+    {"TREVANS", run_trevans},
+    {"TREVALST", run_trevalst},
+    {"DUOWEFT", run_duoweft},
+    {"DUOSHOW", run_duoshow},
+    {"LETTERDR", run_letterdr},
+    {"TARKE", run_tarke},
     {"DDLESSON", run_ddlesson},
 };
+// clang-format on
 
 }  // namespace
 
