@@ -4,11 +4,6 @@
 
 namespace volan {
 
-const std::array<std::uint32_t, 16> palette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 int nearest_256(std::uint32_t rgb) {
   int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
   static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
@@ -28,35 +23,7 @@ int nearest_256(std::uint32_t rgb) {
   return best;
 }
 
-// In 40-column mode each cell takes two terminal columns: a full block
-// becomes two full blocks, any other character is followed by a blank in the
-// same colours, so designs keep their proportions.
-Renderer::Grid Renderer::layout(const Screen& screen) {
-  Grid g{};
-  for (int r = 0; r < screen_rows; ++r) {
-    for (int c = 0; c < screen.width; ++c) {
-      std::uint8_t a = screen.attr_at(r, c);
-      Style s;
-      s.fg = a & 15;
-      if (screen.blinking) {
-        s.bg = a >> 4 & 7;
-        s.blink = a & 0x80;
-      } else {
-        s.bg = a >> 4;
-      }
-      std::uint8_t ch = screen.char_at(r, c);
-      if (screen.width == 80) {
-        g[r][c] = {ch, s};
-      } else {
-        g[r][2 * c] = {ch, s};
-        g[r][2 * c + 1] = {ch == full_block ? full_block : blank, s};
-      }
-    }
-  }
-  return g;
-}
-
-void Renderer::sgr(std::string& out, const Style& s) {
+void Renderer::sgr(std::string& out, const CellStyle& s) {
   if (style_known_ && s == style_) return;
   // SGR: reset, then blink, foreground and background.
   out += "\x1b[0";
@@ -77,7 +44,7 @@ void Renderer::sgr(std::string& out, const Style& s) {
 }
 
 void Renderer::assume_shown(const Screen& screen) {
-  last_ = layout(screen);
+  last_ = lay_out(screen);
   valid_ = true;
   style_known_ = false;
   cur_row_ = cur_col_ = -1;
@@ -86,7 +53,7 @@ void Renderer::assume_shown(const Screen& screen) {
 
 std::string Renderer::frame(const Screen& screen) {
   std::string out;
-  Grid now = layout(screen);
+  CellGrid now = lay_out(screen);
   if (!valid_) {
     out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
     style_known_ = false;
@@ -94,7 +61,7 @@ std::string Renderer::frame(const Screen& screen) {
   }
   for (int r = 0; r < screen_rows; ++r) {
     for (int c = 0; c < terminal_columns; ++c) {
-      const Cell& cell = now[r][c];
+      const LaidOutCell& cell = now[r][c];
       if (valid_ && cell == last_[r][c]) continue;
       if (r != cur_row_ || c != cur_col_) {
         // CUP: cursor position

@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console/screen/screen.h"
+#include "console/screen/layout.h"
 
 namespace volan {
 
-inline constexpr int terminal_columns = 80;  // the screen's columns on the terminal
+inline constexpr int terminal_columns = layout_columns;  // the screen's columns on the terminal
 
-// The sixteen colours of the colour display, as 0xRRGGBB.
-extern const std::array<std::uint32_t, 16> palette;
 // The nearest colour of the 256-colour palette (from its cube and greys).
 int nearest_256(std::uint32_t rgb);
 
@@ -30,24 +28,12 @@ class Renderer {
   void assume_shown(const Screen& screen);
 
  private:
-  struct Style {
-    std::uint8_t fg = 7, bg = 0;
-    bool blink = false;
-    bool operator==(const Style&) const = default;
-  };
-  struct Cell {
-    std::uint8_t ch = blank;
-    Style style;
-    bool operator==(const Cell&) const = default;
-  };
-  using Grid = std::array<std::array<Cell, terminal_columns>, screen_rows>;
-  static Grid layout(const Screen& screen);
-  void sgr(std::string& out, const Style& s);
+  void sgr(std::string& out, const CellStyle& s);
 
   bool truecolor_;
   bool valid_ = false;
-  Grid last_{};
-  Style style_{};
+  CellGrid last_{};
+  CellStyle style_{};
   bool style_known_ = false;
   int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is, -1 unknown
   int cursor_shown_ = -1;            // -1 unknown
