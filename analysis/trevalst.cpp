@@ -4,7 +4,7 @@
 #include "analysis/listing.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::analysis {
 
 void run_trevalst(Console& con) {
   con.clear_screen();
@@ -26,4 +26,4 @@ void run_trevalst(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -4,7 +4,7 @@
 #include "analysis/listing.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::analysis {
 
 void run_trevans(Console& con) {
   con.clear_screen();
@@ -32,4 +32,4 @@ void run_trevans(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -1,4 +1,6 @@
 #include "estimate/yarncalc.h"
 #include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::suite::run(volan::run_weave, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::estimate::run_weave, argc, argv);
+}

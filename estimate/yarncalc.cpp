@@ -6,7 +6,7 @@
 #include "estimate/estimate.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::estimate {
 
 namespace {
 
@@ -173,4 +173,4 @@ void run_yarncalc(Console& con) { run_estimate(con, EstimateDevices::screen_and_
 
 void run_weave(Console& con) { run_estimate(con, EstimateDevices::screen_only); }
 
-}  // namespace volan
+}  // namespace volan::estimate

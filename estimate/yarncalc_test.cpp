@@ -5,7 +5,7 @@
 #include "console/testing/scripted.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::estimate {
 namespace {
 
 // Result labels start in column 10.
@@ -371,4 +371,4 @@ TEST(Weave, SameDialogueWithoutAPrinterByte) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::estimate

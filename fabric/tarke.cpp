@@ -6,7 +6,7 @@
 #include "fabric/analyse.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::fabric {
 
 namespace {
 
@@ -57,4 +57,4 @@ void run_tarke(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::fabric

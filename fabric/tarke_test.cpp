@@ -5,7 +5,7 @@
 #include "console/testing/scripted.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::fabric {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -145,4 +145,4 @@ TEST(Tarke, RowsWiderThanTheScreenAreListedInFull) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::fabric

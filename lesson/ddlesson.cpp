@@ -7,7 +7,7 @@
 #include "lesson/drawdown.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::lesson {
 
 namespace {
 
@@ -95,4 +95,4 @@ void run_ddlesson(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::lesson

@@ -4,7 +4,7 @@
 
 #include "console/testing/scripted.h"
 
-namespace volan {
+namespace volan::lesson {
 namespace {
 
 // What the weaver types in one run of the lesson.
@@ -242,4 +242,4 @@ TEST(Lesson, AnyNumberButOneReturnsToTheMenu) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::lesson

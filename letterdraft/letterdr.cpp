@@ -5,7 +5,7 @@
 #include "letterdraft/draft.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::letterdraft {
 
 namespace {
 
@@ -61,4 +61,4 @@ void run_letterdr(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::letterdraft

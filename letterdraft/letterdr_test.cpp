@@ -5,7 +5,7 @@
 #include "console/testing/scripted.h"
 #include "suite/closing.h"
 
-namespace volan {
+namespace volan::letterdraft {
 namespace {
 
 const std::string prompt_text = "ENTER NAME IN CAPS WITH NO SPACES";
@@ -165,4 +165,4 @@ TEST(Letterdr, RepeatedRunCarriesNothingOver) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::letterdraft

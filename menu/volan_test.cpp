@@ -4,7 +4,7 @@
 
 #include "console/testing/scripted.h"
 
-namespace volan {
+namespace volan::menu {
 namespace {
 
 TEST(Menu, ScreenAfterStart) {
@@ -92,4 +92,4 @@ TEST(Menu, KeepsColoursAndEndsQuietlyOnClosedInput) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::menu

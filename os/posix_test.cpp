@@ -11,26 +11,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "console/testing/temp_folder.h"
+
 namespace volan::os {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Files : public ::testing::Test {
+class Files : public test_support::InTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "os-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  int entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir_), {})); }
-  fs::path dir_;
+  std::string read(const std::string& name) const { return test_support::read_file(path(name)); }
+  int entries() const { return static_cast<int>(files_in_dir()); }
 };
 
 TEST_F(Files, SaveReplacesAnOldFileAndLeavesNothingElse) {

@@ -19,16 +19,16 @@ namespace {
 // One line per program.
 // clang-format off
 constexpr ProgramEntry table[] = {
-    {"VOLAN", run_volan},
-    {"YARNCALC", run_yarncalc},
-    {"WEAVE", run_weave},
-    {"TREVANS", run_trevans},
-    {"TREVALST", run_trevalst},
-    {"DUOWEFT", run_duoweft},
-    {"DUOSHOW", run_duoshow},
-    {"LETTERDR", run_letterdr},
-    {"TARKE", run_tarke},
-    {"DDLESSON", run_ddlesson},
+    {"VOLAN", menu::run_volan},
+    {"YARNCALC", estimate::run_yarncalc},
+    {"WEAVE", estimate::run_weave},
+    {"TREVANS", analysis::run_trevans},
+    {"TREVALST", analysis::run_trevalst},
+    {"DUOWEFT", twoshuttle::run_duoweft},
+    {"DUOSHOW", twoshuttle::run_duoshow},
+    {"LETTERDR", letterdraft::run_letterdr},
+    {"TARKE", fabric::run_tarke},
+    {"DDLESSON", lesson::run_ddlesson},
 };
 // clang-format on
 

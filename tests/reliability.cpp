@@ -23,11 +23,6 @@ namespace volan::reliability {
 
 namespace {
 
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The placemats worksheet up to the overshot question.
 const Lines placemats = {"PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6",  "10",
                          "10",        "2",      "21",       "3.5", "10", "24", "4",
@@ -96,15 +91,6 @@ ScriptRun run_bounded(const Program& program, const Lines& lines, const ScriptOp
   return done.get();
 }
 
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
 std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir) {
   std::map<std::string, std::uintmax_t> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -113,18 +99,8 @@ std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir) {
 }
 
 void InScratchDir::SetUp() {
-  std::string pattern = ::testing::TempDir() + "reliability-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-  previous_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
-  write_file(dir_ / shown_design, design_image());
-}
-
-void InScratchDir::TearDown() {
-  if (dir_.empty()) return;  // skipped before it was made
-  std::filesystem::current_path(previous_);
-  std::filesystem::remove_all(dir_);
+  InTempFolder::SetUp();
+  if (!dir_.empty()) write_file(dir_ / shown_design, design_image());
 }
 
 std::string bin_dir() {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace volan {
+namespace volan::twoshuttle {
 
 inline constexpr int design_columns = 40;
 inline constexpr int design_rows = 19;
@@ -51,4 +51,4 @@ bool colour_in_range(float typed);
 // Whether a typed row number names one of the design's rows.
 bool is_design_row(float typed);
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

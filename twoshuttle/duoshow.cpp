@@ -5,7 +5,7 @@
 #include "suite/suite.h"
 #include "twoshuttle/design.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 
 void run_duoshow(Console& con) {
   con.set_text_mode(0, 1);
@@ -33,4 +33,4 @@ void run_duoshow(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

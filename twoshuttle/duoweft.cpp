@@ -7,7 +7,7 @@
 #include "suite/suite.h"
 #include "twoshuttle/design.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 
 namespace {
 
@@ -314,4 +314,4 @@ void run_duoweft(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -10,7 +10,7 @@
 #include "twoshuttle/design_screen_test.h"
 #include "twoshuttle/typed_lines_test.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 namespace {
 
 // The threading of the example, typed in small letters, on a blue
@@ -368,9 +368,9 @@ TEST(Designer, EqualColoursLeaveTheDesignPlain) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle
 
-namespace volan {
+namespace volan::twoshuttle {
 namespace {
 
 // The menu's lines are longer than 40 columns: leaving for it puts the
@@ -384,4 +384,4 @@ TEST(Designer, QuitPutsTheDisplayBackForTheMenu) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle

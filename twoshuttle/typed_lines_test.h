@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace volan {
+namespace volan::twoshuttle {
 
 using Lines = std::vector<std::string>;
 
@@ -13,4 +13,4 @@ inline Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle
