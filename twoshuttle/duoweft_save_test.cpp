@@ -6,10 +6,13 @@
 
 #include "console/testing/scripted.h"
 #include "console/testing/temp_folder.h"
+#include "console/testing/typed_lines.h"
 #include "twoshuttle/duoweft.h"
-#include "twoshuttle/typed_lines_test.h"
 
 namespace volan::twoshuttle {
+
+using test_support::Lines;
+using test_support::operator+;
 namespace {
 
 // ABCBA on blue with yellow rows B and AC, then no change.

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "console/testing/scripted.h"
+#include "console/testing/typed_lines.h"
 #include "twoshuttle/design_screen_test.h"
-#include "twoshuttle/typed_lines_test.h"
 
 namespace volan::twoshuttle {
+
+using test_support::Lines;
+using test_support::operator+;
 namespace {
 
 // The threading of the example, typed in small letters, on a blue

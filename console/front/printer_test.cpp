@@ -9,27 +9,22 @@
 #include <fstream>
 #include <iterator>
 
+#include "console/testing/temp_folder.h"
+
 namespace volan {
 namespace {
 
-class PrinterSetting : public ::testing::Test {
+class PrinterSetting : public test_support::InTempFolder {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);  // as every program runs
-    std::string pattern = ::testing::TempDir() + "printer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    InTempFolder::SetUp();
   }
   void TearDown() override {
     unsetenv("VOLAN_PRINTER");
-    std::filesystem::remove_all(dir_);
+    InTempFolder::TearDown();
   }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string dir_;
+  static std::string read(const std::string& file) { return test_support::read_file(file); }
 };
 
 // A printer command that fails before it takes anything is reported by the
