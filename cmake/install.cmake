@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 
 set(VOLAN_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/volan)
 
-get_property(volan_programs GLOBAL PROPERTY VOLAN_SUITE_PROGRAMS)
+get_property(volan_programs GLOBAL PROPERTY VOLAN_PROGRAMS)
 install(TARGETS ${volan_programs} RUNTIME DESTINATION ${VOLAN_PROGRAM_DIR})
 
 # A relative link, so the installed tree can be moved (DESTDIR, a package)
