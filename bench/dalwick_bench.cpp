@@ -6,14 +6,15 @@
 
 #include <random>
 
+#include "console/front/render.h"
 #include "console/frontend.h"
-#include "console/render.h"
 #include "drawdown/dalwick.h"
+#include "suite/suite.h"
 
 namespace {
 
 using namespace volan;
-using namespace volan::dalwick;
+using namespace volan::drawdown;
 
 // Threads, tie-up, picks and colours at random (the same every run), so a
 // move changes most of the window's cells.
@@ -73,7 +74,7 @@ void moves(benchmark::State& state, Move there, Move back, bool render = true,
   draft::Draft d = striped ? striped_twill(threads, picks) : random_draft(threads, picks);
   ThreadColours colours = thread_colours(d);
   CountingFrontEnd front;
-  Console con(front, Screen{}, 0);
+  Console con(front, suite::console_policy(), Screen{}, 0);
   Position at;
   paint_window(con, d, colours, at);
   front.frame(con.screen());

@@ -1,131 +1,65 @@
 // Text files for the programs: reading one of bounded size, and saving one
-// whole, so that a failed save leaves an old file as it was.
+// whole, so that a failed save leaves an old file as it was. The suite
+// words every refusal (ConsolePolicy::file_refusal).
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "console/console.h"
+#include "os/posix.h"
 
 namespace volan {
 
+FileResult Console::refused(FileProblem problem) const {
+  return {false, policy_.file_refusal(problem), {}};
+}
+
 namespace {
 
-std::string reason(int error) {
-  std::string r = std::strerror(error);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 // A name the file system would read differently from how it was typed.
-std::string name_problem(const std::string& name) {
-  if (name.empty()) return "PLEASE TYPE A FILE NAME";
-  if (name.find('\0') != std::string::npos) return "A FILE NAME CANNOT HOLD CHARACTER 0";
-  return {};
-}
-
-// Puts `temp` in place of `path`; without `replace`, only where no file of
-// that name exists at that moment.
-int put_in_place(const std::string& temp, const std::string& path, bool replace) {
-  if (replace) return rename(temp.c_str(), path.c_str());
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system without the no-replace rename: a hard link refuses an
-  // existing name just the same.
-  if (link(temp.c_str(), path.c_str()) != 0) return -1;
-  unlink(temp.c_str());
-  return 0;
-}
+bool unsafe_name(const std::string& name) { return name.find('\0') != std::string::npos; }
 
 }  // namespace
 
 FileResult Console::read_text_file(std::string_view file_name, std::size_t max_bytes) {
   std::string name(file_name);
-  if (std::string problem = name_problem(name); !problem.empty()) return {false, problem, {}};
-  auto cannot = [&](const std::string& why) {
-    return FileResult{false, "CANNOT OPEN " + name + ": " + why, {}};
-  };
+  if (name.empty()) return refused({FileProblem::unnamed, name});
+  if (unsafe_name(name)) return refused({FileProblem::bad_name, name});
   // Looked at before it is opened, since opening a device can do something.
   struct stat st {};
-  if (stat(name.c_str(), &st) != 0) return cannot(reason(errno));
-  if (S_ISDIR(st.st_mode)) return cannot(reason(EISDIR));
-  if (!S_ISREG(st.st_mode)) return cannot("NOT A REGULAR FILE");
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return cannot(reason(errno));
+  if (stat(name.c_str(), &st) != 0) return refused({FileProblem::cannot_open, name, errno});
+  if (S_ISDIR(st.st_mode)) return refused({FileProblem::cannot_open, name, EISDIR});
+  if (!S_ISREG(st.st_mode)) return refused({FileProblem::not_regular, name});
+  os::Fd fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return refused({FileProblem::cannot_open, name, errno});
   // It may have been replaced by something else in between.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return cannot("NOT A REGULAR FILE");
-  }
-  std::string too_large =
-      name + " IS TOO LARGE (MORE THAN " + std::to_string(max_bytes) + " BYTES)";
-  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-    close(fd);
-    return {false, too_large, {}};
-  }
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return refused({FileProblem::not_regular, name});
+  FileProblem too_large{FileProblem::too_large, name, 0, max_bytes};
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) return refused(too_large);
   // One byte more than allowed tells a file that grew since.
-  std::string text(max_bytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    ssize_t n = read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      FileResult failed{false, "CANNOT READ " + name + ": " + reason(errno), {}};
-      close(fd);
-      return failed;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (got > max_bytes) return {false, too_large, {}};
-  text.resize(got);
-  return {true, {}, std::move(text)};
+  FileResult read;
+  if (int error = os::read_up_to(fd.get(), max_bytes + 1, read.text))
+    return refused({FileProblem::cannot_read, name, error});
+  if (read.text.size() > max_bytes) return refused(too_large);
+  return read;
 }
 
 bool Console::file_exists(std::string_view file_name) const {
   std::string name(file_name);
   struct stat st {};
-  return name_problem(name).empty() && lstat(name.c_str(), &st) == 0;
+  return !name.empty() && !unsafe_name(name) && lstat(name.c_str(), &st) == 0;
 }
 
 FileResult Console::save_text_file(std::string_view file_name, std::string_view text,
                                    bool replace) {
-  std::string path(file_name);
-  if (std::string problem = name_problem(path); !problem.empty()) return {false, problem, {}};
-  auto failed = [&](int error) {
-    return FileResult{false, "CANNOT SAVE " + path + ": " + reason(error), {}};
-  };
-  std::string dir = ".";
-  if (auto slash = path.rfind('/'); slash != std::string::npos)
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string temp = dir + "/.volan-save-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  auto give_up = [&](int error) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    return failed(error);
-  };
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return give_up(n == 0 ? ENOSPC : errno);
-    done += static_cast<std::size_t>(n);
-  }
-  if (fsync(fd) != 0) return give_up(errno);
-  int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return give_up(errno);
-  if (put_in_place(temp, path, replace) != 0) return give_up(errno);
+  std::string name(file_name);
+  if (name.empty()) return refused({FileProblem::unnamed, name});
+  if (unsafe_name(name)) return refused({FileProblem::bad_name, name});
+  if (int error = os::save_file(name, text, replace ? os::Existing::replace : os::Existing::refuse))
+    return refused({FileProblem::cannot_save, name, error});
   return {};
 }
 

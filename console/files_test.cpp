@@ -2,42 +2,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "console/console.h"
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
 
 namespace volan {
 namespace {
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public test_support::InTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "volan-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string read(const std::string& name) const { return test_support::read_file(path(name)); }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    test_support::write_file(path(name), bytes);
   }
-  size_t entries() const {
-    return std::distance(std::filesystem::directory_iterator(dir_),
-                         std::filesystem::directory_iterator());
-  }
+  size_t entries() const { return files_in_dir(); }
   // Runs one console operation, as a program would.
   template <typename F>
   static void on_console(F f) {
     run_script([&](Console& c) { f(c); });
   }
-  std::string dir_;
 };
 
 TEST_F(TextFiles, ReadsAWholeFileUpToTheLimit) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 const std::array<std::uint32_t, 16> display_colours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -74,13 +74,13 @@ Window window_cells(const draft::Draft& draft, const ThreadColours& colours, Pos
   return w;
 }
 
-std::vector<CellRun> changed_runs(const Screen& screen, const Window& window) {
+std::vector<CellRun> changed_runs(const Window& shown, const Window& wanted) {
   std::vector<CellRun> runs;
   for (int r = 0; r < window_picks; ++r) {
     CellRun* open = nullptr;  // the run the previous cell went into, if any
     for (int c = 0; c < window_threads; ++c) {
-      const Cell& want = window[r][c];
-      if (screen.char_at(r, c) == want.ch && screen.attr_at(r, c) == want.attr) {
+      const Cell& want = wanted[r][c];
+      if (shown[r][c] == want) {
         open = nullptr;
         continue;
       }
@@ -124,4 +124,4 @@ std::string status_line(const draft::Draft& draft, Position at) {
          loom_text(draft);
 }
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

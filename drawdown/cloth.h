@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 #include "draft/draft.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 inline constexpr int window_threads = 80;
 inline constexpr int window_picks = 20;
@@ -56,15 +56,15 @@ using Window = std::array<std::array<Cell, window_threads>, window_picks>;
 // the last thread or pick are blank.
 Window window_cells(const draft::Draft& draft, const ThreadColours& colours, Position at);
 
-// A stretch of one row whose cells must be written: they differ from the
-// screen and share one attribute.
+// A stretch of one row whose cells must be written: they differ from what
+// the screen shows and share one attribute.
 struct CellRun {
   int row = 0, column = 0;  // from 0
   std::uint8_t attr = text_attribute;
   std::string text;
 };
-// What to write so that rows 1 to 20 of an 80-column screen show `window`.
-std::vector<CellRun> changed_runs(const Screen& screen, const Window& window);
+// What to write where rows 1 to 20 show `shown` so that they show `wanted`.
+std::vector<CellRun> changed_runs(const Window& shown, const Window& wanted);
 
 // "WARP 1-80 OF 400  PICKS 1-20 OF 300  8 HARNESSES, 10 TREADLES"
 std::string status_line(const draft::Draft& draft, Position at);
@@ -73,4 +73,4 @@ std::string loom_text(const draft::Draft& draft);
 // "1 PICK", "300 PICKS"
 std::string count_text(int n, const std::string& one, const std::string& many);
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

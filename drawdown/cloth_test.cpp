@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/render.h"
+#include "console/screen/layout.h"
 #include "drawdown/draft_fixtures_test.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 namespace {
 
 using draft::Rgb;
@@ -137,12 +137,12 @@ TEST(Window, MovesStayAtEveryEnd) {
 }
 
 TEST(Window, OnlyCellsThatDifferAreWritten) {
-  Window w{};
-  for (int c = 0; c < 3; ++c) w[0][c] = {219, 4};
-  for (int c = 3; c < 5; ++c) w[0][c] = {219, 1};
-  w[19][79] = {219, 2};
-  Screen s;
-  std::vector<CellRun> runs = changed_runs(s, w);
+  Window wanted{};
+  for (int c = 0; c < 3; ++c) wanted[0][c] = {219, 4};
+  for (int c = 3; c < 5; ++c) wanted[0][c] = {219, 1};
+  wanted[19][79] = {219, 2};
+  Window shown{};
+  std::vector<CellRun> runs = changed_runs(shown, wanted);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].row, 0);
   EXPECT_EQ(runs[0].column, 0);
@@ -155,18 +155,19 @@ TEST(Window, OnlyCellsThatDifferAreWritten) {
   EXPECT_EQ(runs[2].column, 79);
 
   // Once the screen shows it, nothing; one cell changed, that cell alone.
-  for (const CellRun& run : runs)
-    for (std::size_t i = 0; i < run.text.size(); ++i) {
-      int at = Screen::offset(80, run.row, run.column + static_cast<int>(i));
-      s.memory[at] = static_cast<std::uint8_t>(run.text[i]);
-      s.memory[at + 1] = run.attr;
-    }
-  EXPECT_TRUE(changed_runs(s, w).empty());
-  w[0][1] = {219, 1};
-  runs = changed_runs(s, w);
+  EXPECT_TRUE(changed_runs(wanted, wanted).empty());
+  shown = wanted;
+  wanted[0][1] = {219, 1};
+  runs = changed_runs(shown, wanted);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].column, 1);
-  EXPECT_EQ(runs[0].text.size(), 1u);
+  EXPECT_EQ(runs[0].text, "\xDB");
+  // A blank where a block was.
+  wanted[0][1] = Cell{};
+  runs = changed_runs(shown, wanted);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].text, " ");
+  EXPECT_EQ(runs[0].attr, 7);
 }
 
 TEST(StatusLine, ShownThreadsAndPicksAndTheLoom) {
@@ -202,4 +203,4 @@ TEST(StatusLine, ShownThreadsAndPicksAndTheLoom) {
 }
 
 }  // namespace
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

@@ -7,15 +7,13 @@
 #include "drawdown/cloth.h"
 #include "drawdown/printout.h"
 #include "drawdown/typed.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
+#include "suite/suite.h"
 
-namespace volan {
+namespace volan::drawdown {
 
 namespace {
 
-using namespace dalwick;
-
-constexpr std::uint8_t text_mode_80 = 0x29;  // 80 columns, blinking on
 constexpr int status_row = 21;
 constexpr int legend_row = 22;
 constexpr int question_row = 23;
@@ -130,7 +128,7 @@ draft::Draft type_draft(Console& con) {
 }
 
 Opened open_draft(Console& con) {
-  con.port_write(mode_control_port, text_mode_80);
+  con.port_write(mode_control_port, suite::standard_display_mode);
   text_colours(con);
   con.clear_screen();
   con.print_items({"DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM"});
@@ -239,11 +237,23 @@ void show_drawdown(Console& con, const Opened& o) {
   }
 }
 
+// What rows 1 to 20 show now, read back from the colour text memory of the
+// 80-column screen.
+Window shown_cells(const Console& con) {
+  Window w;
+  for (int r = 0; r < window_picks; ++r)
+    for (int c = 0; c < window_threads; ++c) {
+      int at = 2 * (80 * r + c);
+      w[r][c] = {con.peek_byte(color_memory_segment, at),
+                 con.peek_byte(color_memory_segment, at + 1)};
+    }
+  return w;
+}
+
 }  // namespace
 
-void dalwick::paint_window(Console& con, const draft::Draft& d, const ThreadColours& colours,
-                           Position at) {
-  for (const CellRun& run : changed_runs(con.screen(), window_cells(d, colours, at))) {
+void paint_window(Console& con, const draft::Draft& d, const ThreadColours& colours, Position at) {
+  for (const CellRun& run : changed_runs(shown_cells(con), window_cells(d, colours, at))) {
     con.locate(run.row + 1, run.column + 1);
     con.set_color(run.attr & 15, run.attr >> 4);
     con.print_items({run.text, semi});
@@ -257,8 +267,8 @@ void run_dalwick(Console& con) {
     show_drawdown(con, opened);
     text_colours(con);
     con.clear_screen();
-    closing_choice(con, ClosingVariant{});
+    suite::closing_choice(con, suite::ClosingVariant{});
   }
 }
 
-}  // namespace volan
+}  // namespace volan::drawdown

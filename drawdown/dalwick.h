@@ -8,14 +8,12 @@
 #include "console/console.h"
 #include "drawdown/cloth.h"
 
-namespace volan {
+namespace volan::drawdown {
 
 void run_dalwick(Console& con);
 
-namespace dalwick {
 // Rows 1 to 20 show the window at `at` and row 21 says what it shows; a cell
 // that already shows what it should is not written again.
 void paint_window(Console& con, const draft::Draft& d, const ThreadColours& colours, Position at);
-}  // namespace dalwick
 
-}  // namespace volan
+}  // namespace volan::drawdown

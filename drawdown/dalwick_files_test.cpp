@@ -2,13 +2,14 @@
 // write them, refusals, and saving.
 #include <gtest/gtest.h>
 
+#include "console/testing/temp_folder.h"
 #include "draft/wif.h"
 #include "drawdown/dalwick.h"
 #include "drawdown/dalwick_screen_test.h"
-#include "twoshuttle/temp_dir_test.h"
 
-namespace volan {
+namespace volan::drawdown {
 namespace {
+
 
 // A little twill as a weaving program writes it: CR LF line ends, a colour
 // range of 0 to 999 with the palette after the table, blanks and capitals
@@ -42,7 +43,9 @@ const std::string liftplan =
     "[THREADING]\n1=1\n2=2\n3=1\n4=2\n"
     "[LIFTPLAN]\n1=1\n2=2\n";
 
-using DalwickFiles = InTempDir;
+using DalwickFiles = test_support::InTempFolder;
+using test_support::read_file;
+using test_support::write_file;
 
 TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
   write_file("TWILL.WIF", sinking_twill);
@@ -156,4 +159,4 @@ TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheWindowStays) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::drawdown

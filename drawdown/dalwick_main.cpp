@@ -1,4 +1,6 @@
-#include "console/run.h"
 #include "drawdown/dalwick.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_dalwick, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::drawdown::run_dalwick, argc, argv);
+}

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
-#include "twoshuttle/typed_lines_test.h"
+#include "console/testing/scripted.h"
+#include "console/testing/typed_lines.h"
 
-namespace volan {
+namespace volan::drawdown {
+
+using test_support::Lines;
+using test_support::operator+;
 
 // The 4-harness twill typed in: threads 1,2,3,4; treadles raising 1 and 2,
 // 2 and 3, 3 and 4, 4 and 1; picks on treadles 1 to 4.
@@ -38,4 +41,4 @@ inline std::vector<std::string> colour_rows(const Screen& s, int first, int last
 // The screen waiting for typed line `n` (from 0) of a run.
 inline const Screen& waiting_for(const ScriptRun& run, size_t n) { return run.frames.at(n); }
 
-}  // namespace volan
+}  // namespace volan::drawdown

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "drawdown/dalwick_screen_test.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::drawdown {
 namespace {
+
 
 const std::string legend = "R: NEXT 80 THREADS  L: 80 BEFORE  D: NEXT 20 PICKS  U: 20 BEFORE";
 const std::string what_next = "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?";
@@ -210,7 +211,7 @@ TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {
   ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"Q", "1"});
   EXPECT_EQ(run.exit.kind, ProgramExit::input_closed);
   std::vector<std::string> closing = rows_of(run.answered.back());
-  EXPECT_EQ(closing[3], closing_text);
+  EXPECT_EQ(closing[3], suite::closing_text);
   EXPECT_EQ(closing[4], "MENU? 1");
   EXPECT_EQ(rows_of(run.frames.back())[0], "DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM");
   for (const char* other : {"0", "2", "1.5"}) {
@@ -220,4 +221,4 @@ TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::drawdown

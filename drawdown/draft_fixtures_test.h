@@ -3,7 +3,7 @@
 
 #include "draft/draft.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 // A 2/2 twill on four harnesses: six threads drawn 1,2,3,4,1,2; treadle 1
 // raises harnesses 1 and 2, treadle 2 raises 2 and 3, and so on round;
@@ -29,4 +29,4 @@ inline draft::Draft straight_draft(int threads, int picks) {
   return d;
 }
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

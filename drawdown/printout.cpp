@@ -2,7 +2,7 @@
 
 #include "drawdown/cloth.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 std::string printable(std::string_view text) {
   std::string out(text);
@@ -31,4 +31,4 @@ std::vector<std::string> drawdown_lines(const draft::Draft& draft, int first, in
   return lines;
 }
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

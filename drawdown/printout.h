@@ -7,7 +7,7 @@
 
 #include "draft/draft.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 // Text from outside (a file's title or name) as it may go to the screen or
 // the printer: control characters, which would command the printer, become
@@ -21,4 +21,4 @@ std::string counts_line(const draft::Draft& draft);
 // the warp is on top, a blank where the weft is, no blanks at the end.
 std::vector<std::string> drawdown_lines(const draft::Draft& draft, int first, int count);
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

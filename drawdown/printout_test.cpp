@@ -4,7 +4,7 @@
 
 #include "drawdown/draft_fixtures_test.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 namespace {
 
 TEST(Printout, OneLinePerPickWithNoBlanksAtTheEnd) {
@@ -39,4 +39,4 @@ TEST(Printout, TextFromOutsideCannotCommandThePrinter) {
 }
 
 }  // namespace
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "console/format.h"
+#include "console/screen/format.h"
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 int whole_in_range(float value, int highest) {
   if (!(value >= 1 && value <= static_cast<float>(highest)) || std::floor(value) != value) return 0;
@@ -38,4 +38,4 @@ NumberList parse_number_list(std::string_view line, int highest, const std::stri
   }
 }
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

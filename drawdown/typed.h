@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 
 // The numbers of one typed line, each a whole number from 1 to `highest`.
 // An empty line is an empty list. When a field is not such a number the
@@ -21,4 +21,4 @@ NumberList parse_number_list(std::string_view line, int highest, const std::stri
 // A count typed as a number: whole and from 1 to `highest`, or 0.
 int whole_in_range(float value, int highest);
 
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown

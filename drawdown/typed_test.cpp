@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace volan::dalwick {
+namespace volan::drawdown {
 namespace {
 
 TEST(TypedNumbers, WholeNumbersInRangeOrTheFieldNamed) {
@@ -43,4 +43,4 @@ TEST(TypedNumbers, CountsAreWholeFromOneToTheMost) {
 }
 
 }  // namespace
-}  // namespace volan::dalwick
+}  // namespace volan::drawdown
