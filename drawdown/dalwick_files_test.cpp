@@ -10,7 +10,6 @@
 namespace volan::drawdown {
 namespace {
 
-
 // A little twill as a weaving program writes it: CR LF line ends, a colour
 // range of 0 to 999 with the palette after the table, blanks and capitals
 // where the strict form has none, and a sinking shed (each treadle lowers

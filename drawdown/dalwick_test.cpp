@@ -10,7 +10,6 @@
 namespace volan::drawdown {
 namespace {
 
-
 const std::string legend = "R: NEXT 80 THREADS  L: 80 BEFORE  D: NEXT 20 PICKS  U: 20 BEFORE";
 const std::string what_next = "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?";
 
