@@ -189,6 +189,7 @@ void save_draft(Console& con, const Opened& o) {
   con.locate(question_row, 1);
   std::string name;
   con.input_values("WIF FILE TO SAVE AS (RETURN: NONE)", true, {&name});
+  clear_foot(con);
   if (name.empty()) return show_message(con, "NOTHING SAVED");
   bool replace = con.file_exists(name);
   if (replace && !ask_yes(con, "THAT FILE EXISTS. REPLACE IT (Y/N)"))
