@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -100,12 +101,16 @@ WriteResult save_wif(const Draft& draft, const std::string& path, bool replace) 
 
   // A name of our own beside the target, created new with the mode any new
   // file gets (0666 less the umask).
-  std::random_device random;
+  static std::atomic<unsigned> saves{0};
+  unsigned seed =
+      static_cast<unsigned>(getpid()) * 2654435761u ^
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::string temp;
   int raw = -1;
   for (int tries = 0; raw < 0 && tries < 16; ++tries) {
     char name[32];
-    std::snprintf(name, sizeof name, "/.volan-wif-%08x", static_cast<unsigned>(random()));
+    unsigned n = (seed + saves.fetch_add(1) * 0x9E3779B9u) * 2246822519u;
+    std::snprintf(name, sizeof name, "/.volan-wif-%08x", n);
     temp = dir + name;
     raw = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (raw < 0 && errno != EEXIST) return failed();

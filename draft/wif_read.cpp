@@ -162,10 +162,10 @@ class Reader {
   std::vector<ColourRef> warp_colours_, weft_colours_;
   std::vector<TableEntry> table_;
   long long range_low_ = 0, range_high_ = 255;
-  int range_line_ = 0;
 };
 
 bool Reader::index(std::string_view text, const Kind& kind, int& out) {
+  if (trim(text).empty()) return refuse(std::string("A ") + kind.one + " NUMBER IS MISSING");
   std::optional<long long> n = whole(text);
   if (!n)
     return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS NOT A WHOLE NUMBER");
@@ -292,7 +292,6 @@ bool Reader::entry(std::string_view key, std::string_view value) {
           return refuse("RANGE " + quoted(value) + " IS NOT A RANGE OF COLOUR VALUES");
         range_low_ = *low;
         range_high_ = *high;
-        range_line_ = line_;
       }
       return true;
     case Section::table: {
@@ -354,18 +353,11 @@ bool Reader::resolve(const ColourRef& ref, Rgb fallback, const std::string& sect
                 "COLOUR " + std::to_string(ref.colour) + " IS NOT IN THE COLOUR TABLE"};
     return false;
   }
-  const TableEntry* e = &table_[ref.colour];
+  const TableEntry& e = table_[ref.colour];
   std::uint8_t rgb[3];
   for (int i = 0; i < 3; ++i) {
-    long long v = e->channel[i];
-    if (v < range_low_ || v > range_high_) {
-      refusal_ = {e->line, "COLOR TABLE",
-                  "COLOUR VALUE " + std::to_string(v) + " IS OUTSIDE THE RANGE " +
-                      std::to_string(range_low_) + "," + std::to_string(range_high_)};
-      return false;
-    }
-    double scaled =
-        static_cast<double>(v - range_low_) * 255.0 / static_cast<double>(range_high_ - range_low_);
+    double scaled = static_cast<double>(e.channel[i] - range_low_) * 255.0 /
+                    static_cast<double>(range_high_ - range_low_);
     rgb[i] = static_cast<std::uint8_t>(std::lround(scaled));
   }
   out = {rgb[0], rgb[1], rgb[2]};
@@ -379,6 +371,16 @@ std::optional<Draft> Reader::finish() {
     refuse(seen_weaving_ ? "THERE IS NO [THREADING] SECTION" : "THERE IS NO [WEAVING] SECTION");
     return std::nullopt;
   }
+
+  // Every colour of the table within the palette's range, used or not.
+  for (const TableEntry& e : table_)
+    for (long long v : e.channel)
+      if (e.line != 0 && (v < range_low_ || v > range_high_)) {
+        refusal_ = {e.line, "COLOR TABLE",
+                    "COLOUR VALUE " + std::to_string(v) + " IS OUTSIDE THE RANGE " +
+                        std::to_string(range_low_) + "," + std::to_string(range_high_)};
+        return std::nullopt;
+      }
 
   // The larger count holds: a count beyond the lists leaves threads
   // unthreaded or picks with nothing pressed, and a list beyond the count
