@@ -262,6 +262,20 @@ TEST(EndToEnd, EveryWayOutOfOtherProgramsRestoresTheTerminal) {
   }
 }
 
+// A terminal of no known type, or the dumb one, gets plain text lines: the
+// menu follows what the shell wrote instead of being drawn over it.
+TEST(EndToEnd, DumbOrUnnamedTerminalGetsPlainText) {
+  for (const char* how : {"TERM=dumb", "env -u TERM"}) {
+    Terminal t(std::string("echo MARK; ") + how + " " + volan());
+    ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << how << "\n" << t.screen();
+    EXPECT_EQ(t.row(1), "MARK") << how << "\n" << t.screen();
+    EXPECT_EQ(t.row(2), "                   WEAVING MENU") << how;
+    t.keys("1 2 Enter");
+    EXPECT_EQ(t.status(), 0) << how;
+    EXPECT_TRUE(t.restored()) << how;
+  }
+}
+
 TEST(EndToEnd, PlainModeWithRedirectedInput) {
   std::string out = shell("printf '2.5\\n' | " + volan() + "; echo EXIT=$?");
   EXPECT_NE(out.find("                   WEAVING MENU\n"), std::string::npos) << out;

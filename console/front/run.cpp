@@ -29,11 +29,19 @@ void exec_program(const std::string& path, const std::string& name, const Handov
   close(fd);
 }
 
-// The terminal front end when standard input and output are a terminal,
-// otherwise the plain one; each takes over what the program before it left.
+// A terminal that names no type, or the dumb one, takes no control
+// sequences: it gets the plain text a pipe would.
+bool terminal_takes_controls() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+// The terminal front end when standard input and output are a terminal that
+// takes control sequences, otherwise the plain one; each takes over what the
+// program before it left.
 std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& handed, Printer& printer,
                                             const ProgramFolder& programs) {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminal_takes_controls()) {
     bool same_terminal = handed && handed->terminal;
     return std::make_unique<TerminalFrontEnd>(
         STDIN_FILENO, STDOUT_FILENO,
