@@ -53,6 +53,16 @@ std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& hande
   return plain;
 }
 
+// Runs part of a program's dialogue until it switches or ends.
+ProgramExit run_until_exit(const std::function<void()>& part) {
+  try {
+    part();
+  } catch (const ProgramExit& e) {
+    return e;
+  }
+  return {ProgramExit::ended, ""};
+}
+
 }  // namespace
 
 int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int,
@@ -66,27 +76,25 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
 
   Console con(*front, policy, handed ? handed->screen : Screen{},
               handed ? handed->keyboard_status : 0);
-  ProgramExit exit{ProgramExit::ended, ""};
-  try {
+  ProgramExit exit = run_until_exit([&] {
     program(con);
     con.end_program();
-  } catch (const ProgramExit& e) {
-    exit = e;
-  }
-  // A printer command finishes before the terminal is handed on or given back.
-  printer.close();
-
-  if (exit.kind == ProgramExit::switched) {
+  });
+  while (exit.kind == ProgramExit::switched) {
+    // A printer command finishes before the terminal is handed on.
+    printer.close();
     Handover h;
     h.screen = con.screen();
     h.keyboard_status = con.keyboard_status();
     front->hand_over(h);
     exec_program(programs.path(exit.program), exit.program, h);
-    int why = errno;  // before leaving the terminal can change it
-    front->leave();
-    std::fprintf(stderr, "cannot start %s: %s\n", exit.program.c_str(), std::strerror(why));
-    return 1;
+    // It could not be started after all: as a program that is not installed,
+    // the console's message, then the program it falls back to.
+    front->cannot_start(exit.program);
+    exit = run_until_exit([&] { con.switch_program(exit.program); });
   }
+  // A printer command finishes before the terminal is given back.
+  printer.close();
   front->leave();
   return exit.kind == ProgramExit::interrupted ? front->interrupted_status() : 0;
 }
