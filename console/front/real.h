@@ -14,6 +14,12 @@
 
 namespace volan {
 
+// Thrown when the screen cannot be written where it goes (a full disk, a
+// closed pipe): the program cannot go on unseen, so it ends.
+struct OutputFailed {
+  int error;  // errno
+};
+
 class RealFrontEnd : public FrontEnd {
  public:
   RealFrontEnd(Printer& printer, const ProgramFolder& programs)

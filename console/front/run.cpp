@@ -12,6 +12,7 @@
 #include "console/front/handover.h"
 #include "console/front/plain.h"
 #include "console/front/terminal.h"
+#include "os/posix.h"
 
 namespace volan {
 
@@ -63,10 +64,7 @@ ProgramExit run_until_exit(const std::function<void()>& part) {
   return {ProgramExit::ended, ""};
 }
 
-}  // namespace
-
-int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int,
-                char**) {
+int run(const std::function<void(Console&)>& program, const ConsolePolicy& policy) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
   std::optional<Handover> handed = take_handover();
@@ -97,6 +95,22 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
   printer.close();
   front->leave();
   return exit.kind == ProgramExit::interrupted ? front->interrupted_status() : 0;
+}
+
+}  // namespace
+
+int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int argc,
+                char** argv) {
+  // Nothing the suite opens may become its standard input, output or error.
+  if (os::open_closed_standard_streams() != 0) return 1;
+  const char* name = argc > 0 && argv[0] ? argv[0] : "volan";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  try {
+    return run(program, policy);
+  } catch (const OutputFailed& e) {
+    std::fprintf(stderr, "%s: cannot write the screen: %s\n", name, std::strerror(e.error));
+    return 1;
+  }
 }
 
 }  // namespace volan

@@ -1,0 +1,43 @@
+// The standard streams a program is started with: closed ones, and output
+// that cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/reliability.h"
+
+namespace volan::reliability {
+namespace {
+
+using Streams = InScratchDir;
+
+// Runs a shell command line in the scratch folder; its exit status.
+int sh(const std::string& command) {
+  int status =
+      std::system(("cd '" + std::filesystem::current_path().string() + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// With standard output closed, the printer file opened later must not take
+// its place: the printer gets printer bytes only, never the screen's text.
+TEST_F(Streams, ClosedStandardOutputGetsNoPrinterFile) {
+  write_file("typed", piped(session("YARNCALC").lines));
+  EXPECT_EQ(sh("VOLAN_PRINTER=printer.prn " + bin_dir() + "/YARNCALC <typed >&-"), 0);
+  std::string printed = read_file("printer.prn");
+  EXPECT_NE(printed.find("TOTAL PROJECT COST"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("ITEM TO BE WOVEN?"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("WEAVING MENU"), std::string::npos) << printed;
+}
+
+// A transcript that cannot be written ends the program with the reason on
+// standard error and a status that says it failed.
+TEST_F(Streams, UnwritableOutputEndsWithAMessage) {
+  write_file("typed", "12\n");
+  int status = sh(bin_dir() + "/VOLAN <typed >/dev/full 2>errors");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_file("errors"), "VOLAN: cannot write the screen: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace volan::reliability
