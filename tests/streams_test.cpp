@@ -39,5 +39,21 @@ TEST_F(Streams, UnwritableOutputEndsWithAMessage) {
   EXPECT_EQ(read_file("errors"), "VOLAN: cannot write the screen: No space left on device\n");
 }
 
+// A handover set by hand is outside input: one that never ends (a FIFO held
+// open) or is no record at all is ignored, and the program starts fresh.
+TEST_F(Streams, AHandoverSetByHandIsIgnoredWhenItIsNoRecord) {
+  write_file("typed", "12\n");
+  write_file("garbage", std::string(40000, 'x'));
+  ASSERT_EQ(sh("mkfifo fifo"), 0);
+  for (const char* handed : {"5<>fifo", "5<garbage", "5</dev/zero", "5<typed"}) {
+    std::string command =
+        std::string("VOLAN_HANDOVER=5 timeout 5 ") + bin_dir() + "/VOLAN <typed >out " + handed;
+    EXPECT_EQ(sh(command), 0) << handed;
+    std::string out = read_file("out");
+    EXPECT_EQ(out.find("                   WEAVING MENU\n"), 0u) << handed << "\n" << out;
+    EXPECT_NE(out.find("ENTER YOUR SELECTED NUMBER? 12\n"), std::string::npos) << handed;
+  }
+}
+
 }  // namespace
 }  // namespace volan::reliability
