@@ -181,6 +181,21 @@ TEST(EndToEnd, SwitchToAnAbsentProgramComesBackToTheMenu) {
   EXPECT_TRUE(t.restored());
 }
 
+// Keys typed ahead across a switch, as a pasted block arrives: what the
+// menu did not use goes to the program it switches to, in order.
+TEST(EndToEnd, KeysTypedAheadReachTheNextProgram) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("8 Enter R O S E Enter");
+  // The letter draft of ROSE, down to the question after it.
+  ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+  EXPECT_NE(t.screen().find("H$= 2334342312122334342312122334342312"), std::string::npos)
+      << t.screen();
+  t.keys("C-c");
+  EXPECT_EQ(t.status(), 130);
+  EXPECT_TRUE(t.restored());
+}
+
 TEST(EndToEnd, SmallTerminalAsksToBeEnlarged) {
   Terminal t(volan(), 60, 20);
   ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();

@@ -39,6 +39,17 @@ TEST_F(Streams, UnwritableOutputEndsWithAMessage) {
   EXPECT_EQ(read_file("errors"), "VOLAN: cannot write the screen: No space left on device\n");
 }
 
+// Piped lines after the one that makes a switch are the next program's: the
+// plain front end reads no further than the line it needs.
+TEST_F(Streams, PipedLinesGoOnAcrossASwitch) {
+  write_file("typed", "8\nROSE\n0\n12\n");
+  EXPECT_EQ(sh(bin_dir() + "/VOLAN <typed >out"), 0);
+  std::string out = read_file("out");
+  EXPECT_NE(out.find("N$= ROSE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("H$= 2334342312122334342312122334342312\n"), std::string::npos) << out;
+  EXPECT_NE(out.rfind("ENTER YOUR SELECTED NUMBER? 12\n"), std::string::npos) << out;
+}
+
 // A handover set by hand is outside input: one that never ends (a FIFO held
 // open) or is no record at all is ignored, and the program starts fresh.
 TEST_F(Streams, AHandoverSetByHandIsIgnoredWhenItIsNoRecord) {

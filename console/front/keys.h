@@ -18,6 +18,8 @@ class KeyDecoder {
   // character, is given up.
   void timeout(std::vector<Key>& keys);
   bool waiting() const { return state_ != State::ground || utf8_.in_sequence(); }
+  // The last byte was a carriage return, so a line feed next is part of it.
+  bool after_return() const { return after_cr_; }
 
  private:
   enum class State { ground, escape, csi, ss3 };

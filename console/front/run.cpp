@@ -47,7 +47,8 @@ std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& hande
     return std::make_unique<TerminalFrontEnd>(
         STDIN_FILENO, STDOUT_FILENO,
         same_terminal && handed->saved_termios ? &handed->original : nullptr,
-        same_terminal && handed->shown_valid ? &handed->shown : nullptr, printer, programs);
+        same_terminal && handed->shown_valid ? &handed->shown : nullptr,
+        same_terminal ? handed->typed_ahead : std::string(), printer, programs);
   }
   auto plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO, printer, programs);
   if (handed && !handed->terminal) plain->assume_shown(handed->screen);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/screen/cp437.h"
 #include "os/posix.h"
 
 namespace volan {
@@ -60,9 +61,13 @@ static bool wants_truecolor() {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* original,
-                                   const Screen* shown, Printer& printer,
+                                   const Screen* shown, std::string typed_ahead, Printer& printer,
                                    const ProgramFolder& programs)
-    : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd), renderer_(wants_truecolor()) {
+    : RealFrontEnd(printer, programs),
+      in_(in_fd),
+      out_(out_fd),
+      renderer_(wants_truecolor()),
+      unread_(std::move(typed_ahead)) {
   if (original) {
     original_ = *original;
     has_original_ = true;
@@ -83,7 +88,8 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
     raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(in_, TCSAFLUSH, &raw);
+    // TCSANOW, not TCSAFLUSH: what was typed ahead is kept for the program.
+    tcsetattr(in_, TCSANOW, &raw);
   }
   if (shown) {
     renderer_.assume_shown(*shown);
@@ -133,6 +139,14 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
       renderer_.invalidate();
       draw(screen);
     }
+    if (!unread_.empty()) {
+      // One byte at a time, so the bytes after the key returned stay unread.
+      in_key_ += unread_.front();
+      decoder_.feed(static_cast<std::uint8_t>(unread_.front()), keys_);
+      unread_.erase(0, 1);
+      if (!keys_.empty()) in_key_.clear();
+      continue;
+    }
     pollfd p{in_, POLLIN, 0};
     // An escape or a character cut in two gives up after a short wait.
     int r = poll(&p, 1, decoder_.waiting() ? 50 : -1);
@@ -148,7 +162,7 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
     ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return {Key::end_of_input};
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys_);
+    unread_.assign(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
   }
 }
 
@@ -178,7 +192,42 @@ void TerminalFrontEnd::restore() {
   fatal_armed = false;
 }
 
+// Keys decoded and not used go back to the bytes that type them.
+std::string TerminalFrontEnd::unused_bytes() const {
+  std::string bytes;
+  for (size_t i = next_key_; i < keys_.size(); ++i) {
+    switch (keys_[i].kind) {
+      case Key::character:
+        bytes += cp437_utf8(keys_[i].ch);
+        break;
+      case Key::enter:
+        bytes += '\r';
+        break;
+      case Key::backspace:
+        bytes += '\x7f';
+        break;
+      case Key::interrupt:
+        bytes += '\x03';
+        break;
+      case Key::ctrl_d:
+        bytes += '\x04';
+        break;
+      default:
+        break;
+    }
+  }
+  bytes += in_key_;
+  // A line feed after a carriage return is part of the Return already used.
+  if (decoder_.after_return() && keys_.size() == next_key_ && in_key_.empty() && !unread_.empty() &&
+      unread_.front() == '\n')
+    bytes += unread_.substr(1);
+  else
+    bytes += unread_;
+  return bytes;
+}
+
 void TerminalFrontEnd::hand_over(Handover& h) {
+  h.typed_ahead = unused_bytes().substr(0, longest_typed_ahead);
   h.terminal = true;
   h.saved_termios = has_original_;
   h.original = original_;

@@ -17,9 +17,10 @@ class TerminalFrontEnd : public RealFrontEnd {
  public:
   // `original` is the terminal's setting before the suite started (handed on
   // by the program that switched here), or null to take the current one.
-  // `shown` is the screen the terminal shows already, or null.
+  // `shown` is the screen the terminal shows already, or null;
+  // `typed_ahead` the bytes typed that the program before did not use.
   TerminalFrontEnd(int in_fd, int out_fd, const termios* original, const Screen* shown,
-                   Printer& printer, const ProgramFolder& programs);
+                   std::string typed_ahead, Printer& printer, const ProgramFolder& programs);
   ~TerminalFrontEnd() override;
 
   void frame(const Screen& screen) override;
@@ -42,6 +43,7 @@ class TerminalFrontEnd : public RealFrontEnd {
   void write_all(const std::string& s);
   void check_size();
   void draw(const Screen& screen);
+  std::string unused_bytes() const;
 
   int in_, out_;
   termios original_{};
@@ -55,6 +57,10 @@ class TerminalFrontEnd : public RealFrontEnd {
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   size_t next_key_ = 0;
+  // Bytes read from the terminal and not decoded yet, and those of a key
+  // being decoded: what the next program gets if this one switches now.
+  std::string unread_;
+  std::string in_key_;
 };
 
 }  // namespace volan
