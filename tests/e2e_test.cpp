@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include "console/front/handover.h"
 
 namespace {
 
@@ -162,6 +170,87 @@ TEST(EndToEnd, SignalsWhileTypingRestoreTheTerminal) {
     t.signal(sig);
     EXPECT_EQ(t.status(), status) << sig;
     EXPECT_TRUE(t.restored()) << sig;
+  }
+}
+
+// A signal sent just as the menu switches to another program lands before,
+// during or after the exec; wherever it lands it ends the suite with the
+// terminal restored and the status it asks for.
+TEST(EndToEnd, SignalsDuringASwitchEndTheSuiteRestored) {
+  struct {
+    const char* sig;
+    int status;
+  } cases[] = {{"TERM", 143}, {"HUP", 129}, {"INT", 130}};
+  for (const auto& [sig, status] : cases) {
+    for (int delay_ms : {0, 2, 4, 7, 12}) {
+      Terminal t(volan());
+      ASSERT_TRUE(t.shows("NUMBER?"));
+      t.keys("8 Enter");
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      t.signal(sig);
+      EXPECT_EQ(t.status(), status) << sig << " after " << delay_ms << " ms\n" << t.screen();
+      EXPECT_TRUE(t.restored()) << sig << " after " << delay_ms << " ms";
+    }
+  }
+}
+
+// The far side of a switch, made certain: the program starts with a signal
+// already pending, held back as the program before it left it. Once it has
+// taken the terminal over it ends by that signal's status, the terminal
+// restored, instead of running on as if nothing had come.
+TEST(EndToEnd, ASignalPendingAcrossTheExecEndsTheNextProgram) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    int master = -1, slave = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    termios before{};
+    tcgetattr(slave, &before);
+    volan::Handover h;
+    h.terminal = true;
+    h.saved_termios = true;
+    h.original = before;
+    int fd = volan::write_handover(h);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      termios raw = before;
+      cfmakeraw(&raw);
+      tcsetattr(0, TCSANOW, &raw);  // as the program before left it
+      sigset_t set;
+      sigemptyset(&set);
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) sigaddset(&set, s);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+      raise(sig);
+      setenv(volan::handover_variable, std::to_string(fd).c_str(), 1);
+      execl(volan().c_str(), "VOLAN", nullptr);
+      _exit(127);
+    }
+    close(fd);
+    int status = -1;
+    for (int waited = 0; waited < 3000 && waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+      char buf[4096];
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0 && read(master, buf, sizeof buf) <= 0) break;
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "signal " << sig << " was lost: the program ran on";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    }
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(after.c_lflag & ICANON) << sig;
+    EXPECT_TRUE(after.c_lflag & ECHO) << sig;
+    close(master);
+    close(slave);
   }
 }
 

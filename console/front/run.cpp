@@ -11,6 +11,7 @@
 
 #include "console/front/handover.h"
 #include "console/front/plain.h"
+#include "console/front/signals.h"
 #include "console/front/terminal.h"
 #include "os/posix.h"
 
@@ -68,10 +69,18 @@ ProgramExit run_until_exit(const std::function<void()>& part) {
 int run(const std::function<void(Console&)>& program, const ConsolePolicy& policy) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
+  // A signal sent during the switch to this program waited, blocked; it is
+  // taken once the terminal this program was handed can be restored.
+  block_signals();
   std::optional<Handover> handed = take_handover();
   Printer printer;
   ProgramFolder programs = ProgramFolder::of_this_program();
   std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
+  unblock_signals();
+  if (int sig = take_ending_signal()) {
+    front->leave();
+    return 128 + sig;
+  }
 
   Console con(*front, policy, handed ? handed->screen : Screen{},
               handed ? handed->keyboard_status : 0);
@@ -82,11 +91,19 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
   while (exit.kind == ProgramExit::switched) {
     // A printer command finishes before the terminal is handed on.
     printer.close();
+    // From here a signal waits for the next program; one that came before
+    // ends the suite here.
+    block_signals();
+    if (int sig = take_ending_signal()) {
+      front->leave();
+      return 128 + sig;
+    }
     Handover h;
     h.screen = con.screen();
     h.keyboard_status = con.keyboard_status();
     front->hand_over(h);
     exec_program(programs.path(exit.program), exit.program, h);
+    unblock_signals();
     // It could not be started after all: as a program that is not installed,
     // the console's message, then the program it falls back to.
     front->cannot_start(exit.program);

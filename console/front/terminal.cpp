@@ -5,11 +5,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/front/signals.h"
 #include "console/screen/cp437.h"
 #include "os/posix.h"
 
@@ -17,39 +17,8 @@ namespace volan {
 
 namespace {
 
-// Signal handlers only set these, except the fatal ones, which restore the
-// terminal with one write() and tcsetattr before dying as they would have.
-std::atomic<int> pending_signal{0};
-std::atomic<bool> resized{false};
-int fatal_fd = -1;
-termios fatal_termios{};
-bool fatal_armed = false;
 // SGR reset, DECTCEM show cursor, CUP to the last row, then a new line.
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
-
-extern "C" void on_signal(int sig) { pending_signal = sig; }
-extern "C" void on_resize(int) { resized = true; }
-extern "C" void on_fatal(int sig) {
-  if (fatal_armed) {
-    ssize_t ignored = write(fatal_fd, leave_sequence, sizeof leave_sequence - 1);
-    (void)ignored;
-    tcsetattr(fatal_fd, TCSAFLUSH, &fatal_termios);
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void install_handlers() {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_signal;  // no SA_RESTART: a waiting read wakes up
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = on_resize;
-  sigaction(SIGWINCH, &sa, nullptr);
-  sa.sa_handler = on_fatal;
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
-}
 
 constexpr const char* enlarge_text = "Please make the terminal at least 80 columns by 25 rows.";
 
@@ -74,10 +43,7 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
   } else {
     has_original_ = tcgetattr(in_, &original_) == 0;
   }
-  fatal_fd = out_;
-  fatal_termios = original_;
-  fatal_armed = has_original_;
-  install_handlers();
+  install_signal_handlers(out_, has_original_ ? &original_ : nullptr, leave_sequence);
   termios raw = original_;
   if (has_original_) {
     // Raw input: every byte as it comes, no echo, no signals from keys
@@ -130,11 +96,11 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
     if (next_key_ < keys_.size()) return keys_[next_key_++];
     keys_.clear();
     next_key_ = 0;
-    if (int sig = pending_signal.exchange(0)) {
+    if (int sig = take_ending_signal()) {
       exit_status_ = 128 + sig;
       return {Key::interrupt};
     }
-    if (resized.exchange(false)) {
+    if (take_resize()) {
       check_size();
       renderer_.invalidate();
       draw(screen);
@@ -189,7 +155,7 @@ void TerminalFrontEnd::restore() {
     write_all(leave_sequence);
   }
   if (has_original_) tcsetattr(in_, TCSAFLUSH, &original_);
-  fatal_armed = false;
+  disarm_fatal_restore();
 }
 
 // Keys decoded and not used go back to the bytes that type them.
