@@ -285,6 +285,56 @@ TEST(EndToEnd, KeysTypedAheadReachTheNextProgram) {
   EXPECT_TRUE(t.restored());
 }
 
+// Rows that scrolled away: PageUp pages back through them over the screen,
+// PageDown forward again, and any other key brings the live screen back and
+// is typed.
+TEST(EndToEnd, PageUpShowsRowsThatScrolledAway) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("8 Enter R O S E Enter");
+  ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+  std::string live = t.screen();
+  ASSERT_EQ(live.find("N$= ROSE"), std::string::npos) << live;
+  t.keys("PageUp");
+  ASSERT_TRUE(t.shows("N$= ROSE")) << t.screen();
+  EXPECT_NE(t.screen().find("ENTER NAME IN CAPS WITH NO SPACES"), std::string::npos);
+  t.keys("PageDown");
+  ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+  EXPECT_EQ(t.screen(), live);
+  t.keys("PageUp");
+  ASSERT_TRUE(t.shows("N$= ROSE")) << t.screen();
+  t.keys("7");
+  ASSERT_TRUE(t.shows("MENU? 7")) << t.screen();
+  EXPECT_EQ(t.screen().find("N$= ROSE"), std::string::npos) << t.screen();
+  t.keys("C-c");
+  EXPECT_EQ(t.status(), 130);
+  EXPECT_TRUE(t.restored());
+}
+
+// Ctrl-Z suspends the program with the terminal given back to the shell,
+// which runs commands meanwhile; fg brings the whole screen back, and
+// typing goes on where it was.
+TEST(EndToEnd, CtrlZSuspendsAndFgRedraws) {
+  Terminal t("bash --norc --noprofile -i");
+  t.keys(volan() + " Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("7");
+  ASSERT_TRUE(t.shows("NUMBER? 7"));
+  t.keys("C-z");
+  ASSERT_TRUE(t.shows("Stopped")) << t.screen();
+  t.keys("'echo shell-says-$((6*7))' Enter");
+  ASSERT_TRUE(t.shows("shell-says-42")) << t.screen();
+  t.keys("fg Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 7")) << t.screen();
+  EXPECT_EQ(t.screen().find("shell-says-42"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.row(1), "                   WEAVING MENU");
+  t.keys("BSpace 1 2 Enter");
+  ASSERT_TRUE(t.shows("NUMBER? 12\n")) << t.screen();
+  t.keys("exit Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
 TEST(EndToEnd, SmallTerminalAsksToBeEnlarged) {
   Terminal t(volan(), 60, 20);
   ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/frontend.h"
@@ -25,6 +26,7 @@ class KeyDecoder {
   enum class State { ground, escape, csi, ss3 };
   void character(char32_t cp, std::vector<Key>& keys);
   State state_ = State::ground;
+  std::string csi_;  // the parameter bytes of the control sequence so far
   bool after_cr_ = false;
   Utf8Decoder utf8_;
 };

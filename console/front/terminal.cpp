@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace {
 
 // SGR reset, DECTCEM show cursor, CUP to the last row, then a new line.
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+
+constexpr size_t history_rows = 3000;       // rows kept for paging back
+constexpr int page_rows = screen_rows - 1;  // one row stays in view across a page
 
 constexpr const char* enlarge_text = "Please make the terminal at least 80 columns by 25 rows.";
 
@@ -44,7 +48,8 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
     has_original_ = tcgetattr(in_, &original_) == 0;
   }
   install_signal_handlers(out_, has_original_ ? &original_ : nullptr, leave_sequence);
-  termios raw = original_;
+  termios& raw = raw_;
+  raw = original_;
   if (has_original_) {
     // Raw input: every byte as it comes, no echo, no signals from keys
     // (Ctrl-C arrives as a byte), no output translation.
@@ -91,7 +96,46 @@ void TerminalFrontEnd::draw(const Screen& screen) {
 
 void TerminalFrontEnd::frame(const Screen& screen) { draw(screen); }
 
+void TerminalFrontEnd::before_scroll(const Screen& screen) {
+  history_.push_back(lay_out_row(screen, 0));
+  if (history_.size() > history_rows) history_.pop_front();
+}
+
 Key TerminalFrontEnd::read_key(const Screen& screen) {
+  for (;;) {
+    Key key = next_key(screen);
+    if (key.kind == Key::suspend) {
+      suspend(screen);
+    } else if (key.kind == Key::page_up) {
+      page(page_rows, screen);
+    } else if (key.kind == Key::page_down) {
+      page(-page_rows, screen);
+    } else {
+      if (back_ > 0) page(-back_, screen);
+      return key;
+    }
+  }
+}
+
+// Moves the view `rows` further back (forward when negative) through the
+// rows scrolled away; the live screen once it is back at the end.
+void TerminalFrontEnd::page(int rows, const Screen& screen) {
+  int back = std::clamp(back_ + rows, 0, static_cast<int>(history_.size()));
+  if (back == back_ || too_small_) return;
+  back_ = back;
+  if (back_ == 0) {
+    draw(screen);
+    return;
+  }
+  CellGrid view;
+  CellGrid live = lay_out(screen);
+  for (int r = 0; r < screen_rows; ++r)
+    view[r] = r < back_ ? history_[history_.size() - back_ + r] : live[r - back_];
+  // What is shown is not the live screen: shown_ stays as it was.
+  write_all(renderer_.frame(view, screen_rows - 1, 0, false));
+}
+
+Key TerminalFrontEnd::next_key(const Screen& screen) {
   for (;;) {
     if (next_key_ < keys_.size()) return keys_[next_key_++];
     keys_.clear();
@@ -100,7 +144,10 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
       exit_status_ = 128 + sig;
       return {Key::interrupt};
     }
+    if (take_stop()) return {Key::suspend};
+    if (take_continue()) resume(screen);  // continued after a stop from outside
     if (take_resize()) {
+      back_ = 0;
       check_size();
       renderer_.invalidate();
       draw(screen);
@@ -135,6 +182,30 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
 void TerminalFrontEnd::restore() {
   if (restored_) return;
   restored_ = true;
+  give_back();
+  disarm_fatal_restore();
+}
+
+// Ctrl-Z or SIGTSTP: the terminal as it was, as at the end, while the
+// program is stopped; when it goes on, the suite's mode and the whole screen.
+void TerminalFrontEnd::suspend(const Screen& screen) {
+  give_back();
+  stop_now();
+  take_continue();
+  resume(screen);
+}
+
+void TerminalFrontEnd::resume(const Screen& screen) {
+  if (has_original_) tcsetattr(in_, TCSANOW, &raw_);
+  back_ = 0;
+  too_small_ = false;  // the request to enlarge is written again if still needed
+  check_size();
+  renderer_.invalidate();
+  draw(screen);
+}
+
+// The terminal's own settings back, the cursor below the last screen.
+void TerminalFrontEnd::give_back() {
   // The shell prompt goes on the first row below the screen's last text, so
   // the whole last screen stays in view; below row 25 when it is full.
   int last = screen_rows - 1;
@@ -155,7 +226,6 @@ void TerminalFrontEnd::restore() {
     write_all(leave_sequence);
   }
   if (has_original_) tcsetattr(in_, TCSAFLUSH, &original_);
-  disarm_fatal_restore();
 }
 
 // Keys decoded and not used go back to the bytes that type them.
