@@ -227,8 +227,9 @@ TEST_F(Faults, TheRealDesignerOnAFullDisk) {
   expect_only(folder(dir_), {"OLD.IMG"}, "full disk");
 }
 
-// Files that are no saved design, through the real viewer: each shows why,
-// the name is asked for again, and a good design afterwards still shows.
+// Files that are no saved design, through the real viewer: each shows why
+// and offers another, Y asks for a name again, and a good design afterwards
+// still shows.
 TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   std::string good = design_image();
   std::string oversized = good;
@@ -251,7 +252,7 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
       {"MISSING", "CANNOT OPEN MISSING"},         {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
   };
   Lines lines;
-  for (const auto& c : cases) lines.push_back(c.name);
+  for (const auto& c : cases) lines = lines + Lines{c.name, "Y"};
   lines.push_back(shown_design);
   lines.push_back("N");
   ExeRun run = run_exe("DUOSHOW", piped(lines), in_dir(dir_));
@@ -260,6 +261,7 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   for (const auto& c : cases) {
     at = run.output.find(c.shown, at);
     ASSERT_NE(at, std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("Do you wish another pattern? Y", at), std::string::npos);
     EXPECT_NE(run.output.find("What pattern do you want to see?", at), std::string::npos);
   }
   EXPECT_EQ(count_of(run.output, "What pattern do you want to see?"), 9);
