@@ -1,9 +1,5 @@
 // Saving and loading the colour text memory as screen-image files. The
 // suite words every refusal (ConsolePolicy::image_refusal).
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
@@ -33,11 +29,11 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
 ImageResult Console::load_screen_image(std::string_view file_name, int segment, int offset) {
   std::string name(file_name);
   if (name.empty()) return refused({ImageProblem::load_unnamed, name});
-  os::Fd fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return refused({ImageProblem::cannot_open, name, errno});
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+  os::Fd fd;
+  if (int error = os::open_regular_file(name, fd); error == os::not_regular_file)
     return refused({ImageProblem::not_an_image, name});
+  else if (error != 0)
+    return refused({ImageProblem::cannot_open, name, error});
   // Read no more than a header and a full memory, whatever the file holds.
   std::string bytes;
   if (int error = os::read_up_to(fd.get(), image_file_limit, bytes))

@@ -61,6 +61,18 @@ int read_up_to(int fd, std::size_t limit, std::string& out) {
   return 0;
 }
 
+int open_regular_file(const std::string& path, Fd& fd) {
+  Fd opened(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!opened) return errno;
+  struct stat st {};
+  if (fstat(opened.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return not_regular_file;
+  // Reads of a regular file never wait; the flag goes for what reads it next.
+  fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+  fd = std::move(opened);
+  return 0;
+}
+
 namespace {
 
 // Moves `from` to `to` unless `to` exists, in one step. A file system that

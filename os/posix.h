@@ -1,6 +1,7 @@
 // The suite's one home for POSIX file I/O: a descriptor that closes itself,
-// whole writes and bounded reads that report errno instead of throwing, and
-// the atomic save every file the suite writes goes through.
+// whole writes and bounded reads that report errno instead of throwing, the
+// one way a file the suite reads is opened, and the atomic save every file
+// the suite writes goes through.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,15 @@ int write_all(int fd, std::string_view bytes);
 // Appends what `fd` holds to `out`, up to `limit` bytes or the end of the
 // file, whichever comes first: 0, or the errno of a failed read.
 int read_up_to(int fd, std::size_t limit, std::string& out);
+
+// Refusals of the suite's own, returned beside errno values (which are all
+// positive).
+inline constexpr int not_regular_file = -1;  // a folder, FIFO, device or socket
+
+// Opens `path` for reading without ever waiting in the open (a FIFO nobody
+// writes to, a device), and keeps it only when it is a regular file: 0 with
+// `fd` holding it, the errno of a failed open, or not_regular_file.
+int open_regular_file(const std::string& path, Fd& fd);
 
 // Whether save_file may put the new file in place of one already there.
 enum class Existing { replace, refuse };

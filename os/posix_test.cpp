@@ -55,6 +55,35 @@ TEST_F(Files, SavedFileHasTheUsualPermissions) {
                                                      fs::perms::others_read);
 }
 
+// Only a regular file is opened for reading, and nothing waits in the open:
+// a FIFO that nobody writes to would hold a blocking open for ever.
+TEST_F(Files, OnlyARegularFileIsOpenedForReading) {
+  std::ofstream(path("F")) << "abc";
+  fs::create_directory(path("DIR"));
+  ASSERT_EQ(mkfifo(path("FIFO").c_str(), 0600), 0);
+  struct {
+    std::string path;
+    int expected;
+  } cases[] = {
+      {path("F"), 0},
+      {path("DIR"), not_regular_file},
+      {path("FIFO"), not_regular_file},
+      {"/dev/null", not_regular_file},
+      {path("MISSING"), ENOENT},
+  };
+  for (const auto& c : cases) {
+    Fd fd;
+    EXPECT_EQ(open_regular_file(c.path, fd), c.expected) << c.path;
+    EXPECT_EQ(static_cast<bool>(fd), c.expected == 0) << c.path;
+  }
+  Fd fd;
+  ASSERT_EQ(open_regular_file(path("F"), fd), 0);
+  EXPECT_EQ(fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+  std::string out;
+  EXPECT_EQ(read_up_to(fd.get(), 10, out), 0);
+  EXPECT_EQ(out, "abc");
+}
+
 TEST_F(Files, ReadUpToStopsAtTheLimitOrTheEnd) {
   std::ofstream(path("F")) << "abcdef";
   for (auto [limit, expected] : {std::pair<size_t, const char*>{4, "abcd"}, {100, "abcdef"}}) {

@@ -243,13 +243,19 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   write_file("MARKER", marker);
   write_file("OVERSIZE", oversized + "\xDB\x14");
   fs::create_directory("AFOLDER");
+  ASSERT_EQ(mkfifo("AFIFO", 0600), 0);  // nobody ever writes to it
   struct {
     std::string name, shown;
   } cases[] = {
-      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},   {"CUT", "CUT IS INCOMPLETE"},
-      {"HEADER", "HEADER IS NOT A SAVED DESIGN"}, {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
-      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
-      {"MISSING", "CANNOT OPEN MISSING"},         {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
+      {"AFIFO", "AFIFO IS NOT A SAVED DESIGN"},
+      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},
+      {"CUT", "CUT IS INCOMPLETE"},
+      {"HEADER", "HEADER IS NOT A SAVED DESIGN"},
+      {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
+      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},
+      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
+      {"MISSING", "CANNOT OPEN MISSING"},
+      {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
   };
   Lines lines;
   for (const auto& c : cases) lines = lines + Lines{c.name, "Y"};
@@ -264,7 +270,7 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
     EXPECT_NE(run.output.find("Do you wish another pattern? Y", at), std::string::npos);
     EXPECT_NE(run.output.find("What pattern do you want to see?", at), std::string::npos);
   }
-  EXPECT_EQ(count_of(run.output, "What pattern do you want to see?"), 9);
+  EXPECT_EQ(count_of(run.output, "What pattern do you want to see?"), 10);
   EXPECT_NE(run.output.find("Do you wish another pattern?", at), std::string::npos);
   EXPECT_NE(run.output.find("WEAVING MENU", at), std::string::npos);
 }
