@@ -89,6 +89,7 @@ struct ImageProblem {
     save_unnamed,         // no file name
     save_outside_memory,  // the part to save is not in the colour text memory
     cannot_save,          // `error` says why
+    save_read_only,       // an old file of that name is read-only, and kept
     load_unnamed,
     cannot_open,
     not_an_image,

@@ -21,7 +21,10 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
   if (start < 0 || length < 0 || start + length > memory_size)
     return refused({ImageProblem::save_outside_memory, name});
   std::string_view cells(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
-  if (int error = os::save_file(name, format_screen_image(segment, offset, cells)))
+  if (int error = os::save_file(name, format_screen_image(segment, offset, cells));
+      error == os::read_only_file)
+    return refused({ImageProblem::save_read_only, name});
+  else if (error != 0)
     return refused({ImageProblem::cannot_save, name, error});
   return {};
 }

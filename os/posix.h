@@ -45,6 +45,7 @@ int read_up_to(int fd, std::size_t limit, std::string& out);
 // Refusals of the suite's own, returned beside errno values (which are all
 // positive).
 inline constexpr int not_regular_file = -1;  // a folder, FIFO, device or socket
+inline constexpr int read_only_file = -2;    // a file there that may not be written
 
 // Opens `path` for reading without ever waiting in the open (a FIFO nobody
 // writes to, a device), and keeps it only when it is a regular file: 0 with
@@ -58,6 +59,11 @@ enum class Existing { replace, refuse };
 // disk, then put in place in one rename, so a failed save leaves any old file
 // as it was and no reader ever sees half a file. 0, or the errno of the step
 // that failed (EEXIST when `existing` is refuse and `path` is there).
+//
+// Replacing, it saves as an editor does: a symbolic link is followed and the
+// file it points to is saved (beside that file, the link left as it is); an
+// old file keeps its permission bits (and, where allowed, its owner and
+// group); a read-only old file is not replaced (read_only_file).
 int save_file(const std::string& path, std::string_view bytes,
               Existing existing = Existing::replace);
 

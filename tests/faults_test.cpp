@@ -155,10 +155,13 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
   fs::create_directory("ADIR");
   write_file("ADIR/INSIDE", "KEPT TOO");
   write_file("OLD.IMG", old_design);
+  write_file("RO.IMG", old_design);
+  fs::permissions("RO.IMG", fs::perms::owner_read | fs::perms::group_read);
   struct {
     std::string name, shown;
     long size_limit;  // a full disk, as far as the file is concerned
   } cases[] = {
+      {"ro.img", "CANNOT SAVE RO.IMG: THE FILE IS READ-ONLY", -1},
       {"adir", "CANNOT SAVE ADIR: IS A DIRECTORY", -1},
       {"nofolder/x", "CANNOT SAVE NOFOLDER/X: NO SUCH FILE OR DIRECTORY", -1},
       {"old.img", "CANNOT SAVE OLD.IMG: FILE TOO LARGE", 4096},
@@ -187,8 +190,9 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
     }
     EXPECT_NE(rows.find(c.shown), std::string::npos) << c.name << ": " << rows;
     EXPECT_EQ(row(pause, 23), " Enter any letter to continue Z") << c.name;
-    expect_only(folder(dir_), {"ADIR", "OLD.IMG"}, c.name);
+    expect_only(folder(dir_), {"ADIR", "OLD.IMG", "RO.IMG"}, c.name);
     EXPECT_EQ(read_file("OLD.IMG"), old_design) << c.name;
+    EXPECT_EQ(read_file("RO.IMG"), old_design) << c.name;
     EXPECT_EQ(read_file("ADIR/INSIDE"), "KEPT TOO") << c.name;
   }
 }
@@ -196,6 +200,10 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
 TEST_F(Faults, SavingIntoAReadOnlyFolder) {
   fs::create_directory("LOCKED");
   write_file("LOCKED/D.IMG", "OLD");
+  // The file itself may be written by anyone; the folder it is in may not.
+  fs::permissions("LOCKED/D.IMG", fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
   fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
