@@ -4,10 +4,20 @@
 
 #include "console/console.h"
 #include "console/memory_map.h"
+#include "console/screen/cp437.h"
 #include "console/screen/image.h"
 #include "os/posix.h"
 
 namespace volan {
+
+namespace {
+
+// A typed name is code page 437, as every typed character is; the file
+// system's names are UTF-8, so "café" is the name a file manager shows.
+// Messages keep the name as typed.
+std::string file_system_name(const std::string& typed) { return cp437_text_utf8(typed); }
+
+}  // namespace
 
 ImageResult Console::refused(ImageProblem problem) const {
   return {false, policy_.image_refusal(problem)};
@@ -21,7 +31,8 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
   if (start < 0 || length < 0 || start + length > memory_size)
     return refused({ImageProblem::save_outside_memory, name});
   std::string_view cells(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
-  if (int error = os::save_file(name, format_screen_image(segment, offset, cells));
+  if (int error =
+          os::save_file(file_system_name(name), format_screen_image(segment, offset, cells));
       error == os::read_only_file)
     return refused({ImageProblem::save_read_only, name});
   else if (error != 0)
@@ -33,7 +44,7 @@ ImageResult Console::load_screen_image(std::string_view file_name, int segment, 
   std::string name(file_name);
   if (name.empty()) return refused({ImageProblem::load_unnamed, name});
   os::Fd fd;
-  if (int error = os::open_regular_file(name, fd); error == os::not_regular_file)
+  if (int error = os::open_regular_file(file_system_name(name), fd); error == os::not_regular_file)
     return refused({ImageProblem::not_an_image, name});
   else if (error != 0)
     return refused({ImageProblem::cannot_open, name, error});

@@ -235,6 +235,20 @@ TEST_F(Faults, TheRealDesignerOnAFullDisk) {
   expect_only(folder(dir_), {"OLD.IMG"}, "full disk");
 }
 
+// A name typed in UTF-8 beyond ASCII is the same name in the file system,
+// and the viewer finds the design under it again.
+TEST_F(Faults, ANameBeyondAsciiIsSavedAsTyped) {
+  ExeRun saved = run_exe("DUOWEFT", piped(saving_as("caf\xC3\xA9")), in_dir(dir_));
+  EXPECT_EQ(saved.status, 0);
+  // Caps Lock, which the designer turns on, makes capitals of a to z only.
+  expect_only(folder(dir_), {"CAF\xC3\xA9"}, "saved");
+  EXPECT_EQ(read_file("CAF\xC3\xA9").size(), 7u + 16384u);
+  ExeRun shown = run_exe("DUOSHOW", piped({"CAF\xC3\xA9", "N"}), in_dir(dir_));
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.output.find("Do you wish another pattern? N"), std::string::npos);
+  EXPECT_EQ(shown.output.find("CANNOT OPEN"), std::string::npos) << shown.output;
+}
+
 // Files that are no saved design, through the real viewer: each shows why
 // and offers another, Y asks for a name again, and a good design afterwards
 // still shows.
