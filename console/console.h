@@ -22,6 +22,7 @@
 namespace volan {
 
 class FrontEnd;
+enum class PrinterResult;
 
 // One item of a print statement.
 struct Text {
@@ -178,6 +179,8 @@ class Console {
   std::string read_line();
   void show_line(std::string_view text);
   void printer_send(const std::string& bytes);
+  bool finish_printer();
+  void report_printer(PrinterResult result, const std::string& error);
   ImageResult refused(ImageProblem problem) const;
 
   FrontEnd& front_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace volan::os {
 
@@ -70,6 +71,21 @@ int open_regular_file(const std::string& path, Fd& fd) {
   // Reads of a regular file never wait; the flag goes for what reads it next.
   fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
   fd = std::move(opened);
+  return 0;
+}
+
+int anonymous_file(Fd& fd) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  Fd made(open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!made) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = dir + "/.volan-XXXXXX";
+    made.reset(mkostemp(name.data(), O_CLOEXEC));
+    if (!made) return errno;
+    unlink(name.c_str());
+  }
+  fd = std::move(made);
   return 0;
 }
 

@@ -52,6 +52,11 @@ inline constexpr int read_only_file = -2;    // a file there that may not be wri
 // `fd` holding it, the errno of a failed open, or not_regular_file.
 int open_regular_file(const std::string& path, Fd& fd);
 
+// A new file with no name, gone once closed (a command's messages are kept
+// there to be read later), in TMPDIR or /tmp: 0 with `fd` holding it, or the
+// errno of the failure.
+int anonymous_file(Fd& fd);
+
 // Whether save_file may put the new file in place of one already there.
 enum class Existing { replace, refuse };
 

@@ -12,6 +12,7 @@
 #include "console/front/handover.h"
 #include "console/front/plain.h"
 #include "console/front/terminal.h"
+#include "console/screen/cp437.h"
 
 namespace volan {
 
@@ -47,8 +48,8 @@ std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& hande
 
 }  // namespace
 
-int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int,
-                char**) {
+int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int argc,
+                char** argv) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
   std::optional<Handover> handed = take_handover();
@@ -65,8 +66,16 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
   } catch (const ProgramExit& e) {
     exit = e;
   }
-  // A printer command finishes before the terminal is handed on or given back.
-  printer.close();
+  // The program has finished the printer where it ended or switched. Else
+  // (the input closed, Ctrl-C) it is finished here: after Ctrl-C without a
+  // wait, after the input closed with a bounded one and a failure reported
+  // on standard error once the terminal is back.
+  std::string printer_error;
+  if (exit.kind == ProgramExit::interrupted)
+    printer.abandon();
+  else if (printer.close(printer_error, [&] { return front->stop_requested(); }) !=
+           PrinterResult::failed)
+    printer_error.clear();
 
   if (exit.kind == ProgramExit::switched) {
     Handover h;
@@ -80,6 +89,9 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
     return 1;
   }
   front->leave();
+  if (!printer_error.empty())
+    std::fprintf(stderr, "%s: PRINTER NOT AVAILABLE: %s\n", argc > 0 ? argv[0] : "volan",
+                 cp437_text_utf8(printer_error).c_str());
   return exit.kind == ProgramExit::interrupted ? front->interrupted_status() : 0;
 }
 

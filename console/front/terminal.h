@@ -29,6 +29,9 @@ class TerminalFrontEnd : public RealFrontEnd {
   // The screen of the last frame drawn, if the terminal shows one.
   const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
   Key read_key(const Screen& screen) override;
+  // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
+  // read (without waiting) and kept for the next line.
+  bool stop_requested() override;
   // Switching to another program: the terminal stays as it is, and the
   // next program takes over its settings and what it shows.
   void hand_over(Handover& h) override;
