@@ -1,5 +1,6 @@
-# make run   builds the suite and starts the weaving menu in this terminal
-#            (needs only a compiler and CMake).
+# make run   builds the suite and starts the weaving menu in this terminal,
+#            in the folder run/, where the printer file and saved designs
+#            of a trial land (needs only a compiler and CMake).
 # make test  installs what the tests lack (apt-get), builds the suite and runs
 #            every test.
 # make install [PREFIX=/usr/local] [DESTDIR=]
@@ -7,6 +8,7 @@
 #            for a PREFIX of your own, such as ~/.local).
 # make deb   builds the Debian package volan_<version>_<arch>.deb here.
 BUILD ?= build
+RUN_DIR ?= run
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -22,7 +24,8 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@$(BUILD)/bin/VOLAN
+	@mkdir -p $(RUN_DIR)
+	@cd $(RUN_DIR) && exec $(abspath $(BUILD))/bin/VOLAN
 
 # Configured again, so that GoogleTest installed since the first
 # configuration is found.

@@ -57,12 +57,19 @@ void Console::switch_program(std::string_view name) {
     if (target.empty() || !front_.program_exists(target)) end_program();
   }
   flush_printer();
+  if (finish_printer()) {
+    show_line("PRESS RETURN TO GO ON");
+    read_line();
+  }
   front_.before_switch(screen_);
   throw ProgramExit{ProgramExit::switched, target};
 }
 
+// The last screen stays in view when the program has ended, so a printer
+// failure that shows only now is seen there without a wait.
 void Console::end_program() {
   flush_printer();
+  finish_printer();
   front_.frame(screen_);
   throw ProgramExit{ProgramExit::ended, ""};
 }

@@ -22,6 +22,7 @@
 namespace volan {
 
 class FrontEnd;
+enum class PrinterResult;
 
 // One item of a print statement.
 struct Text {
@@ -89,6 +90,7 @@ struct ImageProblem {
     save_unnamed,         // no file name
     save_outside_memory,  // the part to save is not in the colour text memory
     cannot_save,          // `error` says why
+    save_read_only,       // an old file of that name is read-only, and kept
     load_unnamed,
     cannot_open,
     not_an_image,
@@ -209,6 +211,8 @@ class Console {
   std::string read_line();
   void show_line(std::string_view text);
   void printer_send(const std::string& bytes);
+  bool finish_printer();
+  void report_printer(PrinterResult result, const std::string& error);
   ImageResult refused(ImageProblem problem) const;
   FileResult refused(FileProblem problem) const;
 

@@ -143,6 +143,50 @@ TEST(Printer, FailureIsShownOnceAndTheProgramGoesOn) {
   EXPECT_EQ(r.rows()[3], "GOING ON");
 }
 
+// A printer that fails only as it is closed (a command that fails once its
+// input ends) is reported where the program ends or switches: at a switch,
+// which the next program's screen would hide, the program waits for Return.
+TEST(Printer, AFailureAtTheCloseIsShownBeforeTheSwitchOrTheEnd) {
+  ScriptOptions o;
+  o.printer_close_error = "THE PRINTER COMMAND FAILED WITH STATUS 3";
+  auto printing = [](Console& c) { c.printer_items({"ONE"}); };
+  ScriptRun switched = run(
+      [&](Console& c) {
+        printing(c);
+        c.switch_program("VOLAN");
+      },
+      {""}, o);
+  EXPECT_TRUE(switched.switched_to("VOLAN"));
+  EXPECT_EQ(switched.lines_read, 1u);
+  ASSERT_EQ(switched.frames.size(), 2u);
+  EXPECT_EQ(switched.frames[0].row_text(0),
+            "PRINTER NOT AVAILABLE: THE PRINTER COMMAND FAILED WITH STATUS 3");
+  EXPECT_EQ(switched.frames[0].row_text(1), "PRESS RETURN TO GO ON");
+
+  ScriptRun ended = run(
+      [&](Console& c) {
+        printing(c);
+        c.end_program();
+      },
+      {}, o);
+  EXPECT_EQ(ended.exit.kind, ProgramExit::ended);
+  EXPECT_EQ(ended.lines_read, 0u);
+  EXPECT_EQ(ended.frames.back().row_text(0),
+            "PRINTER NOT AVAILABLE: THE PRINTER COMMAND FAILED WITH STATUS 3");
+
+  // Reported already, as a write failed: not again, and no wait.
+  o.printer_fails = true;
+  ScriptRun once = run(
+      [&](Console& c) {
+        printing(c);
+        c.switch_program("VOLAN");
+      },
+      {}, o);
+  EXPECT_TRUE(once.switched_to("VOLAN"));
+  EXPECT_EQ(once.frames.back().row_text(0), "PRINTER NOT AVAILABLE: PRINTER NOT READY");
+  EXPECT_EQ(once.frames.back().row_text(1), "");
+}
+
 // A question with the given targets, asked until answered.
 struct Answers {
   float a = -1, b = -1;

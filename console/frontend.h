@@ -31,6 +31,10 @@ struct Key {
   std::uint8_t ch = 0;  // code page 437, for `character`
 };
 
+// What became of printer bytes: sent, failed (with the reason), or not
+// waited for because the weaver asked to stop (Ctrl-C or a signal).
+enum class PrinterResult { sent, failed, interrupted };
+
 class FrontEnd : public ScrollListener {
  public:
   virtual ~FrontEnd() = default;
@@ -45,8 +49,13 @@ class FrontEnd : public ScrollListener {
   virtual void line_done(const Screen&, std::string_view) {}
   // Whether a program of this name is installed beside this one.
   virtual bool program_exists(std::string_view name) = 0;
-  // Sends printer bytes; false, with the reason, when they cannot be sent.
-  virtual bool printer_write(std::string_view bytes, std::string& error) = 0;
+  // Sends printer bytes (none: only checks that the printer still works);
+  // failed, with the reason, when they cannot be sent.
+  virtual PrinterResult printer_write(std::string_view bytes, std::string& error) = 0;
+  // The program ends or switches: the printer finishes, and failed, with the
+  // reason, when it shows only now that it did not print (a printer command
+  // that fails once its input ends).
+  virtual PrinterResult printer_close(std::string&) { return PrinterResult::sent; }
 };
 
 }  // namespace volan

@@ -1,17 +1,23 @@
 // Saving and loading the colour text memory as screen-image files. The
 // suite words every refusal (ConsolePolicy::image_refusal).
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
 #include "console/memory_map.h"
+#include "console/screen/cp437.h"
 #include "console/screen/image.h"
 #include "os/posix.h"
 
 namespace volan {
+
+namespace {
+
+// A typed name is code page 437, as every typed character is; the file
+// system's names are UTF-8, so "café" is the name a file manager shows.
+// Messages keep the name as typed.
+std::string file_system_name(const std::string& typed) { return cp437_text_utf8(typed); }
+
+}  // namespace
 
 ImageResult Console::refused(ImageProblem problem) const {
   return {false, policy_.image_refusal(problem)};
@@ -25,7 +31,11 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
   if (start < 0 || length < 0 || start + length > memory_size)
     return refused({ImageProblem::save_outside_memory, name});
   std::string_view cells(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
-  if (int error = os::save_file(name, format_screen_image(segment, offset, cells)))
+  if (int error =
+          os::save_file(file_system_name(name), format_screen_image(segment, offset, cells));
+      error == os::read_only_file)
+    return refused({ImageProblem::save_read_only, name});
+  else if (error != 0)
     return refused({ImageProblem::cannot_save, name, error});
   return {};
 }
@@ -33,11 +43,11 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
 ImageResult Console::load_screen_image(std::string_view file_name, int segment, int offset) {
   std::string name(file_name);
   if (name.empty()) return refused({ImageProblem::load_unnamed, name});
-  os::Fd fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return refused({ImageProblem::cannot_open, name, errno});
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+  os::Fd fd;
+  if (int error = os::open_regular_file(file_system_name(name), fd); error == os::not_regular_file)
     return refused({ImageProblem::not_an_image, name});
+  else if (error != 0)
+    return refused({ImageProblem::cannot_open, name, error});
   // Read no more than a header and a full memory, whatever the file holds.
   std::string bytes;
   if (int error = os::read_up_to(fd.get(), image_file_limit, bytes))

@@ -44,6 +44,28 @@ TEST_F(ImageFiles, SaveWritesHeaderAndTheWholeMemory) {
   EXPECT_EQ(bytes.substr(7), std::string(o.screen.memory.begin(), o.screen.memory.end()));
 }
 
+// A name typed with characters beyond ASCII arrives in code page 437 (130
+// is e acute); the file system gets it in UTF-8, and messages show it as typed.
+TEST_F(ImageFiles, TypedNamesAreUtf8InTheFileSystem) {
+  ScriptOptions o;
+  o.screen = design_screen();
+  ImageResult saved;
+  run_script([&](Console& c) { saved = c.save_screen_image(path("caf\x82"), 0xB800, 0, 16384); },
+             {}, o);
+  ASSERT_TRUE(saved.ok) << saved.message;
+  EXPECT_EQ(read("caf\xC3\xA9").size(), 7u + 16384u);
+  EXPECT_EQ(files_in_dir(), 1u);
+
+  ImageResult loaded, missing;
+  ScriptRun run = run_script([&](Console& c) {
+    loaded = c.load_screen_image(path("caf\x82"), 0xB800, 0);
+    missing = c.load_screen_image("na\xEFve", 0xB800, 0);
+  });
+  EXPECT_TRUE(loaded.ok) << loaded.message;
+  EXPECT_EQ(run.screen.memory, o.screen.memory);
+  EXPECT_EQ(missing.message, "CANNOT OPEN na\xEFve: NO SUCH FILE OR DIRECTORY");
+}
+
 TEST_F(ImageFiles, RoundTripRestoresEveryCellAndLeavesTheCursor) {
   ScriptOptions o;
   o.screen = design_screen();

@@ -14,12 +14,34 @@ void Console::printer_send(const std::string& bytes) {
 }
 
 void Console::flush_printer() {
-  if (printer_buffer_.empty()) return;
+  // With nothing to send, a printer already reached is still asked how it
+  // is doing, so a printer command that has failed is reported at the wait.
+  if (printer_buffer_.empty() && !printer_proven_) return;
   std::string error;
-  bool sent = front_.printer_write(printer_buffer_, error);
+  PrinterResult result = front_.printer_write(printer_buffer_, error);
+  printer_proven_ = printer_proven_ || result == PrinterResult::sent;
   printer_buffer_.clear();
-  printer_proven_ = printer_proven_ || sent;
-  if (sent || printer_failed_) return;
+  report_printer(result, error);
+}
+
+// The program ends or switches: the printer finishes. Whether a failure that
+// shows only now was reported (the program waits for Return after it at a
+// switch, where the next program's screen would hide it at once).
+bool Console::finish_printer() {
+  std::string error;
+  bool reported_before = printer_failed_;
+  report_printer(front_.printer_close(error), error);
+  return printer_failed_ && !reported_before;
+}
+
+// A printer failure is shown once; Ctrl-C or a signal while the printer
+// was waited for ends the program as it would at a question.
+void Console::report_printer(PrinterResult result, const std::string& error) {
+  if (result == PrinterResult::interrupted) {
+    front_.frame(screen_);
+    throw ProgramExit{ProgramExit::interrupted, ""};
+  }
+  if (result == PrinterResult::sent || printer_failed_) return;
   printer_failed_ = true;
   show_line("PRINTER NOT AVAILABLE: " + error);
 }

@@ -87,7 +87,9 @@ class FuzzFrontEnd : public FrontEnd {
   }
 
   bool program_exists(std::string_view) override { return true; }
-  bool printer_write(std::string_view, std::string&) override { return true; }
+  PrinterResult printer_write(std::string_view, std::string&) override {
+    return PrinterResult::sent;
+  }
 
   // The bytes the console never asked for still go through the decoder.
   void drain() {

@@ -26,7 +26,9 @@ class QuietFrontEnd : public FrontEnd {
   void frame(const Screen&) override {}
   Key read_key(const Screen&) override { return {Key::end_of_input}; }
   bool program_exists(std::string_view) override { return true; }
-  bool printer_write(std::string_view, std::string&) override { return true; }
+  PrinterResult printer_write(std::string_view, std::string&) override {
+    return PrinterResult::sent;
+  }
 };
 
 // One file in a folder of its own, both removed when the run ends.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace volan::os {
 
@@ -75,6 +76,33 @@ int read_up_to(int fd, std::size_t limit, std::string& out) {
   return 0;
 }
 
+int open_regular_file(const std::string& path, Fd& fd) {
+  Fd opened(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!opened) return errno;
+  struct stat st {};
+  if (fstat(opened.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return not_regular_file;
+  // Reads of a regular file never wait; the flag goes for what reads it next.
+  fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+  fd = std::move(opened);
+  return 0;
+}
+
+int anonymous_file(Fd& fd) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  Fd made(open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!made) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = dir + "/.volan-XXXXXX";
+    made.reset(mkostemp(name.data(), O_CLOEXEC));
+    if (!made) return errno;
+    unlink(name.c_str());
+  }
+  fd = std::move(made);
+  return 0;
+}
+
 namespace {
 
 // Moves `from` to `to` unless `to` exists, in one step. A file system that
@@ -88,21 +116,64 @@ int move_into_place(const std::string& from, const std::string& to, Existing exi
   return 0;
 }
 
+std::string folder_of(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: symbolic links followed, each relative one
+// from the folder it is in, as far as they lead (to a name that may not
+// exist yet). 0, or ELOOP for links that lead round and round.
+int follow_links(std::string& path) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (n == 0) return ENOENT;
+    target.resize(static_cast<std::size_t>(n));
+    path = target[0] == '/' ? target : folder_of(path) + "/" + target;
+  }
+  return ELOOP;
+}
+
+// A file nobody may write, or this user may not, is read-only even for a
+// user whom the permissions do not bind.
+bool read_only(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return true;
+  return access(path.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
 }  // namespace
 
-int save_file(const std::string& path, std::string_view bytes, Existing existing) {
-  std::string dir = ".";
-  if (auto slash = path.rfind('/'); slash != std::string::npos)
-    dir = slash == 0 ? "/" : path.substr(0, slash);
+int save_file(const std::string& name, std::string_view bytes, Existing existing) {
+  std::string path = name;
+  if (existing == Existing::replace)
+    if (int failed = follow_links(path)) return failed;
+  struct stat old {};
+  bool replacing =
+      existing == Existing::replace && stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && read_only(path, old)) return read_only_file;
   // A short name of its own, so that any name that fits the folder can be
   // saved, up to the longest one the folder allows.
-  std::string temp = dir + "/.volan-save-XXXXXX";
+  std::string temp = folder_of(path) + "/.volan-save-XXXXXX";
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return errno;
-  // The new file gets the permissions any new file gets here, not mkstemp's.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd.get(), 0666 & ~mask);
+  if (replacing) {
+    // The owner first: a change of owner can clear permission bits.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      int ignored = fchown(fd.get(), old.st_uid, old.st_gid);
+      (void)ignored;
+    }
+    fchmod(fd.get(), old.st_mode & 07777);
+  } else {
+    // The new file gets the permissions any new file gets here, not mkstemp's.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd.get(), 0666 & ~mask);
+  }
   int failed = write_all(fd.get(), bytes);
   if (failed == 0 && fsync(fd.get()) != 0) failed = errno;
   if (int closing = fd.close(); failed == 0) failed = closing;

@@ -1,6 +1,7 @@
 // The suite's one home for POSIX file I/O: a descriptor that closes itself,
-// whole writes and bounded reads that report errno instead of throwing, and
-// the atomic save every file the suite writes goes through.
+// whole writes and bounded reads that report errno instead of throwing, the
+// one way a file the suite reads is opened, and the atomic save every file
+// the suite writes goes through.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,21 @@ int read_up_to(int fd, std::size_t limit, std::string& out);
 // errno of the open that failed.
 int open_closed_standard_streams();
 
+// Refusals of the suite's own, returned beside errno values (which are all
+// positive).
+inline constexpr int not_regular_file = -1;  // a folder, FIFO, device or socket
+inline constexpr int read_only_file = -2;    // a file there that may not be written
+
+// Opens `path` for reading without ever waiting in the open (a FIFO nobody
+// writes to, a device), and keeps it only when it is a regular file: 0 with
+// `fd` holding it, the errno of a failed open, or not_regular_file.
+int open_regular_file(const std::string& path, Fd& fd);
+
+// A new file with no name, gone once closed (a command's messages are kept
+// there to be read later), in TMPDIR or /tmp: 0 with `fd` holding it, or the
+// errno of the failure.
+int anonymous_file(Fd& fd);
+
 // Whether save_file may put the new file in place of one already there.
 enum class Existing { replace, refuse };
 
@@ -53,6 +69,11 @@ enum class Existing { replace, refuse };
 // disk, then put in place in one rename, so a failed save leaves any old file
 // as it was and no reader ever sees half a file. 0, or the errno of the step
 // that failed (EEXIST when `existing` is refuse and `path` is there).
+//
+// Replacing, it saves as an editor does: a symbolic link is followed and the
+// file it points to is saved (beside that file, the link left as it is); an
+// old file keeps its permission bits (and, where allowed, its owner and
+// group); a read-only old file is not replaced (read_only_file).
 int save_file(const std::string& path, std::string_view bytes,
               Existing existing = Existing::replace);
 

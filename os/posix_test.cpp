@@ -55,6 +55,87 @@ TEST_F(Files, SavedFileHasTheUsualPermissions) {
                                                      fs::perms::others_read);
 }
 
+// Only a regular file is opened for reading, and nothing waits in the open:
+// a FIFO that nobody writes to would hold a blocking open for ever.
+TEST_F(Files, OnlyARegularFileIsOpenedForReading) {
+  std::ofstream(path("F")) << "abc";
+  fs::create_directory(path("DIR"));
+  ASSERT_EQ(mkfifo(path("FIFO").c_str(), 0600), 0);
+  struct {
+    std::string path;
+    int expected;
+  } cases[] = {
+      {path("F"), 0},
+      {path("DIR"), not_regular_file},
+      {path("FIFO"), not_regular_file},
+      {"/dev/null", not_regular_file},
+      {path("MISSING"), ENOENT},
+  };
+  for (const auto& c : cases) {
+    Fd fd;
+    EXPECT_EQ(open_regular_file(c.path, fd), c.expected) << c.path;
+    EXPECT_EQ(static_cast<bool>(fd), c.expected == 0) << c.path;
+  }
+  Fd fd;
+  ASSERT_EQ(open_regular_file(path("F"), fd), 0);
+  EXPECT_EQ(fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+  std::string out;
+  EXPECT_EQ(read_up_to(fd.get(), 10, out), 0);
+  EXPECT_EQ(out, "abc");
+}
+
+// Saving over a design keeps what its owner set: a private file stays
+// private, a read-only one is not replaced.
+TEST_F(Files, SavingOverAFileKeepsItsPermissions) {
+  mode_t mask = umask(022);
+  for (mode_t mode : {0600, 0640, 0664}) {
+    std::ofstream(path("D")) << "old";
+    ASSERT_EQ(chmod(path("D").c_str(), mode), 0);
+    EXPECT_EQ(save_file(path("D"), "new"), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path("D").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(read("D"), "new");
+  }
+  umask(mask);
+}
+
+TEST_F(Files, AReadOnlyFileIsNotReplaced) {
+  std::ofstream(path("D")) << "old";
+  ASSERT_EQ(chmod(path("D").c_str(), 0444), 0);
+  EXPECT_EQ(save_file(path("D"), "new"), read_only_file);
+  EXPECT_EQ(read("D"), "old");
+  EXPECT_EQ(entries(), 1);
+}
+
+// A name that is a symbolic link saves into the file it points to, beside
+// that file; the link stays a link.
+TEST_F(Files, ALinkSavesIntoTheFileItPointsTo) {
+  fs::create_directory(path("real"));
+  std::ofstream(path("real/D")) << "old";
+  ASSERT_EQ(chmod(path("real/D").c_str(), 0600), 0);
+  fs::create_symlink("real/D", path("LINK"));
+  fs::create_symlink("LINK", path("CHAIN"));
+  fs::create_symlink("real/NEW", path("DANGLING"));
+  fs::create_symlink("LOOP", path("LOOP"));
+
+  EXPECT_EQ(save_file(path("CHAIN"), "new"), 0);
+  EXPECT_TRUE(fs::is_symlink(path("LINK")));
+  EXPECT_TRUE(fs::is_symlink(path("CHAIN")));
+  EXPECT_EQ(read("real/D"), "new");
+  EXPECT_EQ(fs::status(path("real/D")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(save_file(path("DANGLING"), "made"), 0);
+  EXPECT_TRUE(fs::is_symlink(path("DANGLING")));
+  EXPECT_EQ(read("real/NEW"), "made");
+  EXPECT_EQ(save_file(path("LOOP"), "x"), ELOOP);
+  // No temporary file is left anywhere.
+  EXPECT_EQ(entries(), 5);
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("real")), fs::directory_iterator()), 2);
+  // Refusing to replace, a link is a name that is there.
+  EXPECT_EQ(save_file(path("DANGLING"), "x", Existing::refuse), EEXIST);
+}
+
 TEST_F(Files, ReadUpToStopsAtTheLimitOrTheEnd) {
   std::ofstream(path("F")) << "abcdef";
   for (auto [limit, expected] : {std::pair<size_t, const char*>{4, "abcd"}, {100, "abcdef"}}) {

@@ -24,6 +24,8 @@ std::string image_refusal(const ImageProblem& p) {
       return "ONLY THE COLOUR TEXT MEMORY CAN BE SAVED";
     case ImageProblem::cannot_save:
       return "CANNOT SAVE " + p.file + ": " + reason(p.error);
+    case ImageProblem::save_read_only:
+      return "CANNOT SAVE " + p.file + ": THE FILE IS READ-ONLY";
     case ImageProblem::load_unnamed:
       return "PLEASE TYPE THE NAME OF A SAVED DESIGN";
     case ImageProblem::cannot_open:

@@ -245,7 +245,6 @@ TEST_F(BadInput, ChoiceQuestionsAskAgain) {
       {"DUOWEFT", 7, "   Do you want to change a row Y/N?"},
       {"DUOWEFT", 12, "Do you want to save this pattern Y/N?"},
       {"DUOWEFT", 15, "       color /C or quit /Q ?"},
-      {"DUOSHOW", 0, "What pattern do you want to see?"},
       {"DALWICK", 12, "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?"},
       {"DALWICK", 18, "THAT FILE EXISTS. REPLACE IT (Y/N)?"},
   };
@@ -283,6 +282,23 @@ TEST_F(BadInput, DrawdownFileAndListQuestionsAskAgain) {
   const Question threading{"DALWICK", 4, "?"};
   ScriptRun run = run_to_end(threading, with_before(threading, "1,5"), "1,5");
   expect_asked_again(run, threading, "5 IS NOT A HARNESS NUMBER FROM 1 TO 4", "1,5");
+}
+
+// A name the viewer cannot show: the reason, then "Y" to the question after
+// it asks for a name again.
+TEST_F(BadInput, TheViewerOffersAnotherAfterANameThatDoesNotLoad) {
+  const Question name{"DUOSHOW", 0, "What pattern do you want to see?"};
+  for (const std::string& typed : nasty_texts) {
+    std::string what = "typed \"" + typed.substr(0, 20) + "\"";
+    Lines lines = session("DUOSHOW").lines;
+    lines.insert(lines.begin(), {typed, "Y"});
+    ScriptRun run = run_to_end(name, lines, what);
+    ASSERT_GT(run.frames.size(), 2u) << what;
+    const Screen& offered = run.frames[1];
+    EXPECT_EQ(row(offered, offered.row), "Do you wish another pattern?") << what;
+    const Screen& asked = run.frames[2];
+    EXPECT_EQ(row(asked, asked.row), "What pattern do you want to see?") << what;
+  }
 }
 
 // The raw bytes of a line as a terminal or a file sends them, through the

@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -466,6 +468,45 @@ TEST(EndToEnd, DumbOrUnnamedTerminalGetsPlainText) {
     EXPECT_EQ(t.status(), 0) << how;
     EXPECT_TRUE(t.restored()) << how;
   }
+}
+
+// Ctrl-C and a signal end a program that waits for a printer which takes
+// nothing (a FIFO whose reader never reads), at once rather than after the
+// printer's three seconds of patience.
+TEST(EndToEnd, CtrlCAndSignalsWorkWhilePrinting) {
+  std::string fifo = "/tmp/volan-e2e-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  struct {
+    const char* signal;  // sent while the printer is waited for, or null
+    const char* key;     // pressed instead
+    int status;
+  } cases[] = {{nullptr, "C-c", 130}, {"TERM", nullptr, 143}};
+  for (const auto& c : cases) {
+    Terminal t(bin_dir() + "/LETTERDR", 80, 26, "VOLAN_PRINTER=" + fifo);
+    ASSERT_TRUE(t.shows("ENTER NAME IN CAPS")) << t.screen();
+    // A name whose draft is more than the FIFO holds.
+    t.keys("ROSEPATHABCDEFGHIJKLMNOPQRSTUVWXYZ Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    auto start = std::chrono::steady_clock::now();
+    if (c.signal)
+      t.signal(c.signal);
+    else
+      t.keys(c.key);
+    EXPECT_EQ(t.status(), c.status) << c.status;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5)
+        << c.status;
+    EXPECT_TRUE(t.restored()) << c.status;
+    EXPECT_EQ(t.screen().find("PRINTER NOT AVAILABLE"), std::string::npos) << t.screen();
+    // Whatever the program wrote is drained, for the next case.
+    char buf[65536];
+    while (read(reader, buf, sizeof buf) > 0) {
+    }
+  }
+  close(reader);
+  unlink(fifo.c_str());
 }
 
 TEST(EndToEnd, PlainModeWithRedirectedInput) {

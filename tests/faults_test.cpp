@@ -155,10 +155,13 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
   fs::create_directory("ADIR");
   write_file("ADIR/INSIDE", "KEPT TOO");
   write_file("OLD.IMG", old_design);
+  write_file("RO.IMG", old_design);
+  fs::permissions("RO.IMG", fs::perms::owner_read | fs::perms::group_read);
   struct {
     std::string name, shown;
     long size_limit;  // a full disk, as far as the file is concerned
   } cases[] = {
+      {"ro.img", "CANNOT SAVE RO.IMG: THE FILE IS READ-ONLY", -1},
       {"adir", "CANNOT SAVE ADIR: IS A DIRECTORY", -1},
       {"nofolder/x", "CANNOT SAVE NOFOLDER/X: NO SUCH FILE OR DIRECTORY", -1},
       {"old.img", "CANNOT SAVE OLD.IMG: FILE TOO LARGE", 4096},
@@ -187,8 +190,9 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
     }
     EXPECT_NE(rows.find(c.shown), std::string::npos) << c.name << ": " << rows;
     EXPECT_EQ(row(pause, 23), " Enter any letter to continue Z") << c.name;
-    expect_only(folder(dir_), {"ADIR", "OLD.IMG"}, c.name);
+    expect_only(folder(dir_), {"ADIR", "OLD.IMG", "RO.IMG"}, c.name);
     EXPECT_EQ(read_file("OLD.IMG"), old_design) << c.name;
+    EXPECT_EQ(read_file("RO.IMG"), old_design) << c.name;
     EXPECT_EQ(read_file("ADIR/INSIDE"), "KEPT TOO") << c.name;
   }
 }
@@ -196,6 +200,10 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
 TEST_F(Faults, SavingIntoAReadOnlyFolder) {
   fs::create_directory("LOCKED");
   write_file("LOCKED/D.IMG", "OLD");
+  // The file itself may be written by anyone; the folder it is in may not.
+  fs::permissions("LOCKED/D.IMG", fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
   fs::permissions("LOCKED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
@@ -227,8 +235,23 @@ TEST_F(Faults, TheRealDesignerOnAFullDisk) {
   expect_only(folder(dir_), {"OLD.IMG"}, "full disk");
 }
 
-// Files that are no saved design, through the real viewer: each shows why,
-// the name is asked for again, and a good design afterwards still shows.
+// A name typed in UTF-8 beyond ASCII is the same name in the file system,
+// and the viewer finds the design under it again.
+TEST_F(Faults, ANameBeyondAsciiIsSavedAsTyped) {
+  ExeRun saved = run_exe("DUOWEFT", piped(saving_as("caf\xC3\xA9")), in_dir(dir_));
+  EXPECT_EQ(saved.status, 0);
+  // Caps Lock, which the designer turns on, makes capitals of a to z only.
+  expect_only(folder(dir_), {"CAF\xC3\xA9"}, "saved");
+  EXPECT_EQ(read_file("CAF\xC3\xA9").size(), 7u + 16384u);
+  ExeRun shown = run_exe("DUOSHOW", piped({"CAF\xC3\xA9", "N"}), in_dir(dir_));
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.output.find("Do you wish another pattern? N"), std::string::npos);
+  EXPECT_EQ(shown.output.find("CANNOT OPEN"), std::string::npos) << shown.output;
+}
+
+// Files that are no saved design, through the real viewer: each shows why
+// and offers another, Y asks for a name again, and a good design afterwards
+// still shows.
 TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   std::string good = design_image();
   std::string oversized = good;
@@ -242,16 +265,22 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   write_file("MARKER", marker);
   write_file("OVERSIZE", oversized + "\xDB\x14");
   fs::create_directory("AFOLDER");
+  ASSERT_EQ(mkfifo("AFIFO", 0600), 0);  // nobody ever writes to it
   struct {
     std::string name, shown;
   } cases[] = {
-      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},   {"CUT", "CUT IS INCOMPLETE"},
-      {"HEADER", "HEADER IS NOT A SAVED DESIGN"}, {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
-      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
-      {"MISSING", "CANNOT OPEN MISSING"},         {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
+      {"AFIFO", "AFIFO IS NOT A SAVED DESIGN"},
+      {"EMPTY", "EMPTY IS NOT A SAVED DESIGN"},
+      {"CUT", "CUT IS INCOMPLETE"},
+      {"HEADER", "HEADER IS NOT A SAVED DESIGN"},
+      {"MARKER", "MARKER IS NOT A SAVED DESIGN"},
+      {"OVERSIZE", "OVERSIZE IS TOO LARGE"},
+      {"AFOLDER", "AFOLDER IS NOT A SAVED DESIGN"},
+      {"MISSING", "CANNOT OPEN MISSING"},
+      {"", "PLEASE TYPE THE NAME OF A SAVED DESIGN"},
   };
   Lines lines;
-  for (const auto& c : cases) lines.push_back(c.name);
+  for (const auto& c : cases) lines = lines + Lines{c.name, "Y"};
   lines.push_back(shown_design);
   lines.push_back("N");
   ExeRun run = run_exe("DUOSHOW", piped(lines), in_dir(dir_));
@@ -260,9 +289,10 @@ TEST_F(Faults, TheViewerExplainsFilesThatAreNoDesign) {
   for (const auto& c : cases) {
     at = run.output.find(c.shown, at);
     ASSERT_NE(at, std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("Do you wish another pattern? Y", at), std::string::npos);
     EXPECT_NE(run.output.find("What pattern do you want to see?", at), std::string::npos);
   }
-  EXPECT_EQ(count_of(run.output, "What pattern do you want to see?"), 9);
+  EXPECT_EQ(count_of(run.output, "What pattern do you want to see?"), 10);
   EXPECT_NE(run.output.find("Do you wish another pattern?", at), std::string::npos);
   EXPECT_NE(run.output.find("WEAVING MENU", at), std::string::npos);
 }

@@ -18,12 +18,13 @@ void run_duoshow(Console& con) {
     con.clear_screen();
     con.locate(20, 1);
     ImageResult loaded = con.load_screen_image(name, color_memory_segment, 0);
-    if (!loaded.ok) {
+    if (loaded.ok) {
+      con.print_items({""});
+      con.print_items({""});
+    } else {
+      // Why it did not load, then the same way on as after a design.
       con.print_items({loaded.message});
-      continue;
     }
-    con.print_items({""});
-    con.print_items({""});
     std::string answer;
     con.input_values("Do you wish another pattern", true, {&answer});
     if (answer != "Y") {

@@ -134,7 +134,9 @@ TEST_F(Viewer, ShortLengthFillsOnlyThatManyBytes) {
   }
 }
 
-TEST_F(Viewer, BadFilesShowWhyAndAskForAnotherName) {
+// A file that does not load shows why, then the question after a design:
+// Y asks for a name again, anything else goes back to the menu.
+TEST_F(Viewer, BadFilesShowWhyAndOfferAnother) {
   write_file("MARKER", image(0xFE, 16384, blocks(8192)));
   write_file("OVERSIZE", image(0xFD, 16385, blocks(8192) + "\xDB"));
   write_file("TRUNCATED", image(0xFD, 16384, blocks(100)));
@@ -144,23 +146,33 @@ TEST_F(Viewer, BadFilesShowWhyAndAskForAnotherName) {
     EXPECT_EQ(run.exit.kind, ProgramExit::input_closed) << name;
     const Screen& after = run.frames.back();
     EXPECT_EQ(after.width, 40) << name;
-    // The message from row 20, then the name question again below it.
+    // The message from row 20, then the question below it.
     std::string message = after.row_text(19) + after.row_text(20);
     EXPECT_NE(message.find(name), std::string::npos) << message;
-    std::string asked = after.row_text(after.row);
-    EXPECT_EQ(asked.substr(0, 32), "What pattern do you want to see?") << name;
+    EXPECT_EQ(after.row_text(after.row), "Do you wish another pattern?") << name;
     // Nothing of the file reached the memory.
     for (int i = 0; i < 16384; i += 2) {
       ASSERT_NE(after.memory[i], full_block) << name << " byte " << i;
+    }
+
+    ScriptRun again = run_script(run_duoshow, {name, "Y"});
+    EXPECT_EQ(again.exit.kind, ProgramExit::input_closed) << name;
+    const Screen& asked = again.frames.back();
+    EXPECT_EQ(asked.row_text(asked.row), "What pattern do you want to see?") << name;
+
+    for (const char* answer : {"N", "", "y"}) {
+      ScriptRun back = run_script(run_duoshow, {name, answer});
+      EXPECT_TRUE(back.switched_to("VOLAN")) << name << " answered " << answer;
+      EXPECT_EQ(back.screen.width, 80) << name;
     }
   }
 }
 
 TEST_F(Viewer, AGoodNameAfterABadOneShowsTheDesign) {
   write_file("FULL", image(0xFD, 16384, blocks(8192)));
-  ScriptRun run = run_script(run_duoshow, {"MISSING", "FULL", "N"});
+  ScriptRun run = run_script(run_duoshow, {"MISSING", "Y", "FULL", "N"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  const Screen& shown = run.answered[2];
+  const Screen& shown = run.answered[3];
   EXPECT_EQ(shown.char_at(0, 0), full_block);
   EXPECT_EQ(shown.char_at(19, 0), full_block);  // the message was cleared away
   EXPECT_EQ(shown.row_text(21).substr(0, 29), "Do you wish another pattern? ");

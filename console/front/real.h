@@ -30,9 +30,15 @@ class RealFrontEnd : public FrontEnd {
   // The program could not be started after all (exec failed): from now on
   // it counts as not installed.
   void cannot_start(std::string_view name) { unstartable_.insert(std::string(name)); }
-  bool printer_write(std::string_view bytes, std::string& error) override {
-    return printer_.write(bytes, error);
+  PrinterResult printer_write(std::string_view bytes, std::string& error) override {
+    return printer_.write(bytes, error, [this] { return stop_requested(); });
   }
+  PrinterResult printer_close(std::string& error) override {
+    return printer_.close(error, [this] { return stop_requested(); });
+  }
+  // Whether the weaver has asked to stop (Ctrl-C, a signal) while the
+  // program waits for something other than a typed line (the printer).
+  virtual bool stop_requested() { return false; }
   // The program switches to another one: what the next program needs of
   // this front end goes into the handover.
   virtual void hand_over(Handover& h) = 0;

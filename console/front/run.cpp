@@ -13,6 +13,7 @@
 #include "console/front/plain.h"
 #include "console/front/signals.h"
 #include "console/front/terminal.h"
+#include "console/screen/cp437.h"
 #include "os/posix.h"
 
 namespace volan {
@@ -66,7 +67,8 @@ ProgramExit run_until_exit(const std::function<void()>& part) {
   return {ProgramExit::ended, ""};
 }
 
-int run(const std::function<void(Console&)>& program, const ConsolePolicy& policy) {
+int run(const std::function<void(Console&)>& program, const ConsolePolicy& policy,
+        const char* name) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
   // A signal sent during the switch to this program waited, blocked; it is
@@ -88,9 +90,20 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
     program(con);
     con.end_program();
   });
+  // The program has finished the printer where it ended or switched. Else
+  // (the input closed, Ctrl-C) it is finished here: after Ctrl-C without a
+  // wait, after the input closed with a bounded one and a failure reported
+  // on standard error once the terminal is back.
+  std::string printer_error;
+  auto finish_printer = [&] {
+    if (exit.kind == ProgramExit::interrupted)
+      printer.abandon();
+    else if (printer.close(printer_error, [&] { return front->stop_requested(); }) !=
+             PrinterResult::failed)
+      printer_error.clear();
+  };
   while (exit.kind == ProgramExit::switched) {
-    // A printer command finishes before the terminal is handed on.
-    printer.close();
+    finish_printer();
     // From here a signal waits for the next program; one that came before
     // ends the suite here.
     block_signals();
@@ -110,8 +123,11 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
     exit = run_until_exit([&] { con.switch_program(exit.program); });
   }
   // A printer command finishes before the terminal is given back.
-  printer.close();
+  finish_printer();
   front->leave();
+  if (!printer_error.empty())
+    std::fprintf(stderr, "%s: PRINTER NOT AVAILABLE: %s\n", name,
+                 cp437_text_utf8(printer_error).c_str());
   return exit.kind == ProgramExit::interrupted ? front->interrupted_status() : 0;
 }
 
@@ -124,7 +140,7 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
   const char* name = argc > 0 && argv[0] ? argv[0] : "volan";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   try {
-    return run(program, policy);
+    return run(program, policy, name);
   } catch (const OutputFailed& e) {
     std::fprintf(stderr, "%s: cannot write the screen: %s\n", name, std::strerror(e.error));
     return 1;

@@ -179,6 +179,22 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
   }
 }
 
+bool TerminalFrontEnd::stop_requested() {
+  if (int sig = pending_signal.exchange(0)) {
+    exit_status_ = 128 + sig;
+    return true;
+  }
+  pollfd p{in_, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0) {
+    unsigned char buf[256];
+    ssize_t n = ::read(in_, buf, sizeof buf);
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys_);
+  }
+  for (size_t k = next_key_; k < keys_.size(); ++k)
+    if (keys_[k].kind == Key::interrupt) return true;
+  return false;
+}
+
 void TerminalFrontEnd::restore() {
   if (restored_) return;
   restored_ = true;

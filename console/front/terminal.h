@@ -36,6 +36,9 @@ class TerminalFrontEnd : public RealFrontEnd {
   // PageDown page through the rows scrolled away, and any other key goes
   // back to the live screen and counts as typed.
   Key read_key(const Screen& screen) override;
+  // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
+  // read (without waiting) and kept for the next line.
+  bool stop_requested() override;
   // Switching to another program: the terminal stays as it is, and the
   // next program takes over its settings and what it shows.
   void hand_over(Handover& h) override;

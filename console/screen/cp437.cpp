@@ -75,6 +75,16 @@ std::uint8_t unicode_to_cp437(char32_t cp) {
   return it == reverse->end() ? '?' : it->second;
 }
 
+std::string utf8_text_cp437(std::string_view text) {
+  Utf8Decoder decoder;
+  std::u32string points;
+  for (char c : text) decoder.feed(static_cast<std::uint8_t>(c), points);
+  if (decoder.in_sequence()) points.push_back(0xFFFD);
+  std::string s;
+  for (char32_t cp : points) s.push_back(static_cast<char>(unicode_to_cp437(cp)));
+  return s;
+}
+
 void Utf8Decoder::feed(std::uint8_t b, std::u32string& out) {
   if (need_ > 0) {
     if ((b & 0xC0) == 0x80) {

@@ -17,6 +17,9 @@ std::string cp437_utf8(std::uint8_t ch);
 std::string cp437_text_utf8(std::string_view text);
 // The code page 437 character of a code point, or '?' where it has none.
 std::uint8_t unicode_to_cp437(char32_t cp);
+// A UTF-8 text from outside (a setting, a command's message) as code page
+// 437 for the screen: control characters and what it lacks become '?'.
+std::string utf8_text_cp437(std::string_view text);
 
 // Decodes UTF-8 one code point at a time; malformed bytes each give U+FFFD.
 class Utf8Decoder {

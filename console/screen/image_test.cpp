@@ -17,8 +17,9 @@ TEST(ScreenImageFormat, FormatWritesTheHeaderLowByteFirst) {
 
 TEST(ScreenImageFormat, ParseReadsBackWhatFormatWrote) {
   std::string data(memory_size, '\x11');
-  std::string file = format_screen_image(0xB800, 4, data) + "after";
-  ParsedImage image = parse_screen_image(file);  // its data lies within `file`
+  // The parsed image looks into the bytes, which must outlive it.
+  std::string bytes = format_screen_image(0xB800, 4, data) + "after";
+  ParsedImage image = parse_screen_image(bytes);
   EXPECT_EQ(image.fault, ImageFault::none);
   EXPECT_EQ(image.header.segment, 0xB800);
   EXPECT_EQ(image.header.offset, 4);

@@ -29,13 +29,19 @@ bool ScriptedFrontEnd::program_exists(std::string_view name) {
   return false;
 }
 
-bool ScriptedFrontEnd::printer_write(std::string_view bytes, std::string& error) {
+PrinterResult ScriptedFrontEnd::printer_write(std::string_view bytes, std::string& error) {
   if (printer_fails) {
     error = "PRINTER NOT READY";
-    return false;
+    return PrinterResult::failed;
   }
   printer.append(bytes);
-  return true;
+  return PrinterResult::sent;
+}
+
+PrinterResult ScriptedFrontEnd::printer_close(std::string& error) {
+  if (printer_close_error.empty()) return PrinterResult::sent;
+  error = printer_close_error;
+  return PrinterResult::failed;
 }
 
 std::vector<std::string> rows_of(const Screen& screen) {
@@ -55,6 +61,7 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
                      const ScriptOptions& options) {
   ScriptedFrontEnd front(std::move(lines));
   front.printer_fails = options.printer_fails;
+  front.printer_close_error = options.printer_close_error;
   front.missing_programs = options.missing_programs;
   const ConsolePolicy& policy = options.policy ? *options.policy : suite::console_policy();
   Console console(front, policy, options.screen, options.keyboard_status);

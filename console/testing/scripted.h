@@ -30,7 +30,8 @@ class ScriptedFrontEnd : public FrontEnd {
   }
   Key read_key(const Screen& screen) override;
   bool program_exists(std::string_view name) override;
-  bool printer_write(std::string_view bytes, std::string& error) override;
+  PrinterResult printer_write(std::string_view bytes, std::string& error) override;
+  PrinterResult printer_close(std::string& error) override;
 
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
@@ -38,8 +39,9 @@ class ScriptedFrontEnd : public FrontEnd {
   // Installed: every program the build declares, but these.
   std::set<std::string> missing_programs;
   bool printer_fails = false;
-  size_t lines_read = 0;          // typed lines the program has taken
-  bool interrupt_at_end = false;  // Ctrl-C instead of end of input after the lines
+  std::string printer_close_error;  // set: the printer fails with it as it is closed
+  size_t lines_read = 0;            // typed lines the program has taken
+  bool interrupt_at_end = false;    // Ctrl-C instead of end of input after the lines
 
  private:
   std::vector<std::string> lines_;
@@ -50,6 +52,7 @@ struct ScriptOptions {
   Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
+  std::string printer_close_error = {};    // set: the printer fails with it as it is closed
   std::set<std::string> missing_programs;  // declared programs taken as not installed
   const ConsolePolicy* policy = nullptr;   // the suite's by default
 };
