@@ -62,7 +62,9 @@ class CountingFrontEnd : public FrontEnd {
   void frame(const Screen& screen) override { bytes += renderer.frame(screen).size(); }
   Key read_key(const Screen&) override { return {Key::end_of_input}; }
   bool program_exists(std::string_view) override { return true; }
-  bool printer_write(std::string_view, std::string&) override { return true; }
+  PrinterResult printer_write(std::string_view, std::string&) override {
+    return PrinterResult::sent;
+  }
   Renderer renderer{false};
   std::size_t bytes = 0;
 };

@@ -180,19 +180,21 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
 }
 
 bool TerminalFrontEnd::stop_requested() {
-  if (int sig = pending_signal.exchange(0)) {
+  if (int sig = take_ending_signal()) {
     exit_status_ = 128 + sig;
     return true;
   }
+  // Keys typed meanwhile are kept, in order, for the line they belong to.
   pollfd p{in_, POLLIN, 0};
   if (poll(&p, 1, 0) > 0) {
-    unsigned char buf[256];
+    char buf[256];
     ssize_t n = ::read(in_, buf, sizeof buf);
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys_);
+    if (n > 0) unread_.append(buf, static_cast<size_t>(n));
   }
   for (size_t k = next_key_; k < keys_.size(); ++k)
     if (keys_[k].kind == Key::interrupt) return true;
-  return false;
+  // Ctrl-C is byte 3, which no escape sequence or UTF-8 character holds.
+  return unread_.find('\x03') != std::string::npos;
 }
 
 void TerminalFrontEnd::restore() {
