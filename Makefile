@@ -2,11 +2,16 @@
 #            (needs only a compiler and CMake).
 # make test  installs what the tests lack (apt-get), builds the suite and runs
 #            every test.
+# make install [PREFIX=/usr/local] [DESTDIR=]
+#            builds the suite and installs it under PREFIX (no root needed
+#            for a PREFIX of your own, such as ~/.local).
+# make deb   builds the Debian package volan_<version>_<arch>.deb here.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean
+.PHONY: all build run test install deb clean
 
 all: build
 
@@ -27,5 +32,16 @@ test: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# A PREFIX given as ~/... is taken from the home folder, whatever the shell.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(patsubst ~%,$(HOME)%,$(PREFIX))"
+
+# The package is built from a build folder of its own, without the tests.
+deb:
+	cmake -S . -B $(BUILD)-deb -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BUILD)-deb -j $(JOBS)
+	cd $(BUILD)-deb && cpack -G DEB
+	mv $(BUILD)-deb/volan_*.deb .
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-deb

@@ -1,6 +1,6 @@
 #include "analysis/derive.h"
 
-namespace volan {
+namespace volan::analysis {
 
 namespace {
 
@@ -107,4 +107,4 @@ Grid<most_harnesses, most_treadles> rising_shed(const Draft& draft) {
   return lifted;
 }
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace volan {
+namespace volan::analysis {
 
 inline constexpr int most_rows = 40;
 inline constexpr int most_columns = 40;
@@ -74,4 +74,4 @@ Draft derive_draft(const Drawdown& drawdown);
 // the derived one, over the harnesses and treadles of the draft.
 Grid<most_harnesses, most_treadles> rising_shed(const Draft& draft);
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -10,7 +10,7 @@
 #include "analysis/fixtures_test.h"
 #include "analysis/listing.h"
 
-namespace volan {
+namespace volan::analysis {
 namespace {
 
 using namespace fixtures;
@@ -228,4 +228,4 @@ TEST(ListingBlocks, HarnessOneIsTheBottomLineAndOnlyTheScreenLiftsTheComplement)
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::analysis

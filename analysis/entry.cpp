@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace volan {
+namespace volan::analysis {
 
 namespace {
 
@@ -48,4 +48,4 @@ void stop_at_limit(Console& con, const Draft& draft) {
   con.end_program();
 }
 
-}  // namespace volan
+}  // namespace volan::analysis

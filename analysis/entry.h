@@ -8,7 +8,7 @@
 #include "analysis/derive.h"
 #include "console/console.h"
 
-namespace volan {
+namespace volan::analysis {
 
 inline const std::string first_instruction =
     "ENTER DRAWDOWN, ONE ROW AT A TIME, STARTING WITH THE TOP ROW, ENTERING FROM LEFT TO RIGHT";
@@ -31,4 +31,4 @@ void enter_rows(Console& con, Drawdown& drawdown);
 // message left on the screen. Returns only when the draft fits the loom.
 void stop_at_limit(Console& con, const Draft& draft);
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -4,19 +4,18 @@
 #include <string>
 #include <vector>
 
-namespace volan::fixtures {
+#include "console/testing/typed_lines.h"
+
+namespace volan::analysis::fixtures {
+
+using test_support::Lines;
+using test_support::operator+;
 
 // The typed lines of one run: the counts, then the rows.
 inline std::vector<std::string> typed(int rows, int columns,
                                       const std::vector<std::string>& drawdown) {
   std::vector<std::string> lines{std::to_string(rows), std::to_string(columns)};
   lines.insert(lines.end(), drawdown.begin(), drawdown.end());
-  return lines;
-}
-
-inline std::vector<std::string> then(std::vector<std::string> lines,
-                                     const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
   return lines;
 }
 
@@ -53,4 +52,4 @@ inline std::vector<std::string> binary_columns(int count, int rows) {
   return out;
 }
 
-}  // namespace volan::fixtures
+}  // namespace volan::analysis::fixtures

@@ -1,6 +1,6 @@
 #include "analysis/listing.h"
 
-namespace volan {
+namespace volan::analysis {
 
 namespace {
 
@@ -84,4 +84,4 @@ void list_on_printer(Console& con, const Drawdown& drawdown, const Draft& draft)
   }
 }
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -9,7 +9,7 @@
 #include "analysis/derive.h"
 #include "console/console.h"
 
-namespace volan {
+namespace volan::analysis {
 
 // One grid as it is listed: its heading and its lines of cells, in order.
 struct Block {
@@ -35,4 +35,4 @@ void list_on_screen(Console& con, const Drawdown& drawdown, const Draft& draft);
 // and the drawdown lines print emphasised and double-struck.
 void list_on_printer(Console& con, const Drawdown& drawdown, const Draft& draft);
 
-}  // namespace volan
+}  // namespace volan::analysis

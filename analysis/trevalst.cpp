@@ -2,9 +2,9 @@
 
 #include "analysis/entry.h"
 #include "analysis/listing.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::analysis {
 
 void run_trevalst(Console& con) {
   con.clear_screen();
@@ -21,8 +21,9 @@ void run_trevalst(Console& con) {
     Draft draft = derive_draft(drawdown);
     stop_at_limit(con, draft);
     list_on_printer(con, drawdown, draft);
-    closing_choice(con, ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = true});
+    suite::closing_choice(
+        con, suite::ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = true});
   }
 }
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -2,9 +2,9 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::analysis {
 
 // The drawdown analysis listed on the printer.
 void run_trevalst(Console& con);
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -1,4 +1,6 @@
 #include "analysis/trevalst.h"
-#include "console/run.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_trevalst, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::analysis::run_trevalst, argc, argv);
+}

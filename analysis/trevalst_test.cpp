@@ -7,10 +7,10 @@
 
 #include "analysis/entry.h"
 #include "analysis/fixtures_test.h"
-#include "console/scripted.h"
-#include "menu/closing.h"
+#include "console/testing/scripted.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::analysis {
 namespace {
 
 using namespace fixtures;
@@ -64,7 +64,7 @@ const std::string bold_off =
     "\r\n";
 
 TEST(Trevalst, WorkedExamplePrintsTheDerivedTieUp) {
-  ScriptRun run = run_script(run_trevalst, then(typed(4, 5, worked_rows), {"0"}));
+  ScriptRun run = run_script(run_trevalst, (typed(4, 5, worked_rows) + Lines{"0"}));
   const std::string expected =
       "NUMBER OF ROWS =  4 \r\n"
       "NUMBER OF COLUMNS =  5 \r\n"
@@ -110,7 +110,7 @@ TEST(Trevalst, WorkedExamplePrintsTheDerivedTieUp) {
 }
 
 TEST(Trevalst, ScreenShowsTheDialogueAndNothingOfTheListing) {
-  ScriptRun run = run_script(run_trevalst, then(typed(4, 5, worked_rows), {"0"}));
+  ScriptRun run = run_script(run_trevalst, (typed(4, 5, worked_rows) + Lines{"0"}));
   EXPECT_EQ(rows_of(run.frames.at(0))[0], "NUMBER OF ROWS = ?");
   Rows expected{"NUMBER OF ROWS = ? 4",
                 "NUMBER OF COLUMNS = ? 5",
@@ -126,7 +126,7 @@ TEST(Trevalst, ScreenShowsTheDialogueAndNothingOfTheListing) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0",
                 "",
                 "",
@@ -142,7 +142,7 @@ TEST(Trevalst, ScreenShowsTheDialogueAndNothingOfTheListing) {
 }
 
 TEST(Trevalst, OnlyZerosPrintTheTieUpAsZero) {
-  ScriptRun run = run_script(run_trevalst, then(typed(2, 3, {"000", "000"}), {"0"}));
+  ScriptRun run = run_script(run_trevalst, (typed(2, 3, {"000", "000"}) + Lines{"0"}));
   std::string expected = "NUMBER OF ROWS =  2 \r\nNUMBER OF COLUMNS =  3 \r\nDRAWDOWN\r\n" +
                          bold_on + printed("000") + printed("000") + "\r\n\r\n" + bold_off +
                          "THREADING\r\n" + printed("111") + "\r\n\r\n" +  //
@@ -154,7 +154,7 @@ TEST(Trevalst, OnlyZerosPrintTheTieUpAsZero) {
 TEST(Trevalst, RowsLongerAndShorterThanTheColumnCount) {
   // Extra characters are ignored; a short row and an empty one end in 0s;
   // any character but "1" is a 0.
-  ScriptRun run = run_script(run_trevalst, then(typed(4, 4, {"11001", "1", "", "1x11"}), {"0"}));
+  ScriptRun run = run_script(run_trevalst, (typed(4, 4, {"11001", "1", "", "1x11"}) + Lines{"0"}));
   std::string drawdown = bold_on + printed("1100") + printed("1000") + printed("0000") +
                          printed("1011") + "\r\n\r\n" + bold_off;
   EXPECT_NE(run.printer.find("DRAWDOWN\r\n" + drawdown + "THREADING"), std::string::npos)
@@ -162,8 +162,8 @@ TEST(Trevalst, RowsLongerAndShorterThanTheColumnCount) {
 }
 
 TEST(Trevalst, RepeatAsksTheCountsOnTheFirstRowAndInheritsNothing) {
-  ScriptRun run = run_script(run_trevalst, then(then(typed(2, 3, {"111", "111"}), {"1"}),
-                                                then(typed(2, 3, {"1", ""}), {"0"})));
+  ScriptRun run = run_script(run_trevalst, ((typed(2, 3, {"111", "111"}) + Lines{"1"}) +
+                                            (typed(2, 3, {"1", ""}) + Lines{"0"})));
   // The counts, two rows and the closing answer, then the second run.
   Rows restart = rows_of(run.frames.at(5));
   EXPECT_EQ(restart[0], "NUMBER OF ROWS = ?");
@@ -183,7 +183,7 @@ TEST(Trevalst, RepeatAsksTheCountsOnTheFirstRowAndInheritsNothing) {
 
 TEST(Trevalst, AnyAnswerButOneReturnsToTheMenuAfterTheTwoPrinterLines) {
   for (const char* answer : {"0", "2", "1.5"}) {
-    ScriptRun run = run_script(run_trevalst, then(typed(1, 1, {"1"}), {answer}));
+    ScriptRun run = run_script(run_trevalst, (typed(1, 1, {"1"}) + Lines{answer}));
     EXPECT_TRUE(run.switched_to("VOLAN")) << answer;
     EXPECT_EQ(run.rows(), Rows(25, "")) << answer;
     // The treadling line, its carriage return, then the two empty lines.
@@ -194,4 +194,4 @@ TEST(Trevalst, AnyAnswerButOneReturnsToTheMenuAfterTheTwoPrinterLines) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::analysis

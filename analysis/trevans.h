@@ -2,9 +2,9 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::analysis {
 
 // The drawdown analysis listed on the screen, with a rising-shed tie-up.
 void run_trevans(Console& con);
 
-}  // namespace volan
+}  // namespace volan::analysis

@@ -1,4 +1,6 @@
 #include "analysis/trevans.h"
-#include "console/run.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_trevans, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::analysis::run_trevans, argc, argv);
+}

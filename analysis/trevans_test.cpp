@@ -9,10 +9,10 @@
 #include "analysis/fixtures_test.h"
 #include "analysis/listing.h"
 #include "analysis/trevalst.h"
-#include "console/scripted.h"
-#include "menu/closing.h"
+#include "console/testing/scripted.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::analysis {
 namespace {
 
 using namespace fixtures;
@@ -55,7 +55,7 @@ Drawdown drawdown_of(const Rows& rows, int columns) {
 }
 
 TEST(Trevans, OpeningCountsInstructionsAndRows) {
-  ScriptRun run = run_script(run_trevans, then(typed(4, 5, worked_rows), {"0"}));
+  ScriptRun run = run_script(run_trevans, (typed(4, 5, worked_rows) + Lines{"0"}));
   Rows first_wait = rows_of(run.frames.at(0));
   EXPECT_EQ(first_wait[6], "NUMBER OF ROWS = ?");
   EXPECT_EQ(run.frames[0].row, 6);
@@ -90,7 +90,7 @@ TEST(Trevans, OpeningCountsInstructionsAndRows) {
 }
 
 TEST(Trevans, WorkedExampleListsTheRisingShedTieUp) {
-  ScriptRun run = run_script(run_trevans, then(typed(4, 5, worked_rows), {"0"}));
+  ScriptRun run = run_script(run_trevans, (typed(4, 5, worked_rows) + Lines{"0"}));
   // The listing's last 20 rows and the closing choice, on the screen as
   // the weaver answers it; the drawdown has scrolled away above.
   Rows expected{"",
@@ -116,7 +116,7 @@ TEST(Trevans, WorkedExampleListsTheRisingShedTieUp) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0"};
   EXPECT_EQ(rows_of(run.answered.back()), expected);
   EXPECT_TRUE(run.switched_to("VOLAN"));
@@ -179,7 +179,7 @@ TEST(Trevans, GridLinesOf27CellsOrMoreGoOnAtTheNextRow) {
   EXPECT_EQ(block.rows(2, 3), (Rows{cells + " 1", over_x("  ")}));
 
   // In a whole run, 28 cells of one row.
-  ScriptRun run = run_script(run_trevans, then(typed(1, 28, {std::string(28, '1')}), {"0"}));
+  ScriptRun run = run_script(run_trevans, (typed(1, 28, {std::string(28, '1')}) + Lines{"0"}));
   std::string row;
   for (int c = 0; c < 26; ++c) row += " 1 ";
   row += " 1";
@@ -206,22 +206,23 @@ TEST(Trevans, GridLinesOf27CellsOrMoreGoOnAtTheNextRow) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0"};
   EXPECT_EQ(rows_of(run.answered.back()), expected);
 }
 
 TEST(Trevans, OnlyZerosListTheTieUpAsOne) {
-  ScriptRun run = run_script(run_trevans, then(typed(2, 3, {"000", "000"}), {"0"}));
-  Rows expected{"THREADING", " 1  1  1", "", "", "TIE-UP", " 1", "", "",           "TREADLING",
-                " 1",        " 1",       "", "", "",       "",   "", closing_text, "MENU? 0"};
+  ScriptRun run = run_script(run_trevans, (typed(2, 3, {"000", "000"}) + Lines{"0"}));
+  Rows expected{"THREADING",         " 1  1  1", "",   "", "TIE-UP", " 1", "", "",
+                "TREADLING",         " 1",       " 1", "", "",       "",   "", "",
+                suite::closing_text, "MENU? 0"};
   EXPECT_EQ(last_rows(run.answered.back(), 18), expected);
 }
 
 TEST(Trevans, RepeatStartsWithAnEmptyLineAndShortRowsInheritNothing) {
   // The first run fills the row with 1s; the second types a single 1.
   ScriptRun run = run_script(
-      run_trevans, then(then(typed(1, 4, {"1111"}), {"1"}), then(typed(1, 4, {"1"}), {"0"})));
+      run_trevans, ((typed(1, 4, {"1111"}) + Lines{"1"}) + (typed(1, 4, {"1"}) + Lines{"0"})));
   // Waiting for the second run's row count: the counts, the row, the
   // closing answer, then this.
   Rows restart = rows_of(run.frames.at(4));
@@ -251,7 +252,7 @@ TEST(Trevans, RepeatStartsWithAnEmptyLineAndShortRowsInheritNothing) {
                 "",
                 "",
                 "",
-                closing_text,
+                suite::closing_text,
                 "MENU? 0"};
   EXPECT_EQ(rows_of(run.answered.back()), expected);
   EXPECT_TRUE(run.switched_to("VOLAN"));
@@ -259,7 +260,7 @@ TEST(Trevans, RepeatStartsWithAnEmptyLineAndShortRowsInheritNothing) {
 
 TEST(Trevans, AnyAnswerButOneReturnsToTheMenu) {
   for (const char* answer : {"0", "2", "1.5"}) {
-    ScriptRun run = run_script(run_trevans, then(typed(1, 1, {"1"}), {answer}));
+    ScriptRun run = run_script(run_trevans, (typed(1, 1, {"1"}) + Lines{answer}));
     EXPECT_TRUE(run.switched_to("VOLAN")) << answer;
     EXPECT_EQ(run.rows(), Rows(25, "")) << answer;
   }
@@ -315,7 +316,7 @@ TEST(Analysis, PassingALimitEndsTheProgramWithTheMessageOnTheScreen) {
     for (const Case& c : cases) {
       int count = static_cast<int>(c.rows.size());
       // A line more than the run takes: no closing choice is asked.
-      auto lines = then(typed(count, c.columns, c.rows), {"0"});
+      auto lines = (typed(count, c.columns, c.rows) + Lines{"0"});
       ScriptRun run = run_script(program, lines);
       EXPECT_EQ(run.exit.kind, ProgramExit::ended) << c.name;
       EXPECT_EQ(run.lines_read, lines.size() - 1) << c.name;
@@ -335,10 +336,10 @@ TEST(Analysis, SixteenHarnessesAndEighteenTreadlesStillList) {
   Rows rows = straight_draw(16);
   rows.push_back(std::string(16, '0'));
   rows.push_back(std::string(16, '1'));
-  ScriptRun screen = run_script(run_trevans, then(typed(18, 16, rows), {"0"}));
-  EXPECT_EQ(rows_of(screen.answered.back())[23], closing_text);
+  ScriptRun screen = run_script(run_trevans, (typed(18, 16, rows) + Lines{"0"}));
+  EXPECT_EQ(rows_of(screen.answered.back())[23], suite::closing_text);
 
-  ScriptRun run = run_script(run_trevalst, then(typed(18, 16, rows), {"0"}));
+  ScriptRun run = run_script(run_trevalst, (typed(18, 16, rows) + Lines{"0"}));
   size_t from = run.printer.find("TIE-UP\r\n");
   size_t to = run.printer.find("\r\n\r\n\r\nTREADLING");
   ASSERT_NE(from, std::string::npos);
@@ -352,4 +353,4 @@ TEST(Analysis, SixteenHarnessesAndEighteenTreadlesStillList) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::analysis

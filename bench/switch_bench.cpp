@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/handover.h"
+#include "console/front/handover.h"
 
 namespace {
 

@@ -9,13 +9,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/printer_column.h"
+#include "console/screen/screen.h"
 
 namespace volan {
 
@@ -80,6 +82,33 @@ struct ImageResult {
   std::string message;
 };
 
+// Why a screen-image file could not be saved or loaded, for the words the
+// suite gives it.
+struct ImageProblem {
+  enum Kind {
+    save_unnamed,         // no file name
+    save_outside_memory,  // the part to save is not in the colour text memory
+    cannot_save,          // `error` says why
+    load_unnamed,
+    cannot_open,
+    not_an_image,
+    cannot_read,
+    too_large,            // longer than the whole memory
+    cut_short,            // shorter than its header says
+    load_outside_memory,  // it would reach beyond the colour text memory
+  } kind;
+  std::string file;
+  int error = 0;  // the errno, where there is one
+};
+
+// What the suite around the console decides: where a switch to a program
+// that is not installed goes, and the words of the console's refusals.
+struct ConsolePolicy {
+  std::string fallback_program;  // "" ends the program instead
+  std::function<std::string(std::string_view program)> not_installed;
+  std::function<std::string(const ImageProblem&)> image_refusal;
+};
+
 inline constexpr int keyboard_status_segment = 0;
 inline constexpr int keyboard_status_offset = 1047;
 inline constexpr int caps_lock_bit = 0x40;
@@ -88,7 +117,8 @@ inline constexpr int mode_control_port = 0x3D8;
 
 class Console {
  public:
-  Console(FrontEnd& front, const Screen& initial, std::uint8_t keyboard_status);
+  Console(FrontEnd& front, const ConsolePolicy& policy, const Screen& initial,
+          std::uint8_t keyboard_status);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -131,7 +161,13 @@ class Console {
   void poke_byte(int segment, int offset, std::uint8_t value);
   void port_write(int port, std::uint8_t value);
 
-  // The screen as it is now (its scroll listener is this console's front end).
+  // The cursor, from 1, as `locate` takes it.
+  int cursor_row() const { return screen_.row + 1; }
+  int cursor_column() const { return screen_.column + 1; }
+
+  // The screen as it is now (its scroll listener is this console's front
+  // end), for the front end that started the program; a program asks the
+  // operations above instead.
   const Screen& screen() const { return screen_; }
   std::uint8_t keyboard_status() const { return keyboard_status_; }
 
@@ -141,15 +177,16 @@ class Console {
   std::string read_line();
   void show_line(std::string_view text);
   void printer_send(const std::string& bytes);
+  ImageResult refused(ImageProblem problem) const;
 
   FrontEnd& front_;
+  const ConsolePolicy& policy_;
   Screen screen_;
   std::uint8_t keyboard_status_;
-  int printer_column_ = 0;
+  PrinterColumn printer_head_;
   bool printer_failed_ = false;
   std::string printer_buffer_;
   bool printer_proven_ = false;  // the printer has taken bytes
-  bool printer_escape_ = false;  // the byte after an escape is a command, not print
 };
 
 }  // namespace volan

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 
 namespace volan {
 namespace {

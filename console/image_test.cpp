@@ -2,37 +2,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "console/console.h"
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
 
 namespace volan {
 namespace {
 
-class ImageFiles : public ::testing::Test {
+class ImageFiles : public test_support::InTempFolder {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/volan-image-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string read(const std::string& name) const { return test_support::read_file(path(name)); }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    test_support::write_file(path(name), bytes);
   }
   static std::string header(int length) {
     return std::string("\xFD\x00\xB8\x00\x00", 5) + static_cast<char>(length & 0xFF) +
            static_cast<char>(length >> 8);
   }
-  std::string dir_;
 };
 
 Screen design_screen() {
@@ -75,7 +64,7 @@ TEST_F(ImageFiles, ReplacingKeepsNoTemporaryFiles) {
   ScriptRun r =
       run_script([&](Console& c) { c.save_screen_image(path("D"), 0xB800, 0, 16384); }, {});
   EXPECT_EQ(read("D").size(), 7u + 16384u);
-  EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0);
+  EXPECT_EQ(files_in_dir(), 1u);
 }
 
 // The temporary file beside the design must not be what makes a long name
@@ -94,7 +83,7 @@ TEST_F(ImageFiles, TheLongestNameAFolderTakesCanBeSaved) {
   });
   EXPECT_FALSE(too_long.ok);
   EXPECT_NE(too_long.message.find("FILE NAME TOO LONG"), std::string::npos) << too_long.message;
-  EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 3").c_str()), 0);
+  EXPECT_EQ(files_in_dir(), 3u);
 }
 
 TEST_F(ImageFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
@@ -159,7 +148,7 @@ TEST_F(ImageFiles, BadFilesAreRefusedAndTouchNothing) {
   }
   // A folder is no design either.
   ImageResult folder;
-  run_script([&](Console& con) { folder = con.load_screen_image(dir_, 0xB800, 0); });
+  run_script([&](Console& con) { folder = con.load_screen_image(dir_.string(), 0xB800, 0); });
   EXPECT_FALSE(folder.ok);
 }
 

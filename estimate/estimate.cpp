@@ -1,6 +1,6 @@
 #include "estimate/estimate.h"
 
-namespace volan {
+namespace volan::estimate {
 
 namespace {
 
@@ -67,4 +67,4 @@ EstimateResults compute_estimate(const EstimateInputs& in) {
 
 bool answers_no_overshot(std::string_view answer) { return answer == "N" || answer == "n"; }
 
-}  // namespace volan
+}  // namespace volan::estimate

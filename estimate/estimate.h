@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace volan {
+namespace volan::estimate {
 
 // A result that may be undefined: nullopt when one of the divisors on its way
 // was 0 (yards per pound, or ends per inch in the weft yardage).
@@ -57,4 +57,4 @@ EstimateResults compute_estimate(const EstimateInputs& in);
 // Exactly "N" or "n" means no overshot; every other answer asks about one.
 bool answers_no_overshot(std::string_view answer);
 
-}  // namespace volan
+}  // namespace volan::estimate

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/format.h"
+#include "console/screen/format.h"
 
-namespace volan {
+namespace volan::estimate {
 namespace {
 
 // Two placemats in rosepath, the warp raised to 3.5 yards, with an overshot.
@@ -193,4 +193,4 @@ TEST(Estimate, OnlyExactlyNOrSmallNMeansNoOvershot) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::estimate

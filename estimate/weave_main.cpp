@@ -1,4 +1,6 @@
-#include "console/run.h"
 #include "estimate/yarncalc.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_weave, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::estimate::run_weave, argc, argv);
+}

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "estimate/estimate.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::estimate {
 
 namespace {
 
@@ -164,8 +164,8 @@ void run_estimate(Console& con, EstimateDevices devices) {
                  compute_estimate(in).project_cost);
 
     // Two empty printer lines separate this worksheet from the next.
-    closing_choice(con,
-                   ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = printing});
+    suite::closing_choice(
+        con, suite::ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = printing});
   }
 }
 
@@ -173,4 +173,4 @@ void run_yarncalc(Console& con) { run_estimate(con, EstimateDevices::screen_and_
 
 void run_weave(Console& con) { run_estimate(con, EstimateDevices::screen_only); }
 
-}  // namespace volan
+}  // namespace volan::estimate

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::estimate {
 
 enum class EstimateDevices { screen_and_printer, screen_only };
 
@@ -14,4 +14,4 @@ void run_estimate(Console& con, EstimateDevices devices);
 void run_yarncalc(Console& con);
 void run_weave(Console& con);
 
-}  // namespace volan
+}  // namespace volan::estimate

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
-#include "menu/closing.h"
+#include "console/testing/scripted.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::estimate {
 namespace {
 
 // Result labels start in column 10.
@@ -133,7 +133,9 @@ std::vector<std::string> screen_head() {
       at10 + "TOTAL COST OF WEFT - " + "     $8.54",
   };
 }
-std::vector<std::string> closing_screen_lines() { return {"", "", "", closing_text, "MENU? 0"}; }
+std::vector<std::string> closing_screen_lines() {
+  return {"", "", "", suite::closing_text, "MENU? 0"};
+}
 std::vector<std::string> transcript(std::vector<std::string> head,
                                     const std::vector<std::string>& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -369,4 +371,4 @@ TEST(Weave, SameDialogueWithoutAPrinterByte) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::estimate

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace volan {
+namespace volan::fabric {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::vector<std::string> draft_lines(const std::vector<std::string>& rows,
   return lines;
 }
 
-}  // namespace volan
+}  // namespace volan::fabric

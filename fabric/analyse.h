@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace volan {
+namespace volan::fabric {
 
 inline constexpr char warp_mark = '1';  // the warp thread shows on top
 inline constexpr char weft_mark = '2';  // the weft thread shows on top
@@ -39,4 +39,4 @@ FabricAnalysis analyse_fabric(const std::vector<std::string>& rows);
 std::vector<std::string> draft_lines(const std::vector<std::string>& rows,
                                      const FabricAnalysis& analysis);
 
-}  // namespace volan
+}  // namespace volan::fabric

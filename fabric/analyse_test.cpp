@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace volan {
+namespace volan::fabric {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -158,4 +158,4 @@ TEST(AnalyseFabric, WiderThanEightyColumns) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::fabric

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "fabric/analyse.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::fabric {
 
 namespace {
 
@@ -53,8 +53,8 @@ void run_tarke(Console& con) {
     con.print_items({""});
     for (const std::string& line : draft_lines(rows, analysis)) con.print_items({line});
 
-    closing_choice(con, ClosingVariant{0, {closing_text}, false, false});
+    suite::closing_choice(con, suite::ClosingVariant{0, {suite::closing_text}, false, false});
   }
 }
 
-}  // namespace volan
+}  // namespace volan::fabric

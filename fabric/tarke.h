@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::fabric {
 
 void run_tarke(Console& con);
 
-}  // namespace volan
+}  // namespace volan::fabric

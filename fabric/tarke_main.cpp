@@ -1,4 +1,4 @@
-#include "console/run.h"
 #include "fabric/tarke.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_tarke, argc, argv); }
+int main(int argc, char** argv) { return volan::suite::run(volan::fabric::run_tarke, argc, argv); }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
-#include "menu/closing.h"
+#include "console/testing/scripted.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::fabric {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -68,7 +68,7 @@ TEST(Tarke, WorkedExampleScreen) {
                               "----+--",
                               "X X :O",
                               " X X: O",
-                              closing_text,
+                              suite::closing_text,
                               "MENU? 0",
                           }});
   EXPECT_EQ(rows_of(run.answered.back()), expected);
@@ -79,9 +79,9 @@ TEST(Tarke, WorkedExampleScreen) {
 TEST(Tarke, EmptyFirstRowGivesAnEmptyAnalysis) {
   ScriptRun run = run_script(run_tarke, {"", "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  Rows expected = joined(
-      {instructions,
-       {"?", "", "", " 0 HARNESSES AND 0 TREADLES REQUIRED", "", "+", closing_text, "MENU? 0"}});
+  Rows expected = joined({instructions,
+                          {"?", "", "", " 0 HARNESSES AND 0 TREADLES REQUIRED", "", "+",
+                           suite::closing_text, "MENU? 0"}});
   expected.resize(25);
   EXPECT_EQ(rows_of(run.answered.back()), expected);
 }
@@ -91,7 +91,7 @@ TEST(Tarke, OneRestartsAtTheInstructionsWithFreshTables) {
   EXPECT_TRUE(run.switched_to("VOLAN"));
   Rows expected = joined({instructions,
                           {"? 12", "?", "", "", " 2 HARNESSES AND 1 TREADLES REQUIRED", "", "X :X",
-                           "--+-", "X :O", " X:", closing_text, "MENU? 0"}});
+                           "--+-", "X :O", " X:", suite::closing_text, "MENU? 0"}});
   expected.resize(25);
   EXPECT_EQ(rows_of(run.answered.back()), expected);
 }
@@ -123,7 +123,7 @@ TEST(Tarke, EightyRowsWithoutAnEmptyOne) {
                                                      "--+---",
                                                      "X :O O",
                                                      " X: OO",
-                                                     closing_text,
+                                                     suite::closing_text,
                                                      "MENU? 0",
                                                  }));
 }
@@ -139,10 +139,10 @@ TEST(Tarke, RowsWiderThanTheScreenAreListedInFull) {
                           wrapped(std::string(100, '-') + "+-"),
                           wrapped(odd + ":O"),
                           wrapped(even + ": "),
-                          {closing_text, "MENU? 0"}});
+                          {suite::closing_text, "MENU? 0"}});
   Rows rows = rows_of(run.answered.back());
   EXPECT_EQ(Rows(rows.end() - expected.size(), rows.end()), expected);
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::fabric

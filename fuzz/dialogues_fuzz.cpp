@@ -1,5 +1,6 @@
 // Every program's whole dialogue with any typed lines. The input's first
-// byte picks the program (its low four bits, counted round the ten) and the
+// byte picks the program of the suite's registry (its low four bits, counted
+// round the number of programs) and the
 // start (bit 4 Caps Lock on, bit 5 a 40-column screen, bit 6 a printer that
 // fails); its lines are the typed lines. Whatever is typed, the program goes
 // on until the lines run out and then ends quietly, or leaves through a
@@ -14,38 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "analysis/trevalst.h"
-#include "analysis/trevans.h"
-#include "console/scripted.h"
-#include "estimate/yarncalc.h"
-#include "fabric/tarke.h"
+#include "console/testing/scripted.h"
 #include "fuzz/check.h"
-#include "lesson/ddlesson.h"
-#include "letterdraft/letterdr.h"
-#include "menu/volan.h"
-#include "twoshuttle/duoshow.h"
-#include "twoshuttle/duoweft.h"
+#include "suite/registry.h"
 
 using namespace volan;
 
 namespace {
 
-struct Entry {
-  const char* name;
-  void (*run)(Console&);
-  bool uses_files;
-};
-constexpr Entry programs[] = {
-    {"VOLAN", run_volan, false},       {"YARNCALC", run_yarncalc, false},
-    {"WEAVE", run_weave, false},       {"TREVANS", run_trevans, false},
-    {"TREVALST", run_trevalst, false}, {"DUOWEFT", run_duoweft, true},
-    {"DUOSHOW", run_duoshow, true},    {"LETTERDR", run_letterdr, false},
-    {"TARKE", run_tarke, false},       {"DDLESSON", run_ddlesson, false},
-};
+// The programs that save or load files typed by name.
+bool uses_files(std::string_view program) { return program == "DUOWEFT" || program == "DUOSHOW"; }
 
 std::filesystem::path folder;
 
@@ -95,13 +77,14 @@ void fresh_folder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t start = data[0];
-  const Entry& program = programs[(start & 15) % std::size(programs)];
+  const auto programs = suite::programs();
+  const suite::ProgramEntry& program = programs[(start & 15) % programs.size()];
   std::vector<std::string> lines = fuzz::lines_of(fuzz::as_text(data + 1, size - 1), 400);
   // The letter draft of a long name draws its thousands of cells one print
   // statement each, seconds under the sanitizers: letter_draft covers those.
-  if (program.run == run_letterdr)
+  if (program.name == "LETTERDR")
     for (std::string& line : lines) line.resize(std::min<std::size_t>(line.size(), 40));
-  if (program.uses_files) {
+  if (uses_files(program.name)) {
     fresh_folder();
     for (std::string& line : lines)
       for (char& c : line)
@@ -120,10 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // cannot close before they have all been read.
   if (run.exit.kind == ProgramExit::input_closed) FUZZ_CHECK(run.lines_read == lines.size());
   if (run.exit.kind == ProgramExit::switched) {
-    static const std::set<std::string> suite{"VOLAN",    "WEAVE",   "YARNCALC", "TREVANS",
-                                             "TREVALST", "DUOWEFT", "DUOSHOW",  "LETTERDR",
-                                             "DDLESSON", "TARKE"};
-    FUZZ_CHECK(suite.count(run.exit.program) == 1);
+    FUZZ_CHECK(suite::find_program(run.exit.program) != nullptr);
   }
   const Screen& s = run.screen;
   FUZZ_CHECK(s.width == 40 || s.width == 80);

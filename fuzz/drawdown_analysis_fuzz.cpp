@@ -10,6 +10,7 @@
 #include "fuzz/check.h"
 
 using namespace volan;
+using namespace volan::analysis;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "fuzz/check.h"
 
 using namespace volan;
+using namespace volan::fabric;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> rows;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/format.h"
+#include "console/screen/format.h"
 #include "fuzz/check.h"
 
 using namespace volan;

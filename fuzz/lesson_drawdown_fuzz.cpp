@@ -11,6 +11,7 @@
 #include "lesson/drawdown.h"
 
 using namespace volan;
+using namespace volan::lesson;
 
 namespace {
 

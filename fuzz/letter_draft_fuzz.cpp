@@ -9,6 +9,7 @@
 #include "letterdraft/draft.h"
 
 using namespace volan;
+using namespace volan::letterdraft;
 
 namespace {
 

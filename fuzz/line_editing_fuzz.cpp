@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/front/keys.h"
 #include "console/frontend.h"
-#include "console/keys.h"
 #include "fuzz/check.h"
+#include "suite/suite.h"
 
 using namespace volan;
 
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzFrontEnd front(data + 2, size - 2, data[1] & 15, caps);
   Screen start;
   if (settings & 2) start.set_width(40);
-  Console con(front, start, caps ? caps_lock_bit : 0);
+  Console con(front, suite::console_policy(), start, caps ? caps_lock_bit : 0);
   ProgramExit::Kind how = ProgramExit::ended;
   try {
     answer_questions(con, (settings >> 2) & 3);

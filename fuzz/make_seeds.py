@@ -4,11 +4,13 @@ the edge cases of each area, one small file each. Run it again after changing
 a seed here; the files it writes are committed."""
 import itertools
 import os
+import re
 import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
+ROOT = os.path.dirname(HERE)
 
 
 def write(target, name, data):
@@ -203,8 +205,9 @@ def line_editing():
 
 def dialogues():
     t = "dialogues"
-    names = ["VOLAN", "YARNCALC", "WEAVE", "TREVANS", "TREVALST",
-             "DUOWEFT", "DUOSHOW", "LETTERDR", "TARKE", "DDLESSON"]
+    # The programs in the order of the suite's registry, which picks them by place.
+    with open(os.path.join(ROOT, "suite", "registry.cpp")) as f:
+        names = re.findall(r'\{"([A-Z]+)", [a-z:_]*run_', f.read())
     caps, narrow, printer_fails = 16, 32, 64
 
     def seed(name, program, typed, start=0):

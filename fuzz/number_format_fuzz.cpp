@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/format.h"
+#include "console/screen/format.h"
 #include "fuzz/check.h"
 
 using namespace volan;

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/frontend.h"
 #include "fuzz/check.h"
+#include "suite/suite.h"
 
 using namespace volan;
 
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Screen start;
   for (int i = 0; i < memory_size; ++i) start.memory[i] = static_cast<std::uint8_t>(i * 7 + 3);
   start.set_cursor(12, 34);
-  Console con(front, start, 0);
+  Console con(front, suite::console_policy(), start, 0);
   ImageResult result = con.load_screen_image(image_path(), segment, offset);
 
   long place = static_cast<long>(segment) * 16 + offset - 0xB8000L;

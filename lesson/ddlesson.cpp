@@ -5,9 +5,9 @@
 #include <string>
 
 #include "lesson/drawdown.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::lesson {
 
 namespace {
 
@@ -27,7 +27,7 @@ const char* const treadling_example =
 
 // The lesson's own closing: two empty lines and an invitation to try other
 // numbers; the screen stays as it is whatever the answer.
-const ClosingVariant lesson_closing{
+const suite::ClosingVariant lesson_closing{
     .lines_before = 2,
     .texts = {"NOW, TRY THIS PROGRAM WITH YOUR OWN NUMBERS! ENTER NUMERAL 1 TO CONTINUE,",
               "OR ENTER ANY OTHER NUMERAL TO RETURN TO"},
@@ -91,8 +91,8 @@ void run_ddlesson(Console& con) {
     show_drawdown(con, drawdown(std::span(threading).first(lesson_threads), tie_up,
                                 std::span(treadling).first(lesson_wefts)));
 
-    closing_choice(con, lesson_closing);
+    suite::closing_choice(con, lesson_closing);
   }
 }
 
-}  // namespace volan
+}  // namespace volan::lesson

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::lesson {
 
 void run_ddlesson(Console& con);
 
-}  // namespace volan
+}  // namespace volan::lesson

@@ -1,4 +1,6 @@
-#include "console/run.h"
 #include "lesson/ddlesson.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_ddlesson, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::lesson::run_ddlesson, argc, argv);
+}

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 
-namespace volan {
+namespace volan::lesson {
 namespace {
 
 // What the weaver types in one run of the lesson.
@@ -242,4 +242,4 @@ TEST(Lesson, AnyNumberButOneReturnsToTheMenu) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::lesson

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace volan {
+namespace volan::lesson {
 
 TreadleTie tie_of(std::span<const TreadleTie> tie_up, float treadle) {
   // The range test comes first, so no value outside the table (nor NaN) is
@@ -28,4 +28,4 @@ std::vector<std::string> drawdown(std::span<const float> threading,
   return rows;
 }
 
-}  // namespace volan
+}  // namespace volan::lesson

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace volan {
+namespace volan::lesson {
 
 // The tables of the lesson. The weaver types 20 warp threads, 6 treadles and
 // 14 weft threads; the tables are larger, and entries never typed hold 0.
@@ -39,4 +39,4 @@ std::vector<std::string> drawdown(std::span<const float> threading,
                                   std::span<const TreadleTie> tie_up,
                                   std::span<const float> treadling);
 
-}  // namespace volan
+}  // namespace volan::lesson

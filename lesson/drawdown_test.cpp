@@ -5,7 +5,7 @@
 #include <array>
 #include <initializer_list>
 
-namespace volan {
+namespace volan::lesson {
 namespace {
 
 // 'ROSEPATH': threading and treadling 1,2,3,4,3,2,1,4 repeated; treadles 5
@@ -118,4 +118,4 @@ TEST(Drawdown, HarnessesAreNotLimitedToFour) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::lesson

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace volan {
+namespace volan::letterdraft {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string drawdown_row(std::string_view threading, std::string_view lift) {
   return row;
 }
 
-}  // namespace volan
+}  // namespace volan::letterdraft

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace volan {
+namespace volan::letterdraft {
 
 // One harness digit per character of the name: a capital letter gives the
 // digit of its place in the alphabet counted round 1 to 4 (A 1, B 2, C 3,
@@ -41,4 +41,4 @@ std::string lift_sequence(std::string_view threading);
 // thread on either harness of the pair, a blank under every other thread.
 std::string drawdown_row(std::string_view threading, std::string_view lift);
 
-}  // namespace volan
+}  // namespace volan::letterdraft

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace volan {
+namespace volan::letterdraft {
 namespace {
 
 std::string times(const std::string& s, int n) {
@@ -125,4 +125,4 @@ TEST(Draft, DrawdownRowMarksThreadsOnEitherHarness) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::letterdraft

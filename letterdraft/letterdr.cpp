@@ -3,9 +3,9 @@
 #include <string>
 
 #include "letterdraft/draft.h"
-#include "menu/closing.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::letterdraft {
 
 namespace {
 
@@ -57,8 +57,8 @@ void run_letterdr(Console& con) {
 
     draw_drawdown(con, threading, lifts);
 
-    closing_choice(con, ClosingVariant{3, {closing_text}, true, false});
+    suite::closing_choice(con, suite::ClosingVariant{3, {suite::closing_text}, true, false});
   }
 }
 
-}  // namespace volan
+}  // namespace volan::letterdraft

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::letterdraft {
 
 void run_letterdr(Console& con);
 
-}  // namespace volan
+}  // namespace volan::letterdraft

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
-#include "menu/closing.h"
+#include "console/testing/scripted.h"
+#include "suite/closing.h"
 
-namespace volan {
+namespace volan::letterdraft {
 namespace {
 
 const std::string prompt_text = "ENTER NAME IN CAPS WITH NO SPACES";
@@ -57,7 +57,8 @@ std::vector<std::string> screen_at_closing(const Example& e, const std::vector<s
                                     "T$= " + e.joined,
                                     "T$= " + e.threading,
                                     "H$= " + e.lifts};
-  return last_rows(lines + rows + std::vector<std::string>{"", "", "", closing_text, "MENU? 0"});
+  return last_rows(lines + rows +
+                   std::vector<std::string>{"", "", "", suite::closing_text, "MENU? 0"});
 }
 
 std::string printout(const Example& e) {
@@ -141,7 +142,7 @@ TEST(Letterdr, LongNameIsDrawnInFull) {
     screen_rows.push_back("XXXX");
   }
   std::vector<std::string> expected =
-      last_rows(screen_rows + std::vector<std::string>{"", "", "", closing_text, "MENU? 0"});
+      last_rows(screen_rows + std::vector<std::string>{"", "", "", suite::closing_text, "MENU? 0"});
   EXPECT_EQ(rows_of(run.answered[1]), expected);
 }
 
@@ -164,4 +165,4 @@ TEST(Letterdr, RepeatedRunCarriesNothingOver) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::letterdraft

@@ -1,4 +1,4 @@
-#include "console/run.h"
 #include "menu/volan.h"
+#include "suite/run.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_volan, argc, argv); }
+int main(int argc, char** argv) { return volan::suite::run(volan::menu::run_volan, argc, argv); }

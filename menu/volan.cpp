@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace volan {
+namespace volan::menu {
 
 namespace {
 
@@ -46,4 +46,4 @@ void run_volan(Console& con) {
   con.end_program();
 }
 
-}  // namespace volan
+}  // namespace volan::menu

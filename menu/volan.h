@@ -2,9 +2,9 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::menu {
 
 // The weaving menu: one screen, one answer, then a switch or the end.
 void run_volan(Console& con);
 
-}  // namespace volan
+}  // namespace volan::menu

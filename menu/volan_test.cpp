@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
 
-namespace volan {
+namespace volan::menu {
 namespace {
 
 TEST(Menu, ScreenAfterStart) {
@@ -92,4 +92,4 @@ TEST(Menu, KeepsColoursAndEndsQuietlyOnClosedInput) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::menu

@@ -2,7 +2,7 @@
 // for it, and the program goes on to the end of its session.
 #include <gtest/gtest.h>
 
-#include "console/format.h"
+#include "console/screen/format.h"
 #include "tests/reliability.h"
 
 namespace volan::reliability {

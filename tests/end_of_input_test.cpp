@@ -2,6 +2,7 @@
 // after each of its lines, then the input closed.
 #include <gtest/gtest.h>
 
+#include "suite/registry.h"
 #include "tests/reliability.h"
 
 namespace volan::reliability {
@@ -23,6 +24,17 @@ void expect_no_half_written_file(const std::filesystem::path& dir, const std::st
       ADD_FAILURE() << what << " left " << name << " (" << size << " bytes)";
     }
   }
+}
+
+// A new program of the suite gets its session in reliability.cpp, so that
+// every test here covers it too.
+TEST(Sessions, EveryProgramOfTheSuiteHasOne) {
+  for (const suite::ProgramEntry& p : suite::programs()) {
+    bool found = false;
+    for (const Session& s : sessions()) found = found || (s.name == p.name && s.run);
+    EXPECT_TRUE(found) << p.name << " has no session in tests/reliability.cpp";
+  }
+  for (const Session& s : sessions()) EXPECT_TRUE(s.run) << s.name << " is not in the registry";
 }
 
 TEST_F(EndOfInput, EveryCutOfEverySessionEndsTheProgramQuietly) {

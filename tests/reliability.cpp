@@ -17,24 +17,11 @@
 #include <iterator>
 #include <thread>
 
-#include "analysis/trevalst.h"
-#include "analysis/trevans.h"
-#include "estimate/yarncalc.h"
-#include "fabric/tarke.h"
-#include "lesson/ddlesson.h"
-#include "letterdraft/letterdr.h"
-#include "menu/volan.h"
-#include "twoshuttle/duoshow.h"
-#include "twoshuttle/duoweft.h"
+#include "suite/registry.h"
 
 namespace volan::reliability {
 
 namespace {
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // The placemats worksheet up to the overshot question.
 const Lines placemats = {"PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6",  "10",
@@ -52,38 +39,34 @@ Lines rosepath() {
 
 const Lines drawdown_rows = {"10101", "01110", "11011", "10101"};
 
+std::vector<Session> with_programs(std::vector<Session> sessions) {
+  for (Session& s : sessions)
+    if (const suite::ProgramEntry* p = suite::find_program(s.name)) s.run = p->run;
+  return sessions;
+}
+
 }  // namespace
 
+// The sessions, by program; the program's run function comes from the
+// suite's registry, and every program there needs a session here.
 const std::vector<Session>& sessions() {
-  static const std::vector<Session> all = {
-      {"VOLAN", run_volan, {"12"}, ProgramExit::ended, ""},
-      {"WEAVE", run_weave, placemats + Lines{"N", "0"}, ProgramExit::switched, "VOLAN"},
-      {"YARNCALC", run_yarncalc, placemats + Lines{"Y", "900", "24", "0"}, ProgramExit::switched,
-       "VOLAN"},
-      {"TREVANS", run_trevans,
-       Lines{"4", "5"} + drawdown_rows + Lines{"1", "2", "3", "111", "010", "0"},
+  static const std::vector<Session> all = with_programs({
+      {"VOLAN", {"12"}, ProgramExit::ended, ""},
+      {"WEAVE", placemats + Lines{"N", "0"}, ProgramExit::switched, "VOLAN"},
+      {"YARNCALC", placemats + Lines{"Y", "900", "24", "0"}, ProgramExit::switched, "VOLAN"},
+      {"TREVANS", Lines{"4", "5"} + drawdown_rows + Lines{"1", "2", "3", "111", "010", "0"},
        ProgramExit::switched, "VOLAN"},
-      {"TREVALST", run_trevalst, Lines{"4", "5"} + drawdown_rows + Lines{"0"},
-       ProgramExit::switched, "VOLAN"},
+      {"TREVALST", Lines{"4", "5"} + drawdown_rows + Lines{"0"}, ProgramExit::switched, "VOLAN"},
       {"DUOWEFT",
-       run_duoweft,
        {"abcba", "1", "4", "a", "N", "b", "Q", "Y", "1", "c", "N", "N", "Y", "design.img", "z",
         "Q"},
        ProgramExit::switched,
        "VOLAN"},
-      {"DUOSHOW",
-       run_duoshow,
-       {shown_design, "Y", shown_design, "N"},
-       ProgramExit::switched,
-       "VOLAN"},
-      {"LETTERDR", run_letterdr, {"ROSE", "1", "AB", "0"}, ProgramExit::switched, "VOLAN"},
-      {"DDLESSON", run_ddlesson, rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
-      {"TARKE",
-       run_tarke,
-       {"1212", "2121", "1212", "", "1", "12", "", "0"},
-       ProgramExit::switched,
-       "VOLAN"},
-  };
+      {"DUOSHOW", {shown_design, "Y", shown_design, "N"}, ProgramExit::switched, "VOLAN"},
+      {"LETTERDR", {"ROSE", "1", "AB", "0"}, ProgramExit::switched, "VOLAN"},
+      {"DDLESSON", rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
+      {"TARKE", {"1212", "2121", "1212", "", "1", "12", "", "0"}, ProgramExit::switched, "VOLAN"},
+  });
   return all;
 }
 
@@ -108,15 +91,6 @@ ScriptRun run_bounded(const Program& program, const Lines& lines, const ScriptOp
   return done.get();
 }
 
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
 std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir) {
   std::map<std::string, std::uintmax_t> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -125,18 +99,8 @@ std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir) {
 }
 
 void InScratchDir::SetUp() {
-  std::string pattern = ::testing::TempDir() + "reliability-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-  previous_ = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
-  write_file(dir_ / shown_design, design_image());
-}
-
-void InScratchDir::TearDown() {
-  if (dir_.empty()) return;  // skipped before it was made
-  std::filesystem::current_path(previous_);
-  std::filesystem::remove_all(dir_);
+  InTempFolder::SetUp();
+  if (!dir_.empty()) write_file(dir_ / shown_design, design_image());
 }
 
 std::string bin_dir() {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
+#include "console/testing/typed_lines.h"
 
 namespace volan::reliability {
 
@@ -28,15 +30,18 @@ inline constexpr bool sanitized = false;
 inline constexpr bool sanitized = false;
 #endif
 
-using Lines = std::vector<std::string>;
+using test_support::Lines;
+using test_support::operator+;
+using test_support::read_file;
+using test_support::write_file;
 
 // One program and a session of typed lines that reaches its end.
 struct Session {
   std::string name;  // the executable
-  Program run;
   Lines lines;
   ProgramExit::Kind end;  // how the whole session ends
   std::string next;       // the program it switches to at its end
+  Program run{};          // from the suite's registry
 };
 
 // A valid session of every program of the suite.
@@ -57,18 +62,14 @@ ScriptRun run_bounded(const Program& program, const Lines& lines,
 // The rows of a screen as text, trailing blanks dropped.
 inline std::string row(const Screen& s, int r) { return s.row_text(r); }
 
-std::string read_file(const std::filesystem::path& file);
-void write_file(const std::filesystem::path& file, const std::string& bytes);
 // The names in a folder, with their sizes.
 std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir);
 
 // A fresh working directory for the test's length, with the viewer's design
 // in it; typed file names are relative to it.
-class InScratchDir : public ::testing::Test {
+class InScratchDir : public test_support::InTempFolder {
  protected:
   void SetUp() override;
-  void TearDown() override;
-  std::filesystem::path dir_, previous_;
 };
 
 // A real executable of the suite, run with its input from a file and its

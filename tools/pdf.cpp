@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 #include "printout/page.h"
 #include "tools/fonts.h"
 

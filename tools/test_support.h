@@ -1,10 +1,11 @@
-// What the tools' tests share: a scratch folder, the real executables run
-// through the shell, files read whole, and the poppler readers of a PDF.
+// What the tools' tests share: the temporary folder, the real executables run
+// through the shell, and text as lines.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,16 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/temp_folder.h"
+
 namespace volan::tools::testing {
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::read_file;
+using test_support::write_file;
 
 // The folder the suite's executables are built in.
 inline std::string bin(const std::string& name) {
@@ -67,15 +64,9 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-class ScratchFolder : public ::testing::Test {
+// The shared temporary folder, with its files listed by name.
+class ScratchFolder : public test_support::InTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tools-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_))
@@ -83,7 +74,6 @@ class ScratchFolder : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::filesystem::path dir_;
 };
 
 }  // namespace volan::tools::testing

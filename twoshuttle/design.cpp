@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace volan {
+namespace volan::twoshuttle {
 
 const std::array<const char*, 16> colour_names{
     "black",     "blue",          "green",       "cyan",
@@ -44,4 +44,4 @@ bool is_design_row(float typed) {
   return typed >= 1 && typed <= design_rows && typed == std::floor(typed);
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace volan {
+namespace volan::twoshuttle {
 
 inline constexpr int design_columns = 40;
 inline constexpr int design_rows = 19;
@@ -24,10 +24,6 @@ inline constexpr int longest_repeat = 50;
 // the attribute's top bit brightens the background and all sixteen colours
 // serve as backgrounds).
 inline constexpr std::uint8_t design_display_mode = 0x08;
-// The 80-column colour text mode with blinking that the rest of the suite is
-// drawn in; the design programs set it again when they go back to the menu,
-// whose lines are longer than 40 columns.
-inline constexpr std::uint8_t menu_display_mode = 0x29;
 
 // The sixteen colour numbers as the colour dialogue lists them.
 extern const std::array<const char*, 16> colour_names;
@@ -55,4 +51,4 @@ bool colour_in_range(float typed);
 // Whether a typed row number names one of the design's rows.
 bool is_design_row(float typed);
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 
 // Design row r (from 1) of a 40-column screen as 40 marks: '#' for a full
 // block in the pattern colour, '.' for one in the background colour, '?' for
@@ -25,4 +25,4 @@ inline std::string design_row(const Screen& s, int r, int background, int patter
   return row;
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

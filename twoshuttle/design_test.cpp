@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace volan {
+namespace volan::twoshuttle {
 namespace {
 
 // The 40 design columns as a string: '#' for a column the letters colour.
@@ -105,4 +105,4 @@ TEST(Design, ColourNames) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle

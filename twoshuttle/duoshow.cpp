@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "suite/suite.h"
 #include "twoshuttle/design.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 
 void run_duoshow(Console& con) {
   con.set_text_mode(0, 1);
@@ -26,10 +27,10 @@ void run_duoshow(Console& con) {
     std::string answer;
     con.input_values("Do you wish another pattern", true, {&answer});
     if (answer != "Y") {
-      con.port_write(mode_control_port, menu_display_mode);
-      con.switch_program("VOLAN");
+      con.port_write(mode_control_port, suite::standard_display_mode);
+      con.switch_program(suite::menu_program);
     }
   }
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -2,10 +2,10 @@
 
 #include "console/console.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 
 // The viewer of saved designs: loads a screen-image file written by the
 // designer back into the colour text memory, one design after the other.
 void run_duoshow(Console& con);
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

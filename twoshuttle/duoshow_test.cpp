@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
 #include "twoshuttle/duoweft.h"
-#include "twoshuttle/temp_dir_test.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -33,7 +33,9 @@ std::string blocks(int cells) {
   return s;
 }
 
-using Viewer = InTempDir;
+using Viewer = test_support::InTempFolder;
+using test_support::read_file;
+using test_support::write_file;
 
 TEST_F(Viewer, ShowsEveryCellOfADesignAsItWasSaved) {
   ScriptRun saved = run_script(
@@ -165,9 +167,9 @@ TEST_F(Viewer, AGoodNameAfterABadOneShowsTheDesign) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle
 
-namespace volan {
+namespace volan::twoshuttle {
 namespace {
 
 TEST_F(Viewer, LeavingPutsTheDisplayBackForTheMenu) {
@@ -179,4 +181,4 @@ TEST_F(Viewer, LeavingPutsTheDisplayBackForTheMenu) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -4,9 +4,10 @@
 #include <array>
 #include <string>
 
+#include "suite/suite.h"
 #include "twoshuttle/design.h"
 
-namespace volan {
+namespace volan::twoshuttle {
 
 namespace {
 
@@ -242,8 +243,7 @@ void Designer::save_dialogue() {
 // The reason a save failed, on the rows after the listing and above the pause
 // line, so it stays in view while the weaver reads it.
 void Designer::show_save_failure(const std::string& message) {
-  const Screen& s = con_.screen();
-  int next_row = s.row + 1 + (s.column > 0 || s.pending_wrap ? 1 : 0);
+  int next_row = con_.cursor_row() + (con_.cursor_column() > 1 ? 1 : 0);
   int needed =
       std::max(1, static_cast<int>((message.size() + design_columns - 1) / design_columns));
   int first = std::max(prompt_first_row, std::min(next_row, pause_row - needed));
@@ -266,8 +266,8 @@ Designer::Next Designer::next_action() {
     if (answer == "C") return Next::colours;
     if (answer == "P") return Next::pattern;
     if (answer == "Q") {
-      con_.port_write(mode_control_port, menu_display_mode);
-      con_.switch_program("VOLAN");
+      con_.port_write(mode_control_port, suite::standard_display_mode);
+      con_.switch_program(suite::menu_program);
     }
   }
 }
@@ -314,4 +314,4 @@ void run_duoweft(Console& con) {
   }
 }
 
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -1,4 +1,6 @@
-#include "console/run.h"
+#include "suite/run.h"
 #include "twoshuttle/duoweft.h"
 
-int main(int argc, char** argv) { return volan::run_program(volan::run_duoweft, argc, argv); }
+int main(int argc, char** argv) {
+  return volan::suite::run(volan::twoshuttle::run_duoweft, argc, argv);
+}

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
+#include "console/testing/typed_lines.h"
 #include "twoshuttle/duoweft.h"
-#include "twoshuttle/temp_dir_test.h"
-#include "twoshuttle/typed_lines_test.h"
 
-namespace volan {
+namespace volan::twoshuttle {
+
+using test_support::Lines;
+using test_support::operator+;
 namespace {
 
 // ABCBA on blue with yellow rows B and AC, then no change.
@@ -51,7 +54,9 @@ std::string file_row_text(const std::string& file, int r) {
   return row;
 }
 
-using SavedDesign = InTempDir;
+using SavedDesign = test_support::InTempFolder;
+using test_support::read_file;
+using test_support::write_file;
 
 TEST_F(SavedDesign, FileIsTheHeaderAndTheScreenWithItsListing) {
   ScriptRun run = run_script(run_duoweft, two_rows + Lines{"Y", "design", "", "Q"});
@@ -159,4 +164,4 @@ TEST_F(SavedDesign, FailureAfterALongListingStaysAboveThePause) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted.h"
+#include "console/testing/scripted.h"
+#include "console/testing/typed_lines.h"
 #include "twoshuttle/design_screen_test.h"
-#include "twoshuttle/typed_lines_test.h"
 
-namespace volan {
+namespace volan::twoshuttle {
+
+using test_support::Lines;
+using test_support::operator+;
 namespace {
 
 // The threading of the example, typed in small letters, on a blue
@@ -368,9 +371,9 @@ TEST(Designer, EqualColoursLeaveTheDesignPlain) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle
 
-namespace volan {
+namespace volan::twoshuttle {
 namespace {
 
 // The menu's lines are longer than 40 columns: leaving for it puts the
@@ -384,4 +387,4 @@ TEST(Designer, QuitPutsTheDisplayBackForTheMenu) {
 }
 
 }  // namespace
-}  // namespace volan
+}  // namespace volan::twoshuttle

@@ -1,0 +1,76 @@
+#include "console/front/keys.h"
+
+namespace volan {
+
+void KeyDecoder::character(char32_t cp, std::vector<Key>& keys) {
+  bool was_cr = after_cr_;
+  after_cr_ = false;
+  switch (cp) {
+    case '\r':
+      after_cr_ = true;
+      keys.push_back({Key::enter});
+      return;
+    case '\n':
+      if (!was_cr) keys.push_back({Key::enter});  // CR LF is one Return
+      return;
+    case 0x7F:
+    case 0x08:
+      keys.push_back({Key::backspace});
+      return;
+    case 0x03:
+      keys.push_back({Key::interrupt});
+      return;
+    case 0x04:
+      keys.push_back({Key::ctrl_d});
+      return;
+    default:
+      break;
+  }
+  if (cp < 0x20) return;  // other control keys type nothing
+  keys.push_back({Key::character, unicode_to_cp437(cp)});
+}
+
+void KeyDecoder::feed(std::uint8_t b, std::vector<Key>& keys) {
+  switch (state_) {
+    case State::escape:
+      // ESC [ starts a control sequence, ESC O a function key; ESC and any
+      // other byte is an Alt-key, swallowed with it.
+      state_ = b == '[' ? State::csi : b == 'O' ? State::ss3 : State::ground;
+      return;
+    case State::csi:
+      if (b >= 0x40 && b <= 0x7E)
+        state_ = State::ground;  // the final byte
+      else if (b < 0x20 || b > 0x7E)
+        state_ = State::ground;  // broken: drop it
+      return;
+    case State::ss3:
+      state_ = State::ground;
+      return;
+    case State::ground:
+      break;
+  }
+  if (b == 0x1B && !utf8_.in_sequence()) {
+    state_ = State::escape;
+    after_cr_ = false;
+    return;
+  }
+  std::u32string cps;
+  utf8_.feed(b, cps);
+  for (char32_t cp : cps) {
+    if (cp == 0x1B) {
+      state_ = State::escape;
+      continue;
+    }
+    character(cp, keys);
+  }
+}
+
+void KeyDecoder::timeout(std::vector<Key>& keys) {
+  if (utf8_.in_sequence()) {
+    utf8_ = Utf8Decoder{};
+    keys.push_back({Key::character, '?'});
+  }
+  state_ = State::ground;
+}
+
+}  // namespace volan

@@ -1,0 +1,149 @@
+#include "console/front/plain.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/screen/cp437.h"
+#include "os/posix.h"
+
+namespace volan {
+
+namespace {
+constexpr size_t longest_kept_line = 4096;  // the rest of a longer line is dropped
+}
+
+// Output that is gone is no reason to stop: the program still runs to its end.
+void PlainFrontEnd::write_out(const std::string& s) { os::write_all(out_, s); }
+
+void PlainFrontEnd::assume_shown(const Screen& screen) {
+  for (int r = 0; r < screen_rows; ++r) {
+    std::string row = cp437_text_utf8(screen.row_text(r));
+    if (row.empty())
+      shown_[r].reset();
+    else
+      shown_[r] = row;
+  }
+  scrolls_ = screen.scrolls;
+  clears_ = screen.clears;
+  width_ = screen.width;
+}
+
+void PlainFrontEnd::follow_scrolls(const Screen& screen) {
+  if (screen.clears != clears_) {
+    // A cleared screen starts a new page: everything on it is new.
+    clears_ = screen.clears;
+    for (auto& row : shown_) row.reset();
+  }
+  std::uint64_t moved = screen.scrolls - scrolls_;
+  scrolls_ = screen.scrolls;
+  if (moved == 0) return;
+  int m = moved > static_cast<std::uint64_t>(screen_rows) ? screen_rows : static_cast<int>(moved);
+  for (int r = 0; r < screen_rows; ++r)
+    shown_[r] = r + m < screen_rows ? shown_[r + m] : std::nullopt;
+  open_row_ = open_row_ >= m ? open_row_ - m : -1;
+}
+
+// The top row is about to leave the screen: write it first if it is new.
+void PlainFrontEnd::before_scroll(const Screen& screen) {
+  follow_scrolls(screen);
+  std::string top = cp437_text_utf8(screen.row_text(0));
+  if (shown_[0] == top || (top.empty() && shown_[0])) return;
+  std::string out;
+  append_row(out, 0, top, false);
+  write_out(out);
+  shown_[0] = top;
+}
+
+// Appends row r's text: the rest of it when it continues the open row, else
+// the whole of it on a line of its own. `open` leaves the line without its end.
+void PlainFrontEnd::append_row(std::string& out, int r, const std::string& text, bool open) {
+  if (r == open_row_ && text.compare(0, open_text_.size(), open_text_) == 0) {
+    out += text.substr(open_text_.size());
+  } else {
+    if (open_row_ >= 0) out += "\n";
+    out += text;
+  }
+  open_row_ = open ? r : -1;
+  if (open)
+    open_text_ = text;
+  else
+    out += "\n";
+}
+
+// Writes every row with something new: rows with new text, the cursor's row
+// (left open, so a prompt and its answer share a line), and the empty rows
+// between them, so empty lines stand where the screen has them.
+void PlainFrontEnd::frame(const Screen& screen) {
+  follow_scrolls(screen);
+  width_ = screen.width;
+  std::array<std::string, screen_rows> now;
+  std::array<bool, screen_rows> write{};
+  int last = -1;
+  for (int r = 0; r < screen_rows; ++r) {
+    now[r] = cp437_text_utf8(screen.row_text(r));
+    bool is_new = shown_[r] != now[r];
+    if (is_new && !now[r].empty()) write[r] = true, last = r;
+    if (r == screen.row && (is_new || r != open_row_)) write[r] = true, last = std::max(last, r);
+  }
+  for (int r = 0; r < last; ++r)
+    if (!write[r] && now[r].empty() && !shown_[r]) write[r] = true;
+  std::string out;
+  for (int r = 0; r <= last; ++r) {
+    if (!write[r]) {
+      if (now[r].empty() && shown_[r] && !shown_[r]->empty()) shown_[r].reset();  // cleared
+      continue;
+    }
+    std::string text = now[r];
+    // The cursor's row keeps its blanks up to the cursor ("? " of a prompt).
+    if (r == screen.row) {
+      size_t upto = static_cast<size_t>(screen.column);
+      std::string raw = screen.row_text(r);
+      if (raw.size() < upto) text += std::string(upto - raw.size(), ' ');
+    }
+    append_row(out, r, text, r == screen.row);
+    shown_[r] = now[r];
+  }
+  write_out(out);
+}
+
+bool PlainFrontEnd::fill() {
+  pending_.clear();
+  next_ = 0;
+  if (closed_) return false;
+  std::string bytes;
+  bool any = false;
+  for (;;) {
+    char c;
+    ssize_t n = ::read(in_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      closed_ = true;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (bytes.size() < longest_kept_line) bytes.push_back(c);
+  }
+  if (!any) return false;
+  Utf8Decoder decoder;
+  std::u32string cps;
+  for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), cps);
+  if (decoder.in_sequence()) cps.push_back(0xFFFD);
+  for (char32_t cp : cps) {
+    if (cp < 0x20 || cp == 0x7F) continue;  // control characters type nothing
+    pending_.push_back(static_cast<char>(unicode_to_cp437(cp)));
+  }
+  pending_.push_back('\n');
+  return true;
+}
+
+Key PlainFrontEnd::read_key(const Screen&) {
+  if (next_ >= pending_.size() && !fill()) return {Key::end_of_input};
+  char c = pending_[next_++];
+  if (c == '\n') return {Key::enter};
+  return {Key::character, static_cast<std::uint8_t>(c)};
+}
+
+}  // namespace volan

@@ -1,0 +1,51 @@
+// The plain front end, for input or output that is no terminal: typed lines
+// are read one by one, and the screen is written as plain text lines, each
+// row once it has something new, so the output reads as a transcript.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/front/real.h"
+
+namespace volan {
+
+class PlainFrontEnd : public RealFrontEnd {
+ public:
+  PlainFrontEnd(int in_fd, int out_fd, Printer& printer, const ProgramFolder& programs)
+      : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd) {}
+  void frame(const Screen& screen) override;
+  void before_scroll(const Screen& screen) override;
+  // At a switch the screen is written as at any frame, unless the program
+  // has just changed the width (a design program going back to the menu):
+  // the old cells read in the new width would be nonsense.
+  void before_switch(const Screen& screen) override {
+    if (screen.width == width_) frame(screen);
+  }
+  Key read_key(const Screen& screen) override;
+  void line_done(const Screen& screen, std::string_view) override { frame(screen); }
+  void hand_over(Handover& h) override { h.terminal = false; }
+  // Takes over what the previous program had written, so it is not repeated.
+  void assume_shown(const Screen& screen);
+
+ private:
+  void follow_scrolls(const Screen& screen);
+  void append_row(std::string& out, int r, const std::string& text, bool open);
+  void write_out(const std::string& s);
+  bool fill();
+
+  int in_, out_;
+  // Each row as last written; empty for a row not written since it appeared.
+  std::array<std::optional<std::string>, screen_rows> shown_{};
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t clears_ = 0;
+  int width_ = 80;         // the width of the last frame written
+  int open_row_ = -1;      // a row written without its line end (a prompt)
+  std::string open_text_;  // what has been written of it
+  std::string pending_;
+  size_t next_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace volan

@@ -1,0 +1,94 @@
+#include "console/front/plain.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "suite/suite.h"
+
+namespace volan {
+namespace {
+
+// Runs a program on the plain front end with `typed` as its input and
+// returns everything it wrote.
+std::string transcript(const std::function<void(Console&)>& program, const std::string& typed) {
+  int in[2], out[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(in[1]);
+  {
+    Printer printer;
+    ProgramFolder programs("");
+    PlainFrontEnd front(in[0], out[1], printer, programs);
+    Console con(front, suite::console_policy(), Screen{}, 0);
+    try {
+      program(con);
+    } catch (const ProgramExit&) {
+    }
+  }
+  close(out[1]);
+  close(in[0]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, n);
+  close(out[0]);
+  return text;
+}
+
+TEST(PlainFrontEnd, ReadsLikeATranscript) {
+  std::string text = transcript(
+      [](Console& con) {
+        float x;
+        con.print_items({"TITLE"});
+        con.print_items({""});
+        con.input_values("FIRST", true, {&x});
+        con.print_items({""});
+        con.print_items({"AFTER AN EMPTY LINE"});
+        con.input_values("SECOND", true, {&x});
+        con.end_program();
+      },
+      "1\nabc\n2\n");
+  EXPECT_EQ(text,
+            "TITLE\n\nFIRST? 1\n\nAFTER AN EMPTY LINE\nSECOND? abc\nPLEASE TYPE A NUMBER\n"
+            "SECOND? 2\n");
+}
+
+TEST(PlainFrontEnd, NoLineIsLostToScrolling) {
+  std::string text = transcript(
+      [](Console& con) {
+        for (int i = 1; i <= 60; ++i) con.print_items({"LINE", num(static_cast<float>(i))});
+        std::string s;
+        con.input_values("", true, {&s});
+      },
+      "");
+  std::string expected;
+  for (int i = 1; i <= 60; ++i) expected += "LINE " + std::to_string(i) + "\n";
+  EXPECT_EQ(text, expected + "? ");
+}
+
+TEST(PlainFrontEnd, IdenticalAndFullRowsAreAllWritten) {
+  std::string text = transcript(
+      [](Console& con) {
+        for (int i = 0; i < 40; ++i) con.print_items({std::string(170, 'X'), semi, chr(13), semi});
+        con.end_program();
+      },
+      "");
+  std::string row = std::string(80, 'X') + "\n";
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += row + row + "XXXXXXXXXX\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST(PlainFrontEnd, TypedCharactersBecomeCodePage437) {
+  std::string got;
+  transcript([&](Console& con) { con.input_values("", true, {&got}); },
+             std::string("caf\xc3\xa9 \xe2\x82\xac\x01\x00z\r\n", 12));
+  EXPECT_EQ(got, "caf\x82 ?z");
+}
+
+}  // namespace
+}  // namespace volan

@@ -1,0 +1,36 @@
+// What the front ends that run a program for real (the terminal and the
+// plain one) share: the printer and the folder of the other programs are
+// handed in by run_program, which owns them, and the program switch asks the
+// same of every kind, so run_program never asks which kind it has.
+#pragma once
+
+#include "console/front/handover.h"
+#include "console/front/printer.h"
+#include "console/front/programs.h"
+#include "console/frontend.h"
+
+namespace volan {
+
+class RealFrontEnd : public FrontEnd {
+ public:
+  RealFrontEnd(Printer& printer, const ProgramFolder& programs)
+      : printer_(printer), programs_(programs) {}
+  bool program_exists(std::string_view name) override { return programs_.installed(name); }
+  bool printer_write(std::string_view bytes, std::string& error) override {
+    return printer_.write(bytes, error);
+  }
+  // The program switches to another one: what the next program needs of
+  // this front end goes into the handover.
+  virtual void hand_over(Handover& h) = 0;
+  // Leaving the suite, or a switch that failed: the terminal as it was,
+  // the last screen left in view.
+  virtual void leave() {}
+  // The exit status of a program stopped by Ctrl-C or a signal.
+  virtual int interrupted_status() const { return 130; }
+
+ private:
+  Printer& printer_;
+  const ProgramFolder& programs_;
+};
+
+}  // namespace volan

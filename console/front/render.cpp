@@ -1,0 +1,92 @@
+#include "console/front/render.h"
+
+#include "console/screen/cp437.h"
+
+namespace volan {
+
+int nearest_256(std::uint32_t rgb) {
+  int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+  static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  auto dist = [&](int r2, int g2, int b2) {
+    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
+  };
+  int best = 16, best_d = 1 << 30;
+  for (int i = 0; i < 216; ++i) {
+    int d = dist(levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
+    if (d < best_d) best = 16 + i, best_d = d;
+  }
+  for (int i = 0; i < 24; ++i) {
+    int v = 8 + 10 * i;
+    int d = dist(v, v, v);
+    if (d < best_d) best = 232 + i, best_d = d;
+  }
+  return best;
+}
+
+void Renderer::sgr(std::string& out, const CellStyle& s) {
+  if (style_known_ && s == style_) return;
+  // SGR: reset, then blink, foreground and background.
+  out += "\x1b[0";
+  if (s.blink) out += ";5";
+  for (int layer = 0; layer < 2; ++layer) {
+    std::uint32_t rgb = palette[layer == 0 ? s.fg : s.bg];
+    out += layer == 0 ? ";38" : ";48";
+    if (truecolor_) {
+      out += ";2;" + std::to_string(rgb >> 16 & 0xFF) + ";" + std::to_string(rgb >> 8 & 0xFF) +
+             ";" + std::to_string(rgb & 0xFF);
+    } else {
+      out += ";5;" + std::to_string(nearest_256(rgb));
+    }
+  }
+  out += "m";
+  style_ = s;
+  style_known_ = true;
+}
+
+void Renderer::assume_shown(const Screen& screen) {
+  last_ = lay_out(screen);
+  valid_ = true;
+  style_known_ = false;
+  cur_row_ = cur_col_ = -1;
+  cursor_shown_ = -1;
+}
+
+std::string Renderer::frame(const Screen& screen) {
+  std::string out;
+  CellGrid now = lay_out(screen);
+  if (!valid_) {
+    out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
+    style_known_ = false;
+    cur_row_ = cur_col_ = -1;
+  }
+  for (int r = 0; r < screen_rows; ++r) {
+    for (int c = 0; c < terminal_columns; ++c) {
+      const LaidOutCell& cell = now[r][c];
+      if (valid_ && cell == last_[r][c]) continue;
+      if (r != cur_row_ || c != cur_col_) {
+        // CUP: cursor position
+        out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
+      }
+      sgr(out, cell.style);
+      out += cp437_utf8(cell.ch);
+      cur_row_ = r;
+      cur_col_ = c + 1 < terminal_columns ? c + 1 : -1;  // past the last column: unknown
+    }
+  }
+  last_ = now;
+  valid_ = true;
+  int col = screen.width == 80 ? screen.column : 2 * screen.column;
+  if (screen.row != cur_row_ || col != cur_col_) {
+    out += "\x1b[" + std::to_string(screen.row + 1) + ";" + std::to_string(col + 1) + "H";
+    cur_row_ = screen.row;
+    cur_col_ = col;
+  }
+  int shown = screen.cursor_shown ? 1 : 0;
+  if (shown != cursor_shown_) {
+    out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor
+    cursor_shown_ = shown;
+  }
+  return out;
+}
+
+}  // namespace volan

@@ -1,0 +1,42 @@
+// Turning the screen model into terminal output: keeps the last frame sent
+// and emits only the cells that changed, moving the cursor and changing the
+// colours only where needed. A pure function of the screens it is given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/screen/layout.h"
+
+namespace volan {
+
+inline constexpr int terminal_columns = layout_columns;  // the screen's columns on the terminal
+
+// The nearest colour of the 256-colour palette (from its cube and greys).
+int nearest_256(std::uint32_t rgb);
+
+class Renderer {
+ public:
+  explicit Renderer(bool truecolor) : truecolor_(truecolor) {}
+  // The bytes that bring the terminal from the last frame to this screen.
+  std::string frame(const Screen& screen);
+  // The terminal shows something else (start, resize): redraw everything.
+  void invalidate() { valid_ = false; }
+  // The terminal already shows this screen (handed over by the program
+  // before): the next frame sends only what differs from it.
+  void assume_shown(const Screen& screen);
+
+ private:
+  void sgr(std::string& out, const CellStyle& s);
+
+  bool truecolor_;
+  bool valid_ = false;
+  CellGrid last_{};
+  CellStyle style_{};
+  bool style_known_ = false;
+  int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is, -1 unknown
+  int cursor_shown_ = -1;            // -1 unknown
+};
+
+}  // namespace volan

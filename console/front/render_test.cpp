@@ -1,0 +1,87 @@
+#include "console/front/render.h"
+
+#include <gtest/gtest.h>
+
+namespace volan {
+namespace {
+
+TEST(Renderer, UnchangedFrameWritesNothing) {
+  Renderer r(true);
+  Screen s;
+  EXPECT_FALSE(r.frame(s).empty());
+  EXPECT_EQ(r.frame(s), "");
+}
+
+TEST(Renderer, ChangedRunsOnly) {
+  Renderer r(true);
+  Screen s;
+  r.frame(s);
+  s.memory[Screen::offset(80, 5, 10)] = 'A';
+  s.memory[Screen::offset(80, 5, 11)] = 'B';
+  s.set_cursor(5, 12);
+  // One move to the run, its two characters, and the cursor is already after them.
+  EXPECT_EQ(r.frame(s), "\x1b[6;11HAB");
+  // A colour change only where it differs.
+  s.memory[Screen::offset(80, 7, 0) + 1] = 0x1E;
+  s.memory[Screen::offset(80, 7, 1) + 1] = 0x1E;
+  EXPECT_EQ(r.frame(s), "\x1b[8;1H\x1b[0;38;2;255;255;85;48;2;0;0;170m  \x1b[6;13H");
+}
+
+TEST(Renderer, FullFrameIsOneStyleRunPerColourChange) {
+  Renderer r(false);
+  Screen s;
+  std::string first = r.frame(s);
+  // Erase, one colour setting, 2000 blanks (25 rows reached by 24 moves and
+  // the first), then the cursor home and shown.
+  EXPECT_EQ(first.find("\x1b[2J"), 4u);
+  size_t sgr = 0;
+  for (size_t i = first.find("\x1b[0;"); i != std::string::npos; i = first.find("\x1b[0;", i + 1))
+    ++sgr;
+  EXPECT_EQ(sgr, 1u);
+  EXPECT_LT(first.size(), 2000u + 25 * 8 + 40);
+}
+
+TEST(Renderer, FortyColumnsTakeTwoTerminalColumns) {
+  Renderer r(true);
+  Screen s;
+  s.width = 40;
+  s.blinking = false;
+  s.clear();
+  r.frame(s);
+  s.memory[0] = full_block;
+  s.memory[1] = 0xCE;  // bright background 12 with blinking off
+  s.memory[2] = 'Q';
+  s.set_cursor(0, 2);
+  std::string out = r.frame(s);
+  // The cursor stood at home already; the blank after Q is unchanged.
+  EXPECT_EQ(out,
+            "\x1b[0;38;2;255;255;85;48;2;255;85;85m\xe2\x96\x88\xe2\x96\x88"
+            "\x1b[0;38;2;170;170;170;48;2;0;0;0mQ\x1b[1;5H");
+}
+
+TEST(Renderer, BlinkingAttributeBlinks) {
+  Renderer r(true);
+  Screen s;
+  r.frame(s);
+  s.memory[1] = 0x87;
+  EXPECT_NE(r.frame(s).find("\x1b[0;5;38"), std::string::npos);
+}
+
+TEST(Renderer, HandedOverScreenIsNotRedrawn) {
+  Renderer r(true);
+  Screen s;
+  s.memory[0] = 'M';
+  r.assume_shown(s);
+  std::string out = r.frame(s);
+  // Only the cursor is placed and shown; no cell is written again.
+  EXPECT_EQ(out, "\x1b[1;1H\x1b[?25h");
+}
+
+TEST(Palette, NearestOf256) {
+  EXPECT_EQ(nearest_256(0x000000), 16);
+  EXPECT_EQ(nearest_256(0xFFFFFF), 231);
+  EXPECT_EQ(nearest_256(0xAA0000), 124);
+}
+
+}  // namespace
+}  // namespace volan

@@ -1,0 +1,60 @@
+// The terminal front end: raw keyboard input, the screen drawn at the
+// terminal's top-left corner, and the terminal restored on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "console/front/keys.h"
+#include "console/front/real.h"
+#include "console/front/render.h"
+
+namespace volan {
+
+class TerminalFrontEnd : public RealFrontEnd {
+ public:
+  // `original` is the terminal's setting before the suite started (handed on
+  // by the program that switched here), or null to take the current one.
+  // `shown` is the screen the terminal shows already, or null.
+  TerminalFrontEnd(int in_fd, int out_fd, const termios* original, const Screen* shown,
+                   Printer& printer, const ProgramFolder& programs);
+  ~TerminalFrontEnd() override;
+
+  void frame(const Screen& screen) override;
+  // Nothing is drawn at a switch: the next program draws straight over the
+  // last frame, so no in-between screen flickers past.
+  void before_switch(const Screen&) override {}
+  // The screen of the last frame drawn, if the terminal shows one.
+  const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
+  Key read_key(const Screen& screen) override;
+  // Switching to another program: the terminal stays as it is, and the
+  // next program takes over its settings and what it shows.
+  void hand_over(Handover& h) override;
+  // Leaving the suite: the last screen stays, the shell prompt below it.
+  void leave() override { restore(); }
+  // The exit status a signal asked for (130 for Ctrl-C).
+  int interrupted_status() const override { return exit_status_; }
+
+ private:
+  void restore();
+  void write_all(const std::string& s);
+  void check_size();
+  void draw(const Screen& screen);
+
+  int in_, out_;
+  termios original_{};
+  bool has_original_ = false;
+  bool restored_ = false;
+  bool too_small_ = false;
+  int exit_status_ = 130;
+  Renderer renderer_;
+  Screen shown_;
+  bool shown_valid_ = false;
+  KeyDecoder decoder_;
+  std::vector<Key> keys_;
+  size_t next_key_ = 0;
+};
+
+}  // namespace volan

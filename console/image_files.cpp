@@ -1,0 +1,64 @@
+// Saving and loading the colour text memory as screen-image files. The
+// suite words every refusal (ConsolePolicy::image_refusal).
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/memory_map.h"
+#include "console/screen/image.h"
+#include "os/posix.h"
+
+namespace volan {
+
+ImageResult Console::refused(ImageProblem problem) const {
+  return {false, policy_.image_refusal(problem)};
+}
+
+ImageResult Console::save_screen_image(std::string_view file_name, int segment, int offset,
+                                       int length) {
+  std::string name(file_name);
+  if (name.empty()) return refused({ImageProblem::save_unnamed, name});
+  long start = color_memory_index(segment, offset);
+  if (start < 0 || length < 0 || start + length > memory_size)
+    return refused({ImageProblem::save_outside_memory, name});
+  std::string_view cells(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
+  if (int error = os::save_file(name, format_screen_image(segment, offset, cells)))
+    return refused({ImageProblem::cannot_save, name, error});
+  return {};
+}
+
+ImageResult Console::load_screen_image(std::string_view file_name, int segment, int offset) {
+  std::string name(file_name);
+  if (name.empty()) return refused({ImageProblem::load_unnamed, name});
+  os::Fd fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return refused({ImageProblem::cannot_open, name, errno});
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return refused({ImageProblem::not_an_image, name});
+  // Read no more than a header and a full memory, whatever the file holds.
+  std::string bytes;
+  if (int error = os::read_up_to(fd.get(), image_file_limit, bytes))
+    return refused({ImageProblem::cannot_read, name, error});
+  fd.close();
+  ParsedImage image = parse_screen_image(bytes);
+  switch (image.fault) {
+    case ImageFault::not_an_image:
+      return refused({ImageProblem::not_an_image, name});
+    case ImageFault::too_large:
+      return refused({ImageProblem::too_large, name});
+    case ImageFault::cut_short:
+      return refused({ImageProblem::cut_short, name});
+    case ImageFault::none:
+      break;
+  }
+  long start = color_memory_index(segment, offset);
+  if (start < 0 || start + image.header.length > memory_size)
+    return refused({ImageProblem::load_outside_memory, name});
+  std::memcpy(screen_.memory.data() + start, image.data.data(), image.data.size());
+  return {};
+}
+
+}  // namespace volan

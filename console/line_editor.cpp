@@ -1,0 +1,82 @@
+// Questions and typed lines: the prompt, the line typed and edited on the
+// screen itself, and its fields going to the program's variables.
+#include "console/console.h"
+#include "console/frontend.h"
+#include "console/screen/format.h"
+
+namespace volan {
+
+void Console::input_values(std::string_view prompt, bool question_mark,
+                           std::initializer_list<Target> targets) {
+  std::vector<FieldKind> kinds;
+  for (const Target& t : targets)
+    kinds.push_back(std::holds_alternative<float*>(t.v) ? FieldKind::number : FieldKind::text);
+  flush_printer();  // a printer message comes before the question, not inside it
+  for (;;) {
+    std::string shown(prompt);
+    if (question_mark) shown += "? ";
+    emit_screen({Text{shown}, semi});
+    std::string line = read_line();
+    Fields fields = parse_fields(line, kinds);
+    if (fields.message.empty()) {
+      size_t i = 0;
+      for (const Target& t : targets) {
+        if (auto* f = std::get_if<float*>(&t.v))
+          **f = std::get<float>(fields.values[i]);
+        else
+          *std::get<std::string*>(t.v) = std::get<std::string>(fields.values[i]);
+        ++i;
+      }
+      return;
+    }
+    show_line(fields.message);
+  }
+}
+
+// One typed line, edited on the screen itself: characters echo at the cursor,
+// Backspace erases the last one, Return ends the line.
+std::string Console::read_line() {
+  constexpr size_t longest_line = 255;
+  bool was_shown = screen_.cursor_shown;
+  screen_.cursor_shown = true;
+  std::string typed;
+  flush_printer();
+  for (;;) {
+    front_.frame(screen_);
+    Key key = front_.read_key(screen_);
+    switch (key.kind) {
+      case Key::character: {
+        if (typed.size() >= longest_line) break;
+        std::uint8_t ch = key.ch;
+        if ((keyboard_status_ & caps_lock_bit) && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+        screen_.put(ch);
+        typed.push_back(static_cast<char>(ch));
+        break;
+      }
+      case Key::backspace:
+        if (typed.empty()) break;
+        typed.pop_back();
+        screen_.back();
+        screen_.erase(screen_.row, screen_.column);
+        break;
+      case Key::enter:
+        screen_.newline();
+        screen_.cursor_shown = was_shown;
+        front_.line_done(screen_, typed);
+        return typed;
+      case Key::ctrl_d:
+        if (!typed.empty()) break;
+        [[fallthrough]];
+      case Key::end_of_input:
+        screen_.cursor_shown = was_shown;
+        front_.frame(screen_);
+        throw ProgramExit{ProgramExit::input_closed, ""};
+      case Key::interrupt:
+        screen_.cursor_shown = was_shown;
+        front_.frame(screen_);
+        throw ProgramExit{ProgramExit::interrupted, ""};
+    }
+  }
+}
+
+}  // namespace volan

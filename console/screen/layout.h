@@ -1,0 +1,38 @@
+// How the screen looks, whatever draws it: the colour display's sixteen
+// colours, and the cells of an 80-column picture of the screen. In 40-column
+// mode each cell takes two columns: a full block becomes two full blocks, any
+// other character is followed by a blank in the same colours, so designs keep
+// their proportions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/screen/screen.h"
+
+namespace volan {
+
+// The sixteen colours of the colour display, as 0xRRGGBB.
+extern const std::array<std::uint32_t, 16> palette;
+
+inline constexpr int layout_columns = 80;
+
+struct CellStyle {
+  std::uint8_t fg = 7, bg = 0;  // palette indexes
+  bool blink = false;
+  bool operator==(const CellStyle&) const = default;
+};
+
+struct LaidOutCell {
+  std::uint8_t ch = blank;  // code page 437
+  CellStyle style;
+  bool operator==(const LaidOutCell&) const = default;
+};
+
+using CellGrid = std::array<std::array<LaidOutCell, layout_columns>, screen_rows>;
+
+// The screen's 25 rows of 80 cells. With blinking on, attribute bit 7 blinks
+// and the background has eight colours; with it off, all sixteen.
+CellGrid lay_out(const Screen& screen);
+
+}  // namespace volan

@@ -1,0 +1,82 @@
+// The scripted front end: typed lines given in advance, every frame, the
+// cursor and the printer bytes captured, a switch or an end recorded instead
+// of performed. Every program runs on it in-process in the tests, with the
+// suite's console policy, and with the programs the build declares
+// (add_suite_program) as the installed ones.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/frontend.h"
+
+namespace volan {
+
+using Program = std::function<void(Console&)>;
+
+class ScriptedFrontEnd : public FrontEnd {
+ public:
+  explicit ScriptedFrontEnd(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  // Keeps the frames shown before each typed line and at a switch or end,
+  // not those between the keys of one line.
+  void frame(const Screen& screen) override {
+    if (char_ == 0) {
+      frames.push_back(screen);
+      frames.back().listener = nullptr;
+    }
+  }
+  Key read_key(const Screen& screen) override;
+  bool program_exists(std::string_view name) override;
+  bool printer_write(std::string_view bytes, std::string& error) override;
+
+  std::vector<Screen> frames;    // the screen waiting for each line, and at the end
+  std::vector<Screen> answered;  // the screen as each typed line was ended
+  std::string printer;           // every printer byte
+  // Installed: every program the build declares, but these.
+  std::set<std::string> missing_programs;
+  bool printer_fails = false;
+  size_t lines_read = 0;          // typed lines the program has taken
+  bool interrupt_at_end = false;  // Ctrl-C instead of end of input after the lines
+
+ private:
+  std::vector<std::string> lines_;
+  size_t line_ = 0, char_ = 0;
+};
+
+struct ScriptOptions {
+  Screen screen{};  // the screen the program starts on
+  std::uint8_t keyboard_status = 0;
+  bool printer_fails = false;
+  std::set<std::string> missing_programs;  // declared programs taken as not installed
+  const ConsolePolicy* policy = nullptr;   // the suite's by default
+};
+
+struct ScriptRun {
+  ProgramExit exit{ProgramExit::ended, ""};
+  Screen screen;                 // the screen when the program stopped
+  std::vector<Screen> frames;    // the screen waiting for each line, and at the end
+  std::vector<Screen> answered;  // the screen as each typed line was ended, before its Return
+  std::string printer;
+  std::uint8_t keyboard_status = 0;
+  size_t lines_read = 0;
+
+  // The final screen's 25 rows as text (code page 437 bytes), trailing blanks dropped.
+  std::vector<std::string> rows() const;
+  // Rows first..last (from 1) of the final screen.
+  std::vector<std::string> rows(int first, int last) const;
+  bool switched_to(const std::string& name) const {
+    return exit.kind == ProgramExit::switched && exit.program == name;
+  }
+};
+
+// Runs a program with the given typed lines (each without its Return).
+ScriptRun run_script(const Program& program, std::vector<std::string> lines = {},
+                     const ScriptOptions& options = {});
+
+// A screen's 25 rows as text.
+std::vector<std::string> rows_of(const Screen& screen);
+
+}  // namespace volan

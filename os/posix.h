@@ -1,0 +1,54 @@
+// The suite's one home for POSIX file I/O: a descriptor that closes itself,
+// whole writes and bounded reads that report errno instead of throwing, and
+// the atomic save every file the suite writes goes through.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace volan::os {
+
+// A file descriptor, closed when it goes out of scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  int release();
+  // Closes the descriptor held, if any, and holds `fd` instead.
+  void reset(int fd = -1);
+  // Closes it now: 0, or the errno of a failed close (a delayed write error).
+  int close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes every byte, going on after an interruption or a partial write:
+// 0, or the errno of the failure (ENOSPC for a write that took nothing).
+int write_all(int fd, std::string_view bytes);
+
+// Appends what `fd` holds to `out`, up to `limit` bytes or the end of the
+// file, whichever comes first: 0, or the errno of a failed read.
+int read_up_to(int fd, std::size_t limit, std::string& out);
+
+// Whether save_file may put the new file in place of one already there.
+enum class Existing { replace, refuse };
+
+// Saves `bytes` as `path`: written to a new file beside it, flushed to the
+// disk, then put in place in one rename, so a failed save leaves any old file
+// as it was and no reader ever sees half a file. 0, or the errno of the step
+// that failed (EEXIST when `existing` is refuse and `path` is there).
+int save_file(const std::string& path, std::string_view bytes,
+              Existing existing = Existing::replace);
+
+}  // namespace volan::os

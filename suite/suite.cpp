@@ -1,0 +1,59 @@
+#include "suite/suite.h"
+
+#include <cstring>
+#include <string>
+
+namespace volan::suite {
+
+namespace {
+
+// Messages are in the suite's capitals; a typed name is shown as typed.
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string reason(int error) { return upper(std::strerror(error)); }
+
+std::string image_refusal(const ImageProblem& p) {
+  switch (p.kind) {
+    case ImageProblem::save_unnamed:
+      return "PLEASE GIVE THE FILE A NAME";
+    case ImageProblem::save_outside_memory:
+      return "ONLY THE COLOUR TEXT MEMORY CAN BE SAVED";
+    case ImageProblem::cannot_save:
+      return "CANNOT SAVE " + p.file + ": " + reason(p.error);
+    case ImageProblem::load_unnamed:
+      return "PLEASE TYPE THE NAME OF A SAVED DESIGN";
+    case ImageProblem::cannot_open:
+      return "CANNOT OPEN " + p.file + ": " + reason(p.error);
+    case ImageProblem::not_an_image:
+      return p.file + " IS NOT A SAVED DESIGN";
+    case ImageProblem::cannot_read:
+      return "CANNOT READ " + p.file + ": " + reason(p.error);
+    case ImageProblem::too_large:
+      return p.file + " IS TOO LARGE FOR THE SCREEN MEMORY";
+    case ImageProblem::cut_short:
+      return p.file + " IS INCOMPLETE (THE FILE IS CUT SHORT)";
+    case ImageProblem::load_outside_memory:
+      return "A DESIGN CAN ONLY BE LOADED INTO THE COLOUR TEXT MEMORY";
+  }
+  return {};
+}
+
+}  // namespace
+
+const ConsolePolicy& console_policy() {
+  static const ConsolePolicy policy{
+      menu_program,
+      [](std::string_view program) {
+        return upper("THE PROGRAM " + std::string(program) +
+                     " IS NOT INSTALLED. PRESS RETURN FOR THE MENU");
+      },
+      image_refusal,
+  };
+  return policy;
+}
+
+}  // namespace volan::suite
