@@ -65,7 +65,7 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool open_input(const std::string& path, std::ifstream& in, std::string& error) {
+bool open_input(const std::string& path, std::ifstream& in, std::string& error, bool regular_only) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     error = errno_text();
@@ -73,6 +73,10 @@ bool open_input(const std::string& path, std::ifstream& in, std::string& error) 
   }
   if (S_ISDIR(st.st_mode)) {
     error = std::strerror(EISDIR);
+    return false;
+  }
+  if (regular_only && !S_ISREG(st.st_mode)) {
+    error = "not an ordinary file";
     return false;
   }
   errno = 0;

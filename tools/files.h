@@ -31,8 +31,10 @@ class OutputFile {
 };
 
 // Opens a file to read; false with `error` set ("No such file or
-// directory", "Is a directory") when it cannot be read.
-bool open_input(const std::string& path, std::ifstream& in, std::string& error);
+// directory", "Is a directory") when it cannot be read, or, with
+// `regular_only`, when it is no ordinary file (a device, a pipe).
+bool open_input(const std::string& path, std::ifstream& in, std::string& error,
+                bool regular_only = false);
 
 // The two paths name one existing file (the same device and inode).
 bool same_file(const std::string& a, const std::string& b);

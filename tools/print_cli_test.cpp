@@ -11,12 +11,9 @@ using namespace testing;
 
 class VolanPrint : public ScratchFolder {
  protected:
-  // Runs volan-print in the scratch folder; standard error kept in `err_`.
   Shell run(const std::string& arguments) {
-    Shell r = shell("cd " + dir_.string() + " && " + bin("volan-print") + " " + arguments +
-                    " 2>stderr.txt");
-    err_ = read_file(path("stderr.txt"));
-    std::filesystem::remove(path("stderr.txt"));
+    Shell r = tool("volan-print", arguments);
+    err_ = r.err;
     return r;
   }
   std::string err_;

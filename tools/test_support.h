@@ -30,6 +30,7 @@ inline std::string bin(const std::string& name) {
 struct Shell {
   int status = -1;
   std::string out;  // standard output
+  std::string err;  // standard error, where asked for
 };
 
 // Runs a command line with sh, standard output captured.
@@ -67,6 +68,13 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 // The shared temporary folder, with its files listed by name.
 class ScratchFolder : public test_support::InTempFolder {
  protected:
+  // Runs one of the tools in the folder, standard error kept.
+  Shell tool(const std::string& name, const std::string& arguments) {
+    Shell r = shell(bin(name) + " " + arguments + " 2>" + path(".stderr"));
+    r.err = read_file(path(".stderr"));
+    std::filesystem::remove(path(".stderr"));
+    return r;
+  }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_))
