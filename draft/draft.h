@@ -33,9 +33,11 @@ struct Draft {
   std::vector<Mask> threading;  // per warp thread (thread 1 first); 0 unthreaded
   std::vector<Mask> tieup;      // per treadle (treadle 1 first), the harnesses tied
   // Per pick (pick 1 first): the treadles pressed, or with a liftplan the
-  // harnesses lifted.
+  // harnesses of the pick's shed, as a treadle tied to them would make it:
+  // lifted with a rising shed; with a sinking shed they sink, the others rise.
   std::vector<Mask> picks;
-  // One per thread and one per pick, or empty when the draft has no colours.
+  // One per thread and one per pick, or empty when the draft has no colours
+  // (a file gives them a white warp and a blue weft: see wif.h).
   std::vector<Rgb> warp_colours;
   std::vector<Rgb> weft_colours;
 

@@ -14,6 +14,12 @@ namespace volan::draft {
 inline constexpr std::size_t max_wif_bytes = 4 << 20;
 inline constexpr std::size_t max_wif_line = 4096;
 
+// The colours of a draft that has none, in the files written and in the
+// drafts read from files that name none: a white warp and a blue weft (the
+// display's colour 1), so the pattern shows.
+inline constexpr Rgb default_warp_colour{255, 255, 255};
+inline constexpr Rgb default_weft_colour{0, 0, 170};
+
 // Why a file was refused: where (a line from 1, 0 for the file as a whole;
 // the section, empty outside one) and what, in capitals.
 struct Refusal {

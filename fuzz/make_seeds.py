@@ -248,9 +248,51 @@ def dialogues():
          ["5", "6", "0"])
 
 
+def wif_read():
+    t = "wif_read"
+
+    def wif(*sections, end="\r\n"):
+        return end.join(line for section in sections for line in section) + end
+
+    head = ["[WIF]", "Version=1.1", "Date=April 20, 1997", "Developers=wif@mhsoft.com",
+            "Source Program=VOLAN", "Source Version=1.0.0", "; 2024-05-01 10:30"]
+    contents = ["[CONTENTS]", "TEXT=true", "WEAVING=true", "WARP=true", "WEFT=true",
+                "COLOR PALETTE=true", "COLOR TABLE=true", "THREADING=true", "TIEUP=true",
+                "TREADLING=true"]
+    text = ["[TEXT]", "Title=Twill"]
+    weaving = ["[WEAVING]", "Shafts=4", "Treadles=4", "Rising Shed=true"]
+    warp = ["[WARP]", "Threads=8", "Units=Inches", "Color=1"]
+    weft = ["[WEFT]", "Threads=8", "Units=Inches", "Color=2"]
+    palette = ["[COLOR PALETTE]", "Entries=2", "Form=RGB", "Range=0,255"]
+    table = ["[COLOR TABLE]", "1=255,255,255", "2=0,0,170"]
+    threading = ["[THREADING]"] + ["%d=%d" % (i + 1, i % 4 + 1) for i in range(8)]
+    tieup = ["[TIEUP]", "1=1,2", "2=2,3", "3=3,4", "4=1,4"]
+    treadling = ["[TREADLING]"] + ["%d=%d" % (i + 1, i % 4 + 1) for i in range(8)]
+    liftplan = ["[LIFTPLAN]", "1=1,2", "2=2,3", "3=3,4", "4=1,4,64"]
+    write(t, "strict_twill", wif(head, contents, text, weaving, warp, weft, palette, table,
+                                 threading, tieup, treadling))
+    write(t, "liftplan_sinking", wif(head, ["[WEAVING]", "Shafts=64", "Treadles=0",
+                                            "Rising Shed=false"], threading, liftplan))
+    write(t, "tolerant", "\xef\xbb\xbf; made by hand\n" + wif(
+        ["[weaving]", "shafts = 2", "TREADLES=2", "rising shed = yes"],
+        ["[Color Table]", "1 = 999,0,0", "2=0,500,999", "3=1,2,3"],
+        ["[warp]", "threads=12", "color=1,999,0,0", "; inside"],
+        ["[WARP COLORS]", "2=2", "5=3,1,2,3"], ["[WEFT COLORS]", "1=2"],
+        ["[color palette]", "Range=0,999"],
+        ["[threading]", "1=1,3", "3=2", "20=4"], ["[TIEUP]", "1=1", "5=1,2", "6=4"],
+        ["[treadling]", "1=1,6", "2=", "4=5"], ["[PRIVATE]", "no equals here", "x=y"], end="\n"))
+    write(t, "no_table", wif(weaving, warp, weft, threading, tieup, treadling))
+    write(t, "harness_zero", wif(weaving, ["[THREADING]", "1=0"]))
+    write(t, "colour_not_in_table", wif(weaving, table, ["[WARP]", "Color=7"], threading))
+    write(t, "beyond_limits", wif(["[WEAVING]", "Shafts=65"], ["[WARP]", "Threads=10001"],
+                                  ["[THREADING]", "10001=1", "1=65"]))
+    write(t, "no_weaving", wif(threading))
+
+
 if __name__ == "__main__":
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
-                 fields, number_format, screen_image, line_editing, dialogues, printout]:
+                 fields, number_format, screen_image, line_editing, dialogues, wif_read,
+                 printout]:
         make()

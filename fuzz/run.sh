@@ -16,16 +16,18 @@ build="${FUZZ_BUILD:-$root/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 targets=(line_editing fields number_format screen_image dialogues
-         drawdown_analysis fabric_analysis letter_draft lesson_drawdown printout)
+         drawdown_analysis fabric_analysis letter_draft lesson_drawdown wif_read printout)
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 # The longest input each target is given: a whole screen image with its
-# header, a pattern of 80 rows of the longest typed line, otherwise 4 KiB.
+# header, a pattern of 80 rows of the longest typed line, a WIF file of a few
+# hundred lines, otherwise 4 KiB.
 max_len() {
   case "$1" in
     screen_image) echo 16400 ;;
     fabric_analysis) echo 20600 ;;
     dialogues) echo 8192 ;;
+    wif_read) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

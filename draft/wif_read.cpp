@@ -1,0 +1,450 @@
+// The WIF reader: takes what weaving programs write, refuses anything else
+// with the line and the reason. Every size is checked before it is used, and
+// every table grows only to a number already checked against its limit.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "draft/wif.h"
+#include "draft/wif_text.h"
+
+namespace volan::draft {
+
+namespace {
+
+using detail::trim;
+using detail::upper;
+
+// A colour table larger than every thread and pick could use is refused.
+constexpr int max_colours = max_threads + max_picks;
+
+enum class Section {
+  none,
+  other,
+  wif,
+  text,
+  weaving,
+  warp,
+  weft,
+  palette,
+  table,
+  warp_colours,
+  weft_colours,
+  threading,
+  tieup,
+  treadling,
+  liftplan
+};
+
+struct Known {
+  std::string_view name;
+  Section section;
+};
+constexpr std::array<Known, 13> known_sections = {{{"WIF", Section::wif},
+                                                   {"TEXT", Section::text},
+                                                   {"WEAVING", Section::weaving},
+                                                   {"WARP", Section::warp},
+                                                   {"WEFT", Section::weft},
+                                                   {"COLOR PALETTE", Section::palette},
+                                                   {"COLOR TABLE", Section::table},
+                                                   {"WARP COLORS", Section::warp_colours},
+                                                   {"WEFT COLORS", Section::weft_colours},
+                                                   {"THREADING", Section::threading},
+                                                   {"TIEUP", Section::tieup},
+                                                   {"TREADLING", Section::treadling},
+                                                   {"LIFTPLAN", Section::liftplan}}};
+
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// What a number counts, for its limit and for the words of a refusal.
+struct Kind {
+  const char* one;
+  const char* many;
+  int limit;
+};
+constexpr Kind harness{"HARNESS", "HARNESSES", max_harnesses};
+constexpr Kind treadle{"TREADLE", "TREADLES", max_treadles};
+constexpr Kind thread{"THREAD", "THREADS", max_threads};
+constexpr Kind pick{"PICK", "PICKS", max_picks};
+constexpr Kind colour{"COLOUR", "COLOURS", max_colours};
+
+// A number as a refusal quotes it: short, in capitals, printable.
+std::string quoted(std::string_view text) {
+  std::string q = upper(text.substr(0, 24));
+  for (char& c : q)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  if (text.size() > 24) q += "...";
+  return q;
+}
+
+// A whole number: an optional sign and digits, nothing else. Values too
+// large for any limit saturate, so the limit refuses them.
+std::optional<long long> whole(std::string_view text) {
+  text = trim(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min<long long>(value * 10 + (c - '0'), 1'000'000'000'000LL);
+  }
+  return negative ? -value : value;
+}
+
+struct ColourRef {
+  int colour = 0;  // from 1; 0 none given
+  int line = 0;
+};
+
+struct TableEntry {
+  long long channel[3] = {};
+  int line = 0;  // 0: no entry
+};
+
+class Reader {
+ public:
+  Reader() { tieup_.fill(0); }
+
+  ReadResult read(std::string_view text);
+
+ private:
+  bool refuse(std::string reason) {
+    refusal_ = {line_, section_name_, std::move(reason)};
+    return false;
+  }
+  bool line(std::string_view text);
+  bool entry(std::string_view key, std::string_view value);
+  bool index(std::string_view text, const Kind& kind, int& out);
+  bool count(std::string_view text, const Kind& kind, int& out);
+  bool mask(std::string_view text, const Kind& kind, Mask& out);
+  bool colour_ref(std::string_view value, ColourRef& out);
+  bool flag(std::string_view text, bool& out);
+  template <typename T>
+  static T& at(std::vector<T>& list, int i) {  // i already checked against its limit
+    if (static_cast<std::size_t>(i) >= list.size()) list.resize(i + 1);
+    return list[i];
+  }
+  std::optional<Draft> finish();
+  bool resolve(const ColourRef& ref, Rgb fallback, const std::string& section, Rgb& out);
+
+  Refusal refusal_;
+  int line_ = 0;
+  Section section_ = Section::none;
+  std::string section_name_;
+  bool seen_weaving_ = false, seen_threading_ = false, seen_table_ = false, seen_liftplan_ = false;
+  bool treadled_ = false;  // a [TREADLING] entry was read
+
+  Draft draft_;
+  int shafts_ = 0, treadles_ = 0, warp_threads_ = 0, weft_threads_ = 0;
+  int highest_harness_ = 0, highest_lift_harness_ = 0, highest_tie_harness_ = 0;
+  int highest_treadle_ = 0;
+  std::vector<Mask> threading_, treadling_, liftplan_;  // from thread/pick 1 at [1]
+  std::array<Mask, max_treadles + 1> tieup_;
+  ColourRef warp_colour_, weft_colour_;
+  std::vector<ColourRef> warp_colours_, weft_colours_;
+  std::vector<TableEntry> table_;
+  long long range_low_ = 0, range_high_ = 255;
+};
+
+bool Reader::index(std::string_view text, const Kind& kind, int& out) {
+  if (trim(text).empty()) return refuse(std::string("A ") + kind.one + " NUMBER IS MISSING");
+  std::optional<long long> n = whole(text);
+  if (!n)
+    return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS NOT A WHOLE NUMBER");
+  if (*n <= 0)
+    return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS NOT A " + kind.one +
+                  " NUMBER");
+  if (*n > kind.limit)
+    return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS BEYOND THE LIMIT OF " +
+                  std::to_string(kind.limit) + " " + kind.many);
+  out = static_cast<int>(*n);
+  return true;
+}
+
+bool Reader::count(std::string_view text, const Kind& kind, int& out) {
+  std::optional<long long> n = whole(text);
+  if (!n || *n < 0) return refuse(quoted(trim(text)) + " IS NOT A NUMBER OF " + kind.many);
+  if (*n > kind.limit)
+    return refuse(quoted(trim(text)) + " " + kind.many + " ARE BEYOND THE LIMIT OF " +
+                  std::to_string(kind.limit));
+  out = static_cast<int>(*n);
+  return true;
+}
+
+// "1,3, 4": harnesses or treadles, from 1. Empty entries are passed over.
+bool Reader::mask(std::string_view text, const Kind& kind, Mask& out) {
+  out = 0;
+  while (true) {
+    std::size_t comma = text.find(',');
+    std::string_view item = trim(text.substr(0, comma));
+    if (!item.empty()) {
+      int n = 0;
+      if (!index(item, kind, n)) return false;
+      out |= Mask{1} << (n - 1);
+    }
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// A colour index; of the old form "index,r,g,b" only the index counts.
+bool Reader::colour_ref(std::string_view value, ColourRef& out) {
+  std::string_view first = trim(value.substr(0, value.find(',')));
+  if (first.empty()) return true;
+  if (!index(first, colour, out.colour)) return false;
+  out.line = line_;
+  return true;
+}
+
+bool Reader::flag(std::string_view text, bool& out) {
+  for (std::string_view word : {"true", "yes", "on", "1", "false", "no", "off", "0"})
+    if (same(text, word)) {
+      out = word == "true" || word == "yes" || word == "on" || word == "1";
+      return true;
+    }
+  return refuse(quoted(text) + " IS NEITHER TRUE NOR FALSE");
+}
+
+bool Reader::line(std::string_view text) {
+  if (text.size() > max_wif_line)
+    return refuse("THE LINE IS LONGER THAN " + std::to_string(max_wif_line) + " CHARACTERS");
+  text = trim(text);
+  if (text.empty() || text[0] == ';') return true;
+  if (text[0] == '[') {
+    std::size_t close = text.find(']');
+    if (close == std::string_view::npos) return refuse("A SECTION NAME WITHOUT ]");
+    std::string_view name = trim(text.substr(1, close - 1));
+    section_ = Section::other;
+    section_name_ = quoted(name);
+    for (const Known& k : known_sections)
+      if (same(name, k.name)) {
+        section_ = k.section;
+        section_name_ = k.name;
+      }
+    seen_weaving_ |= section_ == Section::weaving;
+    seen_threading_ |= section_ == Section::threading;
+    seen_table_ |= section_ == Section::table;
+    seen_liftplan_ |= section_ == Section::liftplan;
+    return true;
+  }
+  std::size_t equals = text.find('=');
+  bool read_here = section_ != Section::none && section_ != Section::other &&
+                   section_ != Section::wif && section_ != Section::text;
+  if (equals == std::string_view::npos) return read_here ? refuse("THE LINE HAS NO =") : true;
+  return entry(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
+}
+
+bool Reader::entry(std::string_view key, std::string_view value) {
+  int n = 0;
+  switch (section_) {
+    case Section::none:
+    case Section::other:
+      return true;
+    case Section::wif:
+      if (same(key, "Source Program"))
+        draft_.program = detail::one_line(value, detail::max_program);
+      return true;
+    case Section::text:
+      if (same(key, "Title")) draft_.title = detail::one_line(value, detail::max_title);
+      return true;
+    case Section::weaving:
+      if (value.empty()) return true;
+      if (same(key, "Shafts")) return count(value, harness, shafts_);
+      if (same(key, "Treadles")) return count(value, treadle, treadles_);
+      if (same(key, "Rising Shed")) return flag(value, draft_.rising_shed);
+      return true;
+    case Section::warp:
+    case Section::weft: {
+      bool warp = section_ == Section::warp;
+      if (value.empty()) return true;
+      if (same(key, "Threads"))
+        return count(value, warp ? thread : pick, warp ? warp_threads_ : weft_threads_);
+      if (same(key, "Color")) return colour_ref(value, warp ? warp_colour_ : weft_colour_);
+      return true;
+    }
+    case Section::palette:
+      if (same(key, "Form") && !same(value, "RGB") && !value.empty())
+        return refuse("COLOURS IN THE FORM " + quoted(value) + " CANNOT BE READ, ONLY RGB");
+      if (same(key, "Range")) {
+        std::size_t comma = value.find(',');
+        std::optional<long long> low = whole(value.substr(0, comma));
+        std::optional<long long> high =
+            comma == std::string_view::npos ? std::nullopt : whole(value.substr(comma + 1));
+        if (!low || !high || *low < 0 || *high <= *low)
+          return refuse("RANGE " + quoted(value) + " IS NOT A RANGE OF COLOUR VALUES");
+        range_low_ = *low;
+        range_high_ = *high;
+      }
+      return true;
+    case Section::table: {
+      if (!index(key, colour, n)) return false;
+      TableEntry& e = at(table_, n);
+      std::string_view rest = value;
+      for (int i = 0; i < 3; ++i) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = trim(rest.substr(0, comma));
+        if (item.empty()) return refuse("A COLOUR NEEDS THREE VALUES: RED,GREEN,BLUE");
+        std::optional<long long> v = whole(item);
+        if (!v) return refuse("COLOUR VALUE " + quoted(item) + " IS NOT A WHOLE NUMBER");
+        e.channel[i] = *v;
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+      }
+      e.line = line_;
+      return true;
+    }
+    case Section::warp_colours:
+      if (!index(key, thread, n)) return false;
+      return colour_ref(value, at(warp_colours_, n));
+    case Section::weft_colours:
+      if (!index(key, pick, n)) return false;
+      return colour_ref(value, at(weft_colours_, n));
+    case Section::threading: {
+      if (!index(key, thread, n) || !mask(value, harness, at(threading_, n))) return false;
+      highest_harness_ = std::max(highest_harness_, 64 - std::countl_zero(threading_[n]));
+      return true;
+    }
+    case Section::tieup: {
+      if (!index(key, treadle, n) || !mask(value, harness, tieup_[n])) return false;
+      highest_tie_harness_ = std::max(highest_tie_harness_, 64 - std::countl_zero(tieup_[n]));
+      highest_treadle_ = std::max(highest_treadle_, n);
+      return true;
+    }
+    case Section::treadling: {
+      if (!index(key, pick, n) || !mask(value, treadle, at(treadling_, n))) return false;
+      highest_treadle_ = std::max(highest_treadle_, 64 - std::countl_zero(treadling_[n]));
+      treadled_ = true;
+      return true;
+    }
+    case Section::liftplan: {
+      if (!index(key, pick, n) || !mask(value, harness, at(liftplan_, n))) return false;
+      highest_lift_harness_ = std::max(highest_lift_harness_, 64 - std::countl_zero(liftplan_[n]));
+      return true;
+    }
+  }
+  return true;
+}
+
+// A colour named in `section` at ref.line, scaled from the palette's range
+// to 0-255. Without a colour table no colour is named and `fallback` holds.
+bool Reader::resolve(const ColourRef& ref, Rgb fallback, const std::string& section, Rgb& out) {
+  out = fallback;
+  if (!seen_table_ || ref.colour == 0) return true;
+  bool listed = ref.colour < static_cast<int>(table_.size()) && table_[ref.colour].line != 0;
+  if (!listed) {
+    refusal_ = {ref.line, section,
+                "COLOUR " + std::to_string(ref.colour) + " IS NOT IN THE COLOUR TABLE"};
+    return false;
+  }
+  const TableEntry& e = table_[ref.colour];
+  std::uint8_t rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    double scaled = static_cast<double>(e.channel[i] - range_low_) * 255.0 /
+                    static_cast<double>(range_high_ - range_low_);
+    rgb[i] = static_cast<std::uint8_t>(std::lround(scaled));
+  }
+  out = {rgb[0], rgb[1], rgb[2]};
+  return true;
+}
+
+std::optional<Draft> Reader::finish() {
+  line_ = 0;
+  section_name_.clear();
+  if (!seen_weaving_ || !seen_threading_) {
+    refuse(seen_weaving_ ? "THERE IS NO [THREADING] SECTION" : "THERE IS NO [WEAVING] SECTION");
+    return std::nullopt;
+  }
+
+  // Every colour of the table within the palette's range, used or not.
+  for (const TableEntry& e : table_)
+    for (long long v : e.channel)
+      if (e.line != 0 && (v < range_low_ || v > range_high_)) {
+        refusal_ = {e.line, "COLOR TABLE",
+                    "COLOUR VALUE " + std::to_string(v) + " IS OUTSIDE THE RANGE " +
+                        std::to_string(range_low_) + "," + std::to_string(range_high_)};
+        return std::nullopt;
+      }
+
+  // The larger count holds: a count beyond the lists leaves threads
+  // unthreaded or picks with nothing pressed, and a list beyond the count
+  // adds its own.
+  bool lift = !treadled_ && seen_liftplan_;
+  int threads = std::max<int>(warp_threads_, static_cast<int>(threading_.size()) - 1);
+  std::vector<Mask>& picks = lift ? liftplan_ : treadling_;
+  int pick_count = std::max<int>(weft_threads_, static_cast<int>(picks.size()) - 1);
+  Draft& d = draft_;
+  d.harnesses =
+      std::max({shafts_, highest_harness_, lift ? highest_lift_harness_ : highest_tie_harness_});
+  d.treadles = lift ? 0 : std::max(treadles_, highest_treadle_);
+  d.threading.assign(threads, 0);
+  for (int t = 1; t < static_cast<int>(threading_.size()); ++t) d.threading[t - 1] = threading_[t];
+  d.picks.assign(pick_count, 0);
+  for (int p = 1; p < static_cast<int>(picks.size()); ++p) d.picks[p - 1] = picks[p];
+  d.tieup.assign(tieup_.begin() + 1, tieup_.begin() + 1 + d.treadles);
+
+  // Colours listed for threads or picks beyond the draft are passed over.
+  auto side = [&](const std::string& section, const ColourRef& fallback_ref, Rgb fallback,
+                  const std::vector<ColourRef>& refs, int count, std::vector<Rgb>& out) {
+    Rgb base;
+    if (!resolve(fallback_ref, fallback, section, base)) return false;
+    out.assign(count, base);
+    for (int i = 1; i < static_cast<int>(refs.size()) && i <= count; ++i)
+      if (!resolve(refs[i], base, section + " COLORS", out[i - 1])) return false;
+    return true;
+  };
+  if (!side("WARP", warp_colour_, default_warp_colour, warp_colours_, threads, d.warp_colours) ||
+      !side("WEFT", weft_colour_, default_weft_colour, weft_colours_, pick_count, d.weft_colours))
+    return std::nullopt;
+  return std::move(d);
+}
+
+ReadResult Reader::read(std::string_view text) {
+  if (text.size() > max_wif_bytes)
+    return {std::nullopt,
+            {0, "", "THE FILE IS LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB"}};
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty()) {
+    ++line_;
+    std::size_t end = text.find('\n');
+    std::string_view one = text.substr(0, end);
+    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
+    if (!line(one)) return {std::nullopt, refusal_};
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  std::optional<Draft> d = finish();
+  if (!d) return {std::nullopt, refusal_};
+  return {std::move(d), {}};
+}
+
+}  // namespace
+
+std::string describe(const Refusal& refusal, std::string_view file_name) {
+  std::string s(file_name);
+  s += ": ";
+  if (refusal.line > 0) s += "LINE " + std::to_string(refusal.line);
+  if (!refusal.section.empty()) s += (refusal.line > 0 ? " [" : "[") + refusal.section + "]";
+  if (refusal.line > 0 || !refusal.section.empty()) s += ": ";
+  return s + refusal.reason;
+}
+
+ReadResult parse_wif(std::string_view text) { return Reader().read(text); }
+
+}  // namespace volan::draft

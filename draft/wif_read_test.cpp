@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draft/wif.h"
+
+namespace volan::draft {
+namespace {
+
+// A four-harness twill as a weaving program writes it, one entry a line.
+const char* const base_lines[] = {
+    "[WIF]",        // 1
+    "Version=1.1",  // 2
+    "Source Program=Weaver",
+    "[CONTENTS]",  // 4
+    "WEAVING=true",
+    "THREADING=true",
+    "[TEXT]",  // 7
+    "Title=Base",
+    "[WEAVING]",         // 9
+    "Shafts=4",          // 10
+    "Treadles=4",        // 11
+    "Rising Shed=true",  // 12
+    "[WARP]",            // 13
+    "Threads=4",         // 14
+    "Color=1",           // 15
+    "[WEFT]",            // 16
+    "Threads=4",         // 17
+    "Color=2",           // 18
+    "[COLOR PALETTE]",   // 19
+    "Form=RGB",          // 20
+    "Range=0,255",       // 21
+    "[COLOR TABLE]",     // 22
+    "1=255,0,0",         // 23
+    "2=0,0,255",         // 24
+    "[THREADING]",       // 25
+    "1=1",               // 26
+    "2=2",               // 27
+    "3=3",               // 28
+    "4=4",               // 29
+    "[TIEUP]",           // 30
+    "1=1,2",             // 31
+    "2=2,3",             // 32
+    "3=3,4",             // 33
+    "4=1,4",             // 34
+    "[TREADLING]",       // 35
+    "1=1",               // 36
+    "2=2",               // 37
+    "3=3",               // 38
+    "4=4",               // 39
+};
+constexpr int base_size = sizeof base_lines / sizeof base_lines[0];
+
+// The base file with lines from..to (from 1) replaced by `text` (nothing:
+// the lines go).
+struct Edit {
+  int from, to;
+  std::string text;
+};
+std::string base_with(std::vector<Edit> edits = {}) {
+  std::string out;
+  for (int n = 1; n <= base_size; ++n) {
+    bool done = false;
+    for (const Edit& e : edits) {
+      if (n < e.from || n > e.to) continue;
+      if (n == e.from && !e.text.empty()) out += e.text + "\n";
+      done = true;
+    }
+    if (!done) out += std::string(base_lines[n - 1]) + "\n";
+  }
+  return out;
+}
+Edit line(int n, std::string text) { return {n, n, std::move(text)}; }
+
+Draft base() {
+  Draft d;
+  d.title = "Base";
+  d.program = "Weaver";
+  d.harnesses = 4;
+  d.treadles = 4;
+  d.threading = {0b0001, 0b0010, 0b0100, 0b1000};
+  d.tieup = {0b0011, 0b0110, 0b1100, 0b1001};
+  d.picks = {0b0001, 0b0010, 0b0100, 0b1000};
+  d.warp_colours.assign(4, Rgb{255, 0, 0});
+  d.weft_colours.assign(4, Rgb{0, 0, 255});
+  return d;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string shown(const Draft& d) {
+  std::ostringstream s;
+  s << "harnesses " << d.harnesses << " treadles " << d.treadles << " rising " << d.rising_shed
+    << " title '" << d.title << "' program '" << d.program << "'\nthreading";
+  for (Mask m : d.threading) s << ' ' << m;
+  s << "\ntieup";
+  for (Mask m : d.tieup) s << ' ' << m;
+  s << "\npicks";
+  for (Mask m : d.picks) s << ' ' << m;
+  s << "\nwarp";
+  for (Rgb c : d.warp_colours) s << ' ' << +c.r << ',' << +c.g << ',' << +c.b;
+  s << "\nweft";
+  for (Rgb c : d.weft_colours) s << ' ' << +c.r << ',' << +c.g << ',' << +c.b;
+  return s.str();
+}
+
+struct Variant {
+  const char* what;
+  std::string text;
+  std::function<void(Draft&)> differs = [](Draft&) {};  // how the draft read differs from base()
+};
+
+TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
+  std::string sections_reversed;
+  {
+    std::string text = base_with();
+    std::vector<std::string> sections;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t next = text.find("\n[", at + 1);
+      next = next == std::string::npos ? text.size() : next + 1;
+      sections.push_back(text.substr(at, next - at));
+      at = next;
+    }
+    for (auto s = sections.rbegin(); s != sections.rend(); ++s) sections_reversed += *s;
+  }
+  const Variant variants[] = {
+      {"the base file", base_with()},
+      {"section and key names in any case",
+       replaced(replaced(replaced(replaced(base_with(), "[WEAVING]", "[weaving]"), "Rising Shed",
+                                  "RISING shed"),
+                         "[COLOR TABLE]", "[Color Table]"),
+                "Threads=", "threads=")},
+      {"blanks around =", replaced(base_with(), "=", " \t= ")},
+      {"comment lines, inside sections too",
+       "; made by hand\n" + replaced(base_with(), "\n[", "\n;[NOT A SECTION]\n  ; indented\n[")},
+      {"CR LF line ends", replaced(base_with(), "\n", "\r\n")},
+      {"no line end after the last line", base_with().substr(0, base_with().size() - 1)},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + base_with()},
+      {"[CONTENTS] values as 1", base_with({line(5, "WEAVING=1"), line(6, "THREADING=yes")})},
+      {"Rising Shed as yes", base_with({line(12, "Rising Shed=yes")})},
+      {"Rising Shed as on", base_with({line(12, "Rising Shed=ON")})},
+      {"Rising Shed as 1", base_with({line(12, "Rising Shed=1")})},
+      {"Rising Shed as True", base_with({line(12, "Rising Shed=True")})},
+      {"no Rising Shed: rising", base_with({line(12, "")})},
+      {"a threading longer than the thread count", base_with({line(14, "Threads=2")})},
+      {"no thread counts at all", base_with({line(14, ""), line(17, "")})},
+      {"colour range 0-999",
+       base_with({line(21, "Range=0,999"), line(23, "1=999,0,0"), line(24, "2=0,0,999")})},
+      {"colour range 0-65535",
+       base_with({line(21, "Range=0,65535"), line(23, "1=65535,0,0"), line(24, "2=0,0,65535")})},
+      {"every warp thread listed in [WARP COLORS]",
+       base_with({line(15, "Color=2"),
+                  line(22, "[WARP COLORS]\n1=1\n2=1\n3=1\n4=1\n[COLOR TABLE]")})},
+      {"[WARP COLORS] in the old form index,r,g,b",
+       base_with({line(15, "Color=2"),
+                  line(22,
+                       "[WARP COLORS]\n1=1,255,0,0\n2=1,255,0,0\n3=1\n4=1,9,9,9\n"
+                       "[COLOR TABLE]")})},
+      {"[WARP] Color in the old form", base_with({line(15, "Color=1,255,0,0")})},
+      {"sections in reverse order", sections_reversed},
+      {"empty sections",
+       base_with({line(6, "THREADING=true\nNOTES=true\n[NOTES]\n[WARP COLORS]")})},
+      {"[COLOR PALETTE] after the table",
+       base_with({{19, 21, ""}, line(25, "[COLOR PALETTE]\nRange=0,255\n[THREADING]")})},
+      {"[COLOR PALETTE] without Form", base_with({line(20, "")})},
+      {"no [COLOR PALETTE]: range 0-255", base_with({{19, 21, ""}})},
+      {"Shafts and Treadles smaller than the lists use",
+       base_with({line(10, "Shafts=2"), line(11, "Treadles=0")})},
+      {"unknown sections and keys",
+       base_with({line(13, "[PRIVATE WEAVER 7]\nanything at all\n;\nx=[y]\n[WARP]\nSpacing=0.1\n"
+                           "Units=Centimeters\nSymbol=|")})},
+      {"empty entries and empty values",
+       base_with({line(31, "1=1,,2,"), line(14, "Threads="), line(18, "Color=2"),
+                  line(39, "4=4\n[WEFT COLORS]\n2=")})},
+      {"a later entry replaces an earlier one", base_with({line(26, "1=3\n1=1")})},
+      {"several harnesses on one thread, several treadles on one pick",
+       base_with({line(27, "2=2,4"), line(39, "4=1,3")}),
+       [](Draft& d) {
+         d.threading[1] = 0b1010;
+         d.picks[3] = 0b0101;
+       }},
+      {"a thread count larger than the threading: unthreaded threads",
+       base_with({line(14, "Threads=6")}),
+       [](Draft& d) {
+         d.threading.resize(6);
+         d.warp_colours.resize(6, Rgb{255, 0, 0});
+       }},
+      {"a thread left out of the threading", base_with({line(28, "")}),
+       [](Draft& d) { d.threading[2] = 0; }},
+      {"a weft count larger than the treadling", base_with({line(17, "Threads=5")}),
+       [](Draft& d) {
+         d.picks.push_back(0);
+         d.weft_colours.push_back(Rgb{0, 0, 255});
+       }},
+      {"a six-treadle tie-up for a four-treadle draft",
+       base_with({line(34, "4=1,4\n5=1\n6=2,4")}),
+       [](Draft& d) {
+         d.treadles = 6;
+         d.tieup.push_back(0b0001);
+         d.tieup.push_back(0b1010);
+       }},
+      {"a tie-up beyond Shafts", base_with({line(34, "4=1,6")}),
+       [](Draft& d) {
+         d.harnesses = 6;
+         d.tieup[3] = 0b100001;
+       }},
+      {"sinking shed", base_with({line(12, "Rising Shed=false")}),
+       [](Draft& d) { d.rising_shed = false; }},
+      {"sinking shed as no", base_with({line(12, "rising shed = no")}),
+       [](Draft& d) { d.rising_shed = false; }},
+      {"sinking shed as off and 0", base_with({line(12, "Rising Shed=off\nRising Shed=0")}),
+       [](Draft& d) { d.rising_shed = false; }},
+      {"a liftplan",
+       base_with({line(11, "Treadles=0"), {30, 39, "[LIFTPLAN]\n1=1,2\n2=2,3\n3=3,4\n4=1,4"}}),
+       [](Draft& d) {
+         d.treadles = 0;
+         d.tieup.clear();
+         d.picks = {0b0011, 0b0110, 0b1100, 0b1001};
+       }},
+      {"a liftplan beside an empty tie-up",
+       base_with({{31, 39, "[LIFTPLAN]\n1=1,2\n2=2,3\n3=3,4\n4=1,5"}}),
+       [](Draft& d) {
+         d.harnesses = 5;
+         d.treadles = 0;
+         d.tieup.clear();
+         d.picks = {0b0011, 0b0110, 0b1100, 0b10001};
+       }},
+      {"a treadling beside a liftplan: the treadling holds",
+       base_with({line(39, "4=4\n[LIFTPLAN]\n1=1,2,3")})},
+      {"sparse [WARP COLORS]: the others take [WARP] Color",
+       base_with({line(22, "[WARP COLORS]\n3=2\n[COLOR TABLE]")}),
+       [](Draft& d) { d.warp_colours[2] = Rgb{0, 0, 255}; }},
+      {"sparse [WEFT COLORS], one beyond the picks",
+       base_with({line(22, "[WEFT COLORS]\n1=1\n9=3\n[COLOR TABLE]")}),
+       [](Draft& d) { d.weft_colours[0] = Rgb{255, 0, 0}; }},
+      {"colours scaled from 0-999",
+       base_with({line(21, "Range=0,999"), line(23, "1=500,1,998")}),
+       [](Draft& d) {
+         d.warp_colours.assign(4, Rgb{128, 0, 255});
+         d.weft_colours.assign(4, Rgb{0, 0, 65});
+       }},
+      {"a range that does not start at 0",
+       base_with({line(21, "Range=100,355"), line(23, "1=355,100,227"), line(24, "2=100,100,355")}),
+       [](Draft& d) { d.warp_colours.assign(4, Rgb{255, 0, 127}); }},
+      {"no [COLOR TABLE]: a white warp and a blue weft", base_with({{22, 24, ""}}),
+       [](Draft& d) {
+         d.warp_colours.assign(4, Rgb{255, 255, 255});
+         d.weft_colours.assign(4, Rgb{0, 0, 170});
+       }},
+      {"no colours named: a white warp and a blue weft", base_with({line(15, ""), line(18, "")}),
+       [](Draft& d) {
+         d.warp_colours.assign(4, Rgb{255, 255, 255});
+         d.weft_colours.assign(4, Rgb{0, 0, 170});
+       }},
+      {"a title with a tab, blanks around it",
+       base_with({line(8, "Title=  Rosepath\tfor a table runner  ")}),
+       [](Draft& d) { d.title = "Rosepath for a table runner"; }},
+      {"no title, no program", base_with({line(3, ""), line(8, "")}),
+       [](Draft& d) { d.title = d.program = ""; }},
+      {"an empty threading: the draft has no threads",
+       base_with({{14, 15, ""}, {26, 29, ""}}),
+       [](Draft& d) {
+         d.threading.clear();
+         d.warp_colours.clear();
+       }},
+  };
+  for (const Variant& v : variants) {
+    ReadResult r = parse_wif(v.text);
+    ASSERT_TRUE(r.draft) << v.what << ": " << describe(r.refusal, "f.wif");
+    Draft want = base();
+    v.differs(want);
+    EXPECT_EQ(shown(*r.draft), shown(want)) << v.what;
+    EXPECT_TRUE(*r.draft == want) << v.what;
+  }
+}
+
+struct Broken {
+  const char* what;
+  std::string text;
+  const char* refusal;  // as describe() gives it for "f.wif"
+};
+
+TEST(ParseWif, RefusesWithTheLineAndTheReason) {
+  std::string long_value(4096 - 6, 'x');
+  const Broken cases[] = {
+      {"no [WEAVING]", base_with({{9, 12, ""}}), "f.wif: THERE IS NO [WEAVING] SECTION"},
+      {"no threading", base_with({{25, 29, ""}}), "f.wif: THERE IS NO [THREADING] SECTION"},
+      {"an empty file", "", "f.wif: THERE IS NO [WEAVING] SECTION"},
+      {"a harness that is not a whole number", base_with({line(27, "2=1.5")}),
+       "f.wif: LINE 27 [THREADING]: HARNESS 1.5 IS NOT A WHOLE NUMBER"},
+      {"a harness 0", base_with({line(27, "2=0")}),
+       "f.wif: LINE 27 [THREADING]: HARNESS 0 IS NOT A HARNESS NUMBER"},
+      {"a negative harness in a list", base_with({line(31, "1=1,-2")}),
+       "f.wif: LINE 31 [TIEUP]: HARNESS -2 IS NOT A HARNESS NUMBER"},
+      {"a thread 0", base_with({line(26, "0=1")}),
+       "f.wif: LINE 26 [THREADING]: THREAD 0 IS NOT A THREAD NUMBER"},
+      {"a thread that is a word", base_with({line(26, "first=1")}),
+       "f.wif: LINE 26 [THREADING]: THREAD FIRST IS NOT A WHOLE NUMBER"},
+      {"a treadle 0 in the tie-up", base_with({line(31, "0=1,2")}),
+       "f.wif: LINE 31 [TIEUP]: TREADLE 0 IS NOT A TREADLE NUMBER"},
+      {"a negative treadle pressed", base_with({line(38, "3=-1")}),
+       "f.wif: LINE 38 [TREADLING]: TREADLE -1 IS NOT A TREADLE NUMBER"},
+      {"a pick 0", base_with({line(36, "0=1")}),
+       "f.wif: LINE 36 [TREADLING]: PICK 0 IS NOT A PICK NUMBER"},
+      {"a colour 0", base_with({line(15, "Color=0")}),
+       "f.wif: LINE 15 [WARP]: COLOUR 0 IS NOT A COLOUR NUMBER"},
+      {"a colour in the table that is not a whole number", base_with({line(23, "1=255,0.5,0")}),
+       "f.wif: LINE 23 [COLOR TABLE]: COLOUR VALUE 0.5 IS NOT A WHOLE NUMBER"},
+      {"a colour of two values", base_with({line(23, "1=255,0")}),
+       "f.wif: LINE 23 [COLOR TABLE]: A COLOUR NEEDS THREE VALUES: RED,GREEN,BLUE"},
+      {"a colour no thread uses beyond the range", base_with({line(24, "2=0,0,255\n3=0,0,300")}),
+       "f.wif: LINE 25 [COLOR TABLE]: COLOUR VALUE 300 IS OUTSIDE THE RANGE 0,255"},
+      {"a thread number missing", base_with({line(27, " = 2")}),
+       "f.wif: LINE 27 [THREADING]: A THREAD NUMBER IS MISSING"},
+      {"a colour value beyond the range", base_with({line(24, "2=0,0,256")}),
+       "f.wif: LINE 24 [COLOR TABLE]: COLOUR VALUE 256 IS OUTSIDE THE RANGE 0,255"},
+      {"a negative colour value", base_with({line(24, "2=0,-1,0")}),
+       "f.wif: LINE 24 [COLOR TABLE]: COLOUR VALUE -1 IS OUTSIDE THE RANGE 0,255"},
+      {"[WARP] Color not in the table", base_with({line(15, "Color=3")}),
+       "f.wif: LINE 15 [WARP]: COLOUR 3 IS NOT IN THE COLOUR TABLE"},
+      {"[WEFT COLORS] naming a colour not in the table",
+       base_with({line(22, "[WEFT COLORS]\n2=7\n[COLOR TABLE]")}),
+       "f.wif: LINE 23 [WEFT COLORS]: COLOUR 7 IS NOT IN THE COLOUR TABLE"},
+      {"an empty table", base_with({{23, 24, ""}}),
+       "f.wif: LINE 15 [WARP]: COLOUR 1 IS NOT IN THE COLOUR TABLE"},
+      {"a colour beyond any table", base_with({line(23, "20001=1,2,3")}),
+       "f.wif: LINE 23 [COLOR TABLE]: COLOUR 20001 IS BEYOND THE LIMIT OF 20000 COLOURS"},
+      {"harness 65", base_with({line(29, "4=65")}),
+       "f.wif: LINE 29 [THREADING]: HARNESS 65 IS BEYOND THE LIMIT OF 64 HARNESSES"},
+      {"65 shafts", base_with({line(10, "Shafts=65")}),
+       "f.wif: LINE 10 [WEAVING]: 65 HARNESSES ARE BEYOND THE LIMIT OF 64"},
+      {"65 treadles", base_with({line(11, "Treadles=65")}),
+       "f.wif: LINE 11 [WEAVING]: 65 TREADLES ARE BEYOND THE LIMIT OF 64"},
+      {"treadle 65 in the tie-up", base_with({line(34, "65=1")}),
+       "f.wif: LINE 34 [TIEUP]: TREADLE 65 IS BEYOND THE LIMIT OF 64 TREADLES"},
+      {"treadle 65 pressed", base_with({line(39, "4=65")}),
+       "f.wif: LINE 39 [TREADLING]: TREADLE 65 IS BEYOND THE LIMIT OF 64 TREADLES"},
+      {"10,001 warp threads", base_with({line(14, "Threads=10001")}),
+       "f.wif: LINE 14 [WARP]: 10001 THREADS ARE BEYOND THE LIMIT OF 10000"},
+      {"thread 10,001", base_with({line(29, "10001=4")}),
+       "f.wif: LINE 29 [THREADING]: THREAD 10001 IS BEYOND THE LIMIT OF 10000 THREADS"},
+      {"10,001 picks", base_with({line(17, "Threads=10001")}),
+       "f.wif: LINE 17 [WEFT]: 10001 PICKS ARE BEYOND THE LIMIT OF 10000"},
+      {"pick 10,001", base_with({line(39, "10001=4")}),
+       "f.wif: LINE 39 [TREADLING]: PICK 10001 IS BEYOND THE LIMIT OF 10000 PICKS"},
+      {"lifted pick 10,001", base_with({{30, 39, "[LIFTPLAN]\n1=1\n10001=4"}}),
+       "f.wif: LINE 32 [LIFTPLAN]: PICK 10001 IS BEYOND THE LIMIT OF 10000 PICKS"},
+      {"a thread number of thirty digits",
+       base_with({line(29, "999999999999999999999999999999=4")}),
+       "f.wif: LINE 29 [THREADING]: THREAD 999999999999999999999999... IS BEYOND THE LIMIT OF "
+       "10000 THREADS"},
+      {"a negative count", base_with({line(14, "Threads=-4")}),
+       "f.wif: LINE 14 [WARP]: -4 IS NOT A NUMBER OF THREADS"},
+      {"a count that is not a whole number", base_with({line(10, "Shafts=four")}),
+       "f.wif: LINE 10 [WEAVING]: FOUR IS NOT A NUMBER OF HARNESSES"},
+      {"a shed neither rising nor sinking", base_with({line(12, "Rising Shed=maybe")}),
+       "f.wif: LINE 12 [WEAVING]: MAYBE IS NEITHER TRUE NOR FALSE"},
+      {"colours not in RGB", base_with({line(20, "Form=HSV")}),
+       "f.wif: LINE 20 [COLOR PALETTE]: COLOURS IN THE FORM HSV CANNOT BE READ, ONLY RGB"},
+      {"an empty range", base_with({line(21, "Range=5,5")}),
+       "f.wif: LINE 21 [COLOR PALETTE]: RANGE 5,5 IS NOT A RANGE OF COLOUR VALUES"},
+      {"a range of one number", base_with({line(21, "Range=255")}),
+       "f.wif: LINE 21 [COLOR PALETTE]: RANGE 255 IS NOT A RANGE OF COLOUR VALUES"},
+      {"a line without = in the threading", base_with({line(28, "3 3")}),
+       "f.wif: LINE 28 [THREADING]: THE LINE HAS NO ="},
+      {"a section name without ]", base_with({line(30, "[TIEUP")}),
+       "f.wif: LINE 30 [THREADING]: A SECTION NAME WITHOUT ]"},
+      {"a line over 4096 characters", base_with({line(8, "Title=" + long_value + "y")}),
+       "f.wif: LINE 8 [TEXT]: THE LINE IS LONGER THAN 4096 CHARACTERS"},
+      {"a file over 4 MB", base_with() + std::string(max_wif_bytes - base_with().size() + 1, '\n'),
+       "f.wif: THE FILE IS LARGER THAN 4 MB"},
+  };
+  for (const Broken& b : cases) {
+    ReadResult r = parse_wif(b.text);
+    EXPECT_FALSE(r.draft) << b.what;
+    EXPECT_EQ(describe(r.refusal, "f.wif"), b.refusal) << b.what;
+  }
+}
+
+TEST(ParseWif, TakesALineAndAFileJustWithinTheLimits) {
+  std::string title(4096 - 6, 'x');
+  ReadResult r = parse_wif(base_with({line(8, "Title=" + title)}));
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
+  EXPECT_EQ(r.draft->title, title);
+  EXPECT_TRUE(parse_wif(base_with({line(8, "Title=" + title + "\r")})).draft);
+
+  std::string text = base_with();
+  std::string comment = ";" + std::string(4000, 'c') + "\n";
+  while (text.size() + comment.size() <= max_wif_bytes) text += comment;
+  text += std::string(max_wif_bytes - text.size(), '\n');
+  ASSERT_EQ(text.size(), max_wif_bytes);
+  EXPECT_TRUE(parse_wif(text).draft);
+}
+
+TEST(Describe, NamesTheFileTheLineAndTheSection) {
+  struct Case {
+    Refusal refusal;
+    const char* expected;
+  } cases[] = {
+      {{12, "THREADING", "HARNESS 0 IS NOT A HARNESS NUMBER"},
+       "twill.wif: LINE 12 [THREADING]: HARNESS 0 IS NOT A HARNESS NUMBER"},
+      {{3, "", "A SECTION NAME WITHOUT ]"}, "twill.wif: LINE 3: A SECTION NAME WITHOUT ]"},
+      {{0, "", "THERE IS NO [WEAVING] SECTION"}, "twill.wif: THERE IS NO [WEAVING] SECTION"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describe(c.refusal, "twill.wif"), c.expected);
+}
+
+}  // namespace
+}  // namespace volan::draft
