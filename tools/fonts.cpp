@@ -36,4 +36,9 @@ cairo_font_face_t* monospace_face(bool bold, std::string& error) {
   return face;
 }
 
+void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 }  // namespace volan::tools

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tools/fonts.h"
 #include "tools/test_support.h"
 
 namespace volan::tools {
@@ -195,6 +196,13 @@ TEST_F(PrintPdf, OtherPrinterCommandsPrintNothingAndAreCounted) {
   EXPECT_EQ(result_.other_escapes, 2);
   EXPECT_EQ(page_text(file, 1), Lines{"ABCD"});
 }
+
+// cairo's and fontconfig's caches let go once every test has drawn.
+class ReleaseFonts : public ::testing::Environment {
+ public:
+  void TearDown() override { release_fonts(); }
+};
+const auto* const release_fonts_at_the_end = ::testing::AddGlobalTestEnvironment(new ReleaseFonts);
 
 }  // namespace
 }  // namespace volan::tools

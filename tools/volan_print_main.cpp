@@ -6,6 +6,7 @@
 
 #include "tools/cli.h"
 #include "tools/files.h"
+#include "tools/fonts.h"
 #include "tools/pdf.h"
 
 using namespace volan::tools;
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   PaperSize size = paper == "a4" ? PaperSize::a4 : PaperSize::letter;
 
   PrintResult result;
+  struct Release {
+    ~Release() { release_fonts(); }
+  } release;
   if (output.empty()) {
     result = print_pdf(in, std::cout, size);
     std::cout.flush();
