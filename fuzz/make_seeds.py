@@ -214,7 +214,7 @@ def dialogues():
         write(t, name, bytes([names.index(program) | start]) + "\n".join(typed).encode("latin-1"))
 
     seed("volan_to_yarncalc", "VOLAN", ["2"])
-    seed("volan_missing_program", "VOLAN", ["5", ""])
+    seed("volan_missing_program", "VOLAN", ["11", ""])
     seed("volan_bad_then_end", "VOLAN", ["ABC", "2.5", "12"])
     placemats = ["PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6", "10", "10", "2", "21",
                  "3.5", "10", "24", "4", "1708", "24", "1500", "20", "18"]
@@ -246,6 +246,12 @@ def dialogues():
     seed("ddlesson_rosepath", "DDLESSON", threading + tie_up + treadling + ["1"] + threading +
          ["1", "1,1", "0,0", "3.0,3", "9,9", "1e38,-1e38"] + ["0", "7", "20", "21", "-1", "2.5"] * 2 +
          ["5", "6", "0"])
+    seed("dalwick_files", "DALWICK", ["MISSING", "CUT.WIF", "DRAFT.WIF", "R", "R", "D", "D", "L", "U",
+                                       "p", "S", "COPY.WIF", "S", "DRAFT.WIF", "x", "N", "S",
+                                       "DRAFT.WIF", "Y", "q", "1", "COPY.WIF", "Q", "0"])
+    seed("dalwick_typed", "DALWICK", ["", "0", "33", "2.5", "4", "4", "", "1,2,3,4,5", "1,,2",
+                                       "1,2,3,4", "4,3,2,1", "", "1,2", "", "3,4", "9", "1,4",
+                                       "A", "1,2,3,4", "", "D", "X", "Q", "0"], printer_fails)
 
 
 def wif_read():

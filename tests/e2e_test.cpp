@@ -52,6 +52,8 @@ class Terminal {
     shell("rm -rf " + dir_);
   }
   std::string screen() { return shell("tmux -L " + name_ + " capture-pane -p"); }
+  // The working directory the program runs in.
+  const std::string& dir() const { return dir_; }
   std::string row(int r) {
     std::string s = screen();
     size_t at = 0;
@@ -168,14 +170,50 @@ TEST(EndToEnd, SignalsWhileTypingRestoreTheTerminal) {
 TEST(EndToEnd, SwitchToAnAbsentProgramComesBackToTheMenu) {
   Terminal t(volan());
   ASSERT_TRUE(t.shows("NUMBER?"));
-  t.keys("5 Enter");
-  ASSERT_TRUE(t.shows("DALWICK IS NOT INSTALLED")) << t.screen();
+  t.keys("1 1 Enter");
+  ASSERT_TRUE(t.shows("BLENDER IS NOT INSTALLED")) << t.screen();
   t.keys("Enter");
   // The menu again, in a new process that took over the screen.
-  for (int i = 0; i < 250 && t.screen().find("DALWICK IS NOT") != std::string::npos; ++i)
+  for (int i = 0; i < 250 && t.screen().find("BLENDER IS NOT") != std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(t.screen().find("DALWICK IS NOT"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("BLENDER IS NOT"), std::string::npos) << t.screen();
   EXPECT_EQ(t.row(20), "ENTER YOUR SELECTED NUMBER?");
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+// A draft from another weaving program, opened from the menu: its cloth on
+// the screen, a move, and back to the menu.
+TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
+  Terminal t(volan());
+  std::ofstream(t.dir() + "/ROSE.WIF", std::ios::binary)
+      << "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+         "Source Program=Other\r\n[CONTENTS]\r\nWEAVING=true\r\nWARP=true\r\nWEFT=true\r\n"
+         "THREADING=true\r\nTIEUP=true\r\nTREADLING=true\r\n"
+         "[WEAVING]\r\nShafts=2\r\nTreadles=2\r\nRising Shed=true\r\n"
+         "[WARP]\r\nThreads=100\r\n[WEFT]\r\nThreads=2\r\n[THREADING]\r\n1=1\r\n2=2\r\n"
+         "[TIEUP]\r\n1=1\r\n2=2\r\n[TREADLING]\r\n1=1\r\n2=2\r\n";
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("5 Enter");
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("ROSE.WIF Enter");
+  ASSERT_TRUE(t.shows("WHAT NEXT?")) << t.screen();
+  // Threads 3 to 100 are unthreaded: the weft covers them.
+  const std::string block = "\u2588";
+  std::string row1, row2;
+  for (int c = 0; c < 80; ++c) row1 += block, row2 += block;
+  EXPECT_EQ(t.row(1), row1);
+  EXPECT_EQ(t.row(2), row2);
+  EXPECT_EQ(t.row(3), "");
+  EXPECT_EQ(t.row(21), "WARP 1-80 OF 100  PICKS 1-2 OF 2  2 HARNESSES, 2 TREADLES");
+  t.keys("R Enter");
+  ASSERT_TRUE(t.shows("WARP 81-100 OF 100")) << t.screen();
+  EXPECT_EQ(t.row(1), row1.substr(0, 20 * block.size()));
+  t.keys("Q Enter");
+  ASSERT_TRUE(t.shows("MENU?")) << t.screen();
+  t.keys("0 Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
   t.keys("1 2 Enter");
   EXPECT_EQ(t.status(), 0);
   EXPECT_TRUE(t.restored());
