@@ -85,6 +85,17 @@ def lesson_drawdown():
                                      " ".join(str(i % 21) for i in range(40))))
 
 
+def printout():
+    # The first byte sets the size of the pieces the stream is fed in.
+    t = "printout"
+    write(t, "lines_and_faces", "\x00\x07HEADING\r\n\x1bEBOLD\x1bF plain\r\nAB\b_ over\r\n"
+          "\x0cNEXT PAGE\r\n")
+    write(t, "escapes_and_cp437", "\x03\x00\x1bGdouble\x1bH\x1b@\x1b0\r\n"
+          "\xc9\xcd\xbb\xba\xc8\xbc\r\n\x1b")
+    write(t, "wrap_and_overflow", "\x05" + "0123456789" * 10 + "\r\n" + "\n" * 70 + "END")
+    write(t, "overstrike_at_margin", "\x3f" + "x" * 80 + "\b\b_\x1bE\x0c\x0c\b\bZ")
+
+
 def fields():
     t = "fields"
     cases = {
@@ -313,5 +324,5 @@ if __name__ == "__main__":
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
-                 handover]:
+                 handover, printout]:
         make()

@@ -1,0 +1,102 @@
+// The command-line tools at the sizes the suite makes: the longest printer
+// stream (LETTERDR with a 255-letter name) to PDF, a saved design to a
+// picture, a 1,000 by 1,000 draft to PNG.
+// Run: build/bench/tools_bench [--benchmark_repetitions=5]
+// bench/print_vs_enscript.sh sets the PDF beside the classic text-to-PDF route.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "console/screen/image.h"
+#include "console/testing/scripted.h"
+#include "letterdraft/letterdr.h"
+#include "tools/draft_picture.h"
+#include "tools/pdf.h"
+#include "tools/picture.h"
+
+namespace {
+
+using namespace volan;
+
+const std::string& letterdr_stream() {
+  static const std::string stream =
+      run_script(letterdraft::run_letterdr, {std::string(255, 'A'), "0"}).printer;
+  return stream;
+}
+
+void BM_PrintPdfOfTheLongestStream(benchmark::State& state) {
+  const std::string& stream = letterdr_stream();
+  std::size_t pdf = 0;
+  for (auto _ : state) {
+    std::istringstream in(stream);
+    std::ostringstream out;
+    tools::PrintResult r = tools::print_pdf(in, out, tools::PaperSize::letter);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    pdf = out.str().size();
+  }
+  state.counters["stream_bytes"] = static_cast<double>(stream.size());
+  state.counters["pdf_bytes"] = static_cast<double>(pdf);
+  state.SetBytesProcessed(state.iterations() * stream.size());
+}
+BENCHMARK(BM_PrintPdfOfTheLongestStream)->Unit(benchmark::kMillisecond);
+
+// A design of full blocks in sixteen colours with a line of text below.
+std::string design() {
+  std::string memory;
+  for (int i = 0; i < memory_size / 2; ++i) {
+    memory += static_cast<char>(i % 7 ? 219 : 'A');
+    memory += static_cast<char>((i / 40 % 16) << 4 | (i % 16));
+  }
+  return format_screen_image(0xB800, 0, memory);
+}
+
+void BM_DesignPicture(benchmark::State& state, tools::PictureFormat format) {
+  std::string file = design();
+  for (auto _ : state) {
+    std::istringstream in(file);
+    std::ostringstream out;
+    tools::PictureResult r = tools::make_picture(in, out, format, {});
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(out.str().data());
+  }
+}
+BENCHMARK_CAPTURE(BM_DesignPicture, png, tools::PictureFormat::png)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignPicture, svg, tools::PictureFormat::svg)->Unit(benchmark::kMillisecond);
+
+// A point twill on eight harnesses, 1,000 threads by 1,000 picks, in two
+// warp and two weft colours.
+draft::Draft big_draft() {
+  const int point[14] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1};
+  draft::Draft d;
+  d.harnesses = 8;
+  d.treadles = 8;
+  for (int t = 0; t < 8; ++t) d.tieup.push_back(0b111u << t | 0b111u >> (8 - t));
+  for (int t = 0; t < 1000; ++t) {
+    d.threading.push_back(draft::Mask{1} << point[t % 14]);
+    d.warp_colours.push_back(t % 20 < 10 ? draft::Rgb{240, 230, 200} : draft::Rgb{20, 60, 150});
+  }
+  for (int p = 0; p < 1000; ++p) {
+    d.picks.push_back(draft::Mask{1} << point[p % 14]);
+    d.weft_colours.push_back(p % 30 < 15 ? draft::Rgb{120, 20, 40} : draft::Rgb{0, 0, 0});
+  }
+  return d;
+}
+
+void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format) {
+  draft::Draft d = big_draft();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::ostringstream out;
+    tools::DraftResult r = tools::draw_draft(d, format, out);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    bytes = out.str().size();
+  }
+  state.counters["picture_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_DraftPicture, png_1000x1000, tools::DraftFormat::png)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

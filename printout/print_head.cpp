@@ -1,0 +1,85 @@
+#include "printout/print_head.h"
+
+namespace volan::printout {
+
+namespace {
+constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t line_feed_byte = 10;
+constexpr std::uint8_t form_feed_byte = 12;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t escape = 27;
+constexpr std::uint8_t blank = 32;
+}  // namespace
+
+Stroke PrintHead::feed(std::uint8_t byte) {
+  if (escape_) {
+    escape_ = false;
+    command(byte);
+    return {};
+  }
+  switch (byte) {
+    case backspace:
+      if (column_ > 0) --column_;
+      return {};
+    case carriage_return:
+      column_ = 0;
+      return {};
+    case line_feed_byte:
+      column_ = 0;
+      line_feed();
+      return {};
+    case form_feed_byte:
+      form_feed();
+      return {};
+    case escape:
+      escape_ = true;
+      return {};
+  }
+  if (byte < blank) return {};
+  if (paper_.width > 0 && column_ >= paper_.width) {
+    column_ = 0;
+    line_feed();
+  }
+  Stroke s;
+  s.printed = byte != blank;  // a blank strikes nothing
+  s.ch = byte;
+  s.column = column_++;
+  s.line = line_;
+  s.page = page_;
+  s.bold = bold();
+  return s;
+}
+
+void PrintHead::command(std::uint8_t letter) {
+  switch (letter) {
+    case 'E':
+      emphasised_ = true;
+      break;
+    case 'F':
+      emphasised_ = false;
+      break;
+    case 'G':
+      double_strike_ = true;
+      break;
+    case 'H':
+      double_strike_ = false;
+      break;
+    default:
+      ++other_escapes_;
+  }
+}
+
+void PrintHead::line_feed() {
+  if (paper_.lines > 0 && line_ + 1 >= paper_.lines)
+    form_feed();
+  else
+    ++line_;
+}
+
+// The column stays where it was: only CR and LF bring the head back.
+void PrintHead::form_feed() {
+  line_ = 0;
+  ++page_;
+}
+
+}  // namespace volan::printout

@@ -1,0 +1,66 @@
+// The print head of a dot-matrix line printer, moved one byte at a time.
+// Printing characters (32 to 255, code page 437) take one column each; a
+// backspace moves back one, so the next character strikes over the one there;
+// CR and LF go back to the first column, LF and FF move the paper on; ESC and
+// the byte after it are a command that prints nothing. ESC E / ESC F turn
+// emphasised print on and off, ESC G / ESC H double-strike; either one prints
+// bold. Every other escape is counted. Other control bytes do nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace volan::printout {
+
+// The paper under the head. A width of 0 is a line with no right margin (the
+// console counts print zones so); otherwise a character past the last column
+// goes on at the start of the next line, as the carriage did. With `lines`
+// above 0 the paper is cut into pages of that many lines.
+struct Paper {
+  int width = 0;
+  int lines = 0;
+};
+
+// What one byte put on the paper: a character, or nothing (`printed` false).
+struct Stroke {
+  bool printed = false;
+  std::uint8_t ch = 0;
+  int column = 0;  // from 0
+  int line = 0;    // from 0, on its page
+  int page = 0;    // from 0
+  bool bold = false;
+};
+
+class PrintHead {
+ public:
+  explicit PrintHead(Paper paper = {}) : paper_(paper) {}
+
+  Stroke feed(std::uint8_t byte);
+
+  int column() const { return column_; }
+  int line() const { return line_; }
+  // Pages moved out from under the head (by FF or by running past the last line).
+  int page() const { return page_; }
+  bool bold() const { return emphasised_ || double_strike_; }
+  bool emphasised() const { return emphasised_; }
+  bool double_strike() const { return double_strike_; }
+  // The next byte is an escape's command letter.
+  bool in_escape() const { return escape_; }
+  // Escapes other than E, F, G and H seen so far.
+  long other_escapes() const { return other_escapes_; }
+
+ private:
+  void command(std::uint8_t letter);
+  void line_feed();
+  void form_feed();
+
+  Paper paper_;
+  int column_ = 0;
+  int line_ = 0;
+  int page_ = 0;
+  bool emphasised_ = false;
+  bool double_strike_ = false;
+  bool escape_ = false;
+  long other_escapes_ = 0;
+};
+
+}  // namespace volan::printout

@@ -1,0 +1,68 @@
+#include "tools/console_font.h"
+
+#include <zlib.h>
+
+namespace volan::tools {
+
+namespace {
+constexpr std::uint8_t psf1_magic[2] = {0x36, 0x04};
+constexpr std::uint8_t mode_512 = 0x01;
+constexpr std::uint8_t mode_has_table = 0x02;
+constexpr std::uint16_t table_separator = 0xFFFF;
+constexpr std::uint16_t table_sequence = 0xFFFE;
+// The largest font file read: 512 glyphs of 32 rows and a generous table.
+constexpr std::size_t most_bytes = 1 << 20;
+}  // namespace
+
+const std::uint8_t* ConsoleFont::glyph(char32_t ch) const {
+  auto it = glyph_of.find(ch);
+  int index = it == glyph_of.end() ? 0 : it->second;
+  return bitmaps.data() + static_cast<std::size_t>(index) * height;
+}
+
+bool load_console_font(const std::string& path, ConsoleFont& font, std::string& error) {
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (!in) {
+    error = "the console font " + path + " is not installed (apt-get install console-setup-linux)";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(most_bytes);
+  int n = gzread(in, bytes.data(), static_cast<unsigned>(bytes.size()));
+  gzclose(in);
+  bytes.resize(n < 0 ? 0 : n);
+
+  if (bytes.size() < 4 || bytes[0] != psf1_magic[0] || bytes[1] != psf1_magic[1] || bytes[3] == 0) {
+    error = "the console font " + path + " is no PSF 1 font";
+    return false;
+  }
+  std::uint8_t mode = bytes[2];
+  int glyphs = mode & mode_512 ? 512 : 256;
+  font.height = bytes[3];
+  std::size_t size = static_cast<std::size_t>(glyphs) * font.height;
+  if (bytes.size() < 4 + size) {
+    error = "the console font " + path + " is cut short";
+    return false;
+  }
+  font.bitmaps.assign(bytes.begin() + 4, bytes.begin() + 4 + size);
+  font.glyph_of.clear();
+  if (mode & mode_has_table) {
+    // Each glyph's characters, each two bytes low first, up to a separator;
+    // after a sequence mark come combined sequences, which a cell never shows.
+    std::size_t at = 4 + size;
+    for (int g = 0; g < glyphs && at + 1 < bytes.size(); ++g) {
+      bool in_sequence = false;
+      for (; at + 1 < bytes.size(); at += 2) {
+        std::uint16_t u = bytes[at] | bytes[at + 1] << 8;
+        if (u == table_separator) break;
+        if (u == table_sequence) in_sequence = true;
+        if (!in_sequence) font.glyph_of.emplace(u, g);
+      }
+      at += 2;
+    }
+  } else {
+    for (int g = 0; g < glyphs; ++g) font.glyph_of.emplace(g, g);
+  }
+  return true;
+}
+
+}  // namespace volan::tools

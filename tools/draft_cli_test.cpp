@@ -1,0 +1,123 @@
+// volan-draft as a Unix program, and on the drafts the suite's programs write.
+#include <gtest/gtest.h>
+
+#include "draft/wif.h"
+#include "tools/test_support.h"
+
+namespace volan::tools {
+namespace {
+
+using namespace testing;
+
+draft::Draft straight_twill() {
+  draft::Draft d;
+  d.title = "Twill";
+  d.program = "TEST";
+  d.harnesses = 4;
+  d.treadles = 4;
+  for (int t = 0; t < 8; ++t) d.threading.push_back(draft::Mask{1} << (t % 4));
+  d.tieup = {0b0011, 0b0110, 0b1100, 0b1001};
+  for (int p = 0; p < 4; ++p) d.picks.push_back(draft::Mask{1} << p);
+  return d;
+}
+
+class VolanDraft : public ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    write_file(path("twill.wif"), draft::format_wif(straight_twill()));
+  }
+};
+
+TEST_F(VolanDraft, HelpAndVersion) {
+  Shell help = tool("volan-draft", "--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* part : {"Usage: volan-draft [OPTIONS] FILE", "--text", "-o",
+                           "volan-draft --text rosepath.wif", "every fourth"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+  EXPECT_EQ(tool("volan-draft", "--version").out, "volan-draft 1.0.0\n");
+}
+
+TEST_F(VolanDraft, TextPngSvgPdf) {
+  Shell text = tool("volan-draft", "--text twill.wif");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out, "XX..XX..\n.XX..XX.\n..XX..XX\nX..XX..X\n");
+  EXPECT_EQ(tool("volan-draft", "twill.wif").status, 0);  // beside it, .wif made .png
+  EXPECT_EQ(read_file(path("twill.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(tool("volan-draft", "twill.wif -o twill.svg").status, 0);
+  EXPECT_EQ(tool("volan-draft", "twill.wif -o twill.pdf").status, 0);
+  EXPECT_EQ(read_file(path("twill.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"twill.pdf", "twill.png", "twill.svg", "twill.wif"}));
+}
+
+TEST_F(VolanDraft, BadUsageIsStatusTwo) {
+  for (const char* arguments : {"", "twill.wif -o twill.gif", "twill.wif --text -o twill.png",
+                                "twill.wif -o twill.wif.png --size 3", "twill.wif twill.wif"}) {
+    Shell r = tool("volan-draft", arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_FALSE(r.err.empty()) << arguments;
+  }
+  write_file(path("odd.svg"), draft::format_wif(straight_twill()));
+  EXPECT_EQ(tool("volan-draft", "odd.svg -o ./odd.svg").status, 2);  // never written over
+  EXPECT_EQ(read_file(path("odd.svg")), draft::format_wif(straight_twill()));
+  EXPECT_EQ(files(), (std::vector<std::string>{"odd.svg", "twill.wif"}));
+}
+
+TEST_F(VolanDraft, BadDraftIsOneLineAndNoPicture) {
+  write_file(path("notes.wif"), "warp: 8/2 cotton\n");
+  write_file(path("zero.wif"), draft::format_wif(straight_twill()) + "[THREADING]\n9=0\n");
+  struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"notes.wif", "volan-draft: notes.wif: THERE IS NO [WEAVING] SECTION\n"},
+      {"absent.wif -o a.svg",
+       "volan-draft: absent.wif: CANNOT OPEN IT: NO SUCH FILE OR DIRECTORY\n"},
+      {"--text notes.wif", "volan-draft: notes.wif: THERE IS NO [WEAVING] SECTION\n"},
+  };
+  for (const auto& c : cases) {
+    Shell r = tool("volan-draft", c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+  }
+  Shell zero = tool("volan-draft", "zero.wif");
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.err.substr(0, 23), "volan-draft: zero.wif: ");
+  EXPECT_EQ(files(), (std::vector<std::string>{"notes.wif", "twill.wif", "zero.wif"}));
+}
+
+// What each program showed for its worked example, as the drawdown's text:
+// TREVALST's and TREVANS's typed rows (1 where the weft crosses over), and
+// TARKE's rows (the warp on top where a row shows 1).
+TEST_F(VolanDraft, TextOfEachProgramsDraftIsWhatTheProgramShowed) {
+  struct {
+    const char* program;
+    const char* answers;
+    const char* drawdown;
+  } cases[] = {
+      {"TREVALST", "4\n5\n10101\n01110\n11011\n10101\n0\n", ".X.X.\nX...X\n..X..\n.X.X.\n"},
+      {"TREVANS", "4\n5\n10101\n01110\n11011\n10101\n0\n", ".X.X.\nX...X\n..X..\n.X.X.\n"},
+      {"TARKE", "1212\n2121\n1212\n\n0\n", "X.X.\n.X.X\nX.X.\n"},
+  };
+  int written = 0;
+  for (const auto& c : cases) {
+    std::filesystem::path drafts = dir_ / (std::string(c.program) + "-drafts");
+    std::filesystem::create_directory(drafts);
+    write_file(path("answers"), c.answers);
+    Shell run = shell("VOLAN_DRAFTS=" + drafts.string() + " VOLAN_PRINTER=printer.prn " +
+                      bin(c.program) + " <answers >/dev/null");
+    EXPECT_EQ(run.status, 0) << c.program;
+    for (const auto& file : std::filesystem::directory_iterator(drafts)) {
+      ++written;
+      Shell text = tool("volan-draft", "--text " + file.path().string());
+      EXPECT_EQ(text.status, 0) << file.path() << text.err;
+      EXPECT_EQ(text.out, c.drawdown) << c.program;
+    }
+  }
+  if (written == 0) GTEST_SKIP() << "the programs write no drafts in this build";
+}
+
+}  // namespace
+}  // namespace volan::tools

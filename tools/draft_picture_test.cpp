@@ -1,0 +1,198 @@
+#include "tools/draft_picture.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "draft/wif.h"
+#include "tools/test_support.h"
+
+namespace volan::tools {
+namespace {
+
+using namespace testing;
+using draft::Draft;
+using draft::Mask;
+using draft::Rgb;
+
+// A straight draw on four harnesses, a 2/2 twill tie-up, treadled straight:
+// eight threads, eight picks, a red warp with one gold thread and a navy weft.
+Draft twill() {
+  Draft d;
+  d.title = "Twill";
+  d.harnesses = 4;
+  d.treadles = 4;
+  for (int t = 0; t < 8; ++t) d.threading.push_back(Mask{1} << (t % 4));
+  d.tieup = {0b0011, 0b0110, 0b1100, 0b1001};
+  for (int p = 0; p < 8; ++p) d.picks.push_back(Mask{1} << (p % 4));
+  d.warp_colours.assign(8, Rgb{200, 0, 0});
+  d.warp_colours[2] = Rgb{230, 180, 0};
+  d.weft_colours.assign(8, Rgb{0, 0, 128});
+  return d;
+}
+
+TEST(DrawdownText, OneLinePerPickXWhereTheWarpIsOnTop) {
+  EXPECT_EQ(drawdown_text(twill()),
+            "XX..XX..\n"
+            ".XX..XX.\n"
+            "..XX..XX\n"
+            "X..XX..X\n"
+            "XX..XX..\n"
+            ".XX..XX.\n"
+            "..XX..XX\n"
+            "X..XX..X\n");
+  Draft sinking = twill();
+  sinking.rising_shed = false;
+  EXPECT_EQ(drawdown_text(sinking).substr(0, 9), "..XX..XX\n");
+  Draft lift = twill();  // a liftplan names the harnesses raised
+  lift.treadles = 0;
+  lift.tieup.clear();
+  lift.picks = {0b0001, 0b1110};
+  EXPECT_EQ(drawdown_text(lift), "X...X...\n.XXX.XXX\n");
+}
+
+// A PNG read back: the colour of one pixel.
+class Png {
+ public:
+  explicit Png(const std::string& bytes) : bytes_(bytes) {
+    surface_ = cairo_image_surface_create_from_png_stream(read, this);
+  }
+  ~Png() { cairo_surface_destroy(surface_); }
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  Rgb at(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(
+        data + y * cairo_image_surface_get_stride(surface_))[x];
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v)};
+  }
+
+ private:
+  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+    auto* png = static_cast<Png*>(closure);
+    if (png->at_ + length > png->bytes_.size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(png->bytes_.data() + png->at_, length, data);
+    png->at_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  std::string bytes_;
+  std::size_t at_ = 0;
+  cairo_surface_t* surface_;
+};
+
+std::string drawn(const Draft& d, DraftFormat format) {
+  std::ostringstream out;
+  DraftResult r = draw_draft(d, format, out);
+  EXPECT_TRUE(r.ok) << r.error;
+  return out.str();
+}
+
+constexpr Rgb white{255, 255, 255}, black{0, 0, 0}, grey{160, 160, 160};
+
+// The twill's cells are 12 pixels: a margin cell, the warp's colours, a
+// cell, four harness rows, a cell, then the eight picks; across, a margin,
+// eight threads, a cell, four treadles, a cell, the weft's colours, a margin.
+TEST(DraftPicture, PartsWhereWeaversDrawThem) {
+  Png png(drawn(twill(), DraftFormat::png));
+  ASSERT_TRUE(png.ok());
+  EXPECT_EQ(png.width(), 17 * 12 + 1);
+  EXPECT_EQ(png.height(), 17 * 12 + 1);
+  auto centre = [&](int row, int column) { return png.at(12 * column + 6, 12 * row + 6); };
+  std::string down = drawdown_text(twill());
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(centre(1, 1 + t), twill().warp_colours[t]) << t;  // the warp's colours on top
+    for (int h = 0; h < 4; ++h)  // harness 1 the bottom row of the threading
+      EXPECT_EQ(centre(3 + 3 - h, 1 + t), t % 4 == h ? black : white) << t << " " << h;
+    for (int p = 0; p < 8; ++p)
+      EXPECT_EQ(centre(8 + p, 1 + t),
+                down[p * 9 + t] == 'X' ? twill().warp_colours[t] : twill().weft_colours[p])
+          << p << " " << t;
+  }
+  for (int treadle = 0; treadle < 4; ++treadle) {
+    for (int h = 0; h < 4; ++h)
+      EXPECT_EQ(centre(3 + 3 - h, 10 + treadle), twill().tieup[treadle] >> h & 1 ? black : white);
+    for (int p = 0; p < 8; ++p)
+      EXPECT_EQ(centre(8 + p, 10 + treadle), p % 4 == treadle ? black : white);
+  }
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(centre(8 + p, 15), (Rgb{0, 0, 128}));
+  EXPECT_EQ(centre(0, 0), white);   // the margin
+  EXPECT_EQ(centre(7, 5), white);   // between threading and drawdown
+  EXPECT_EQ(centre(12, 9), white);  // between drawdown and treadling
+}
+
+TEST(DraftPicture, HeavierLineEveryFourthCell) {
+  Png png(drawn(twill(), DraftFormat::png));
+  int y = 12 * 9 + 6;                         // inside the second pick
+  EXPECT_EQ(png.at(12 * 1, y), black);        // the drawdown's left edge
+  EXPECT_EQ(png.at(12 * 2, y), grey);         // after thread 1
+  EXPECT_EQ(png.at(12 * 5, y), black);        // after thread 4
+  EXPECT_EQ(png.at(12 * 9, y), black);        // after thread 8
+  EXPECT_EQ(png.at(12 * 6, 12 * 12), black);  // below pick 4
+  EXPECT_EQ(png.at(12 * 6, 12 * 11), grey);   // below pick 3
+  EXPECT_EQ(png.at(12 * 6, 12 * 7), black);   // the threading's bottom edge, harness 1 below it
+  EXPECT_EQ(png.at(12 * 6, 12 * 6), grey);
+
+  Draft wide = twill();
+  wide.harnesses = 12;
+  EXPECT_EQ(lay_out_draft(wide).heavy_every, 8);
+  EXPECT_EQ(lay_out_draft(twill()).heavy_every, 4);
+}
+
+TEST(DraftPicture, ALiftplanStandsWhereTheTreadlingDoes) {
+  Draft lift = twill();
+  lift.treadles = 0;
+  lift.tieup.clear();
+  lift.picks = {0b0001, 0b0110};
+  Png png(drawn(lift, DraftFormat::png));
+  auto centre = [&](int row, int column) { return png.at(12 * column + 6, 12 * row + 6); };
+  EXPECT_EQ(centre(8, 10), black);  // pick 1 lifts harness 1
+  EXPECT_EQ(centre(8, 11), white);
+  EXPECT_EQ(centre(9, 11), black);  // pick 2 lifts harnesses 2 and 3
+  EXPECT_EQ(centre(9, 12), black);
+  EXPECT_EQ(centre(9, 13), white);
+  EXPECT_EQ(centre(4, 11), white);  // no tie-up above it
+}
+
+TEST(DraftPicture, BigDraftsGetSmallerCellsUpToALimit) {
+  Draft d;
+  d.harnesses = 4;
+  d.treadles = 4;
+  d.tieup = twill().tieup;
+  d.threading.assign(1000, 1);
+  d.picks.assign(1000, 1);
+  DraftLayout l = lay_out_draft(d);
+  EXPECT_EQ(l.pitch, 3);
+  EXPECT_LE(l.width(), 4000);
+  d.threading.assign(6000, 1);
+  EXPECT_EQ(lay_out_draft(d).pitch, 0);
+  std::ostringstream out;
+  DraftResult r = draw_draft(d, DraftFormat::png, out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "too large to draw (6000 threads, 1000 picks); --text writes its drawdown");
+}
+
+using DraftFiles = ScratchFolder;
+
+TEST_F(DraftFiles, SvgAndPdfParse) {
+  write_file(path("twill.svg"), drawn(twill(), DraftFormat::svg));
+  if (have("python3")) {
+    Shell svg = shell(
+        "python3 -c \"import sys, xml.etree.ElementTree as E\n"
+        "r = E.parse(sys.argv[1]).getroot(); print(r.tag, r.get('width'), r.get('height'))\" " +
+        path("twill.svg"));
+    EXPECT_EQ(svg.out, "{http://www.w3.org/2000/svg}svg 205pt 205pt\n");
+  }
+  write_file(path("twill.pdf"), drawn(twill(), DraftFormat::pdf));
+  if (have("pdfinfo")) {
+    Shell pdf = shell("pdfinfo " + path("twill.pdf"));
+    EXPECT_EQ(pdf.status, 0);
+    EXPECT_NE(pdf.out.find("Pages:           1"), std::string::npos) << pdf.out;
+    EXPECT_NE(pdf.out.find("205 x 205 pts"), std::string::npos) << pdf.out;
+  }
+}
+
+}  // namespace
+}  // namespace volan::tools

@@ -1,0 +1,45 @@
+// What the three tools share about files: an input opened with a reason when
+// it cannot be, an output written whole to a temporary file beside its place
+// and renamed into place only when complete, and the check that an output is
+// not the input.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace volan::tools {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Removes the temporary file unless it was put in place.
+  ~OutputFile();
+
+  // Creates the temporary file for `path`; false with `error` set if it cannot.
+  bool open(const std::string& path, std::string& error);
+  std::ostream& stream() { return out_; }
+  // Flushes, closes and renames the file into place; false with `error` set
+  // (and nothing left behind) if any of it fails.
+  bool commit(std::string& error);
+
+ private:
+  std::string path_;
+  std::string temp_;
+  std::ofstream out_;
+};
+
+// Opens a file to read; false with `error` set ("No such file or
+// directory", "Is a directory") when it cannot be read, or, with
+// `regular_only`, when it is no ordinary file (a device, a pipe).
+bool open_input(const std::string& path, std::ifstream& in, std::string& error,
+                bool regular_only = false);
+
+// The two paths name one existing file (the same device and inode).
+bool same_file(const std::string& a, const std::string& b);
+
+// "what is wrong" for the last failed system call.
+std::string errno_text();
+
+}  // namespace volan::tools

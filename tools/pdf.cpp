@@ -1,0 +1,208 @@
+#include "tools/pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "console/screen/cp437.h"
+#include "printout/page.h"
+#include "tools/fonts.h"
+
+namespace volan::tools {
+
+namespace {
+
+constexpr double points_per_inch = 72;
+constexpr double column_width = points_per_inch / 10;  // 10 characters per inch
+constexpr double line_height = points_per_inch / 6;    // 6 lines per inch
+// Where a line's baseline lies below the top of its line.
+constexpr double baseline = line_height * 0.75;
+
+struct Sheet {
+  double width, height;
+};
+Sheet sheet_of(PaperSize paper) {
+  return paper == PaperSize::a4 ? Sheet{595.28, 841.89} : Sheet{612, 792};
+}
+
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::ostream*>(closure);
+  out->write(reinterpret_cast<const char*>(data), length);
+  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// One face of the font, sized so a character is exactly a tenth of an inch
+// wide, with the glyph of every code page 437 character looked up once.
+struct Face {
+  cairo_scaled_font_t* font = nullptr;
+  std::array<unsigned long, 256> glyph{};
+  std::array<std::string, 256> utf8;
+
+  ~Face() {
+    if (font) cairo_scaled_font_destroy(font);
+  }
+  bool load(bool bold, std::string& error) {
+    cairo_font_face_t* face = monospace_face(bold, error);
+    if (!face) return false;
+    cairo_matrix_t unit, identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_matrix_init_scale(&unit, 1, 1);
+    // Unhinted metrics: hinting would round the advance at the probe's size of 1.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_scaled_font_t* probe = cairo_scaled_font_create(face, &unit, &identity, options);
+    cairo_text_extents_t m;
+    cairo_scaled_font_text_extents(probe, "M", &m);
+    cairo_scaled_font_destroy(probe);
+    double size = column_width / m.x_advance;
+    cairo_matrix_t scale;
+    cairo_matrix_init_scale(&scale, size, size);
+    font = cairo_scaled_font_create(face, &scale, &identity, options);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+      error = "the font cannot be used";
+      return false;
+    }
+    for (int ch = 32; ch < 256; ++ch) {
+      utf8[ch] = cp437_utf8(static_cast<std::uint8_t>(ch));
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8[ch].data(), utf8[ch].size(), &glyphs,
+                                       &count, nullptr, nullptr, nullptr);
+      glyph[ch] = count > 0 ? glyphs[0].index : 0;
+      cairo_glyph_free(glyphs);
+    }
+    return true;
+  }
+};
+
+// A run of characters on one line in one face, with the text they stand for,
+// so a reader of the PDF gets the line back.
+class Run {
+ public:
+  void add(const Face& face, std::uint8_t ch, double x, double y) {
+    const std::string& text = face.utf8[ch];
+    text_ += text;
+    glyphs_.push_back({face.glyph[ch], x, y});
+    clusters_.push_back({static_cast<int>(text.size()), 1});
+  }
+  bool empty() const { return glyphs_.empty(); }
+  void show(cairo_t* cr, const Face& face) {
+    if (empty()) return;
+    cairo_set_scaled_font(cr, face.font);
+    cairo_show_text_glyphs(cr, text_.data(), text_.size(), glyphs_.data(), glyphs_.size(),
+                           clusters_.data(), clusters_.size(), cairo_text_cluster_flags_t(0));
+    text_.clear();
+    glyphs_.clear();
+    clusters_.clear();
+  }
+
+ private:
+  std::string text_;
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_text_cluster_t> clusters_;
+};
+
+class Typesetter {
+ public:
+  Typesetter(cairo_t* cr, const Face& book, const Face& bold, Sheet sheet)
+      : cr_(cr), book_(book), bold_(bold) {
+    left_ = (sheet.width - page_columns * column_width) / 2;
+    top_ = (sheet.height - page_lines * line_height) / 2;
+  }
+
+  // Each line is one run per change of face, its blanks included, starting
+  // at the first column; a character struck over another is a run of its own.
+  void page(const printout::Page& page) {
+    std::vector<std::vector<const printout::Glyph*>> lines(page_lines);
+    for (const printout::Glyph& g : page.glyphs) lines[g.line].push_back(&g);
+    for (int line = 0; line < page_lines; ++line) set_line(lines[line], line);
+    cairo_show_page(cr_);
+  }
+
+ private:
+  void set_line(const std::vector<const printout::Glyph*>& glyphs, int line) {
+    if (glyphs.empty()) return;
+    std::array<const printout::Glyph*, page_columns> first{};
+    std::vector<const printout::Glyph*> over;
+    int last = -1;
+    for (const printout::Glyph* g : glyphs) {
+      auto& cell = first[g->column];
+      if (cell)
+        over.push_back(g);
+      else
+        cell = g;
+      if (g->column > last) last = g->column;
+    }
+    double y = top_ + line * line_height + baseline;
+    Run run;
+    bool bold = false;
+    for (int col = 0; col <= last; ++col) {
+      const printout::Glyph* g = first[col];
+      if (g && g->bold != bold) {
+        run.show(cr_, bold ? bold_ : book_);
+        bold = g->bold;
+      }
+      run.add(bold ? bold_ : book_, g ? g->ch : ' ', x_of(col), y);
+    }
+    run.show(cr_, bold ? bold_ : book_);
+    for (const printout::Glyph* g : over) {
+      run.add(g->bold ? bold_ : book_, g->ch, x_of(g->column), y);
+      run.show(cr_, g->bold ? bold_ : book_);
+    }
+  }
+  double x_of(int column) const { return left_ + column * column_width; }
+
+  cairo_t* cr_;
+  const Face& book_;
+  const Face& bold_;
+  double left_, top_;
+};
+
+}  // namespace
+
+PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
+  PrintResult result;
+  Face book, bold;
+  if (!book.load(false, result.error) || !bold.load(true, result.error)) return result;
+
+  Sheet sheet = sheet_of(paper);
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(write_to, &out, sheet.width, sheet.height);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "volan-print");
+  cairo_t* cr = cairo_create(surface);
+  Typesetter setter(cr, book, bold, sheet);
+  printout::PageSetter pages({page_columns, page_lines},
+                             [&](const printout::Page& p) { setter.page(p); });
+
+  std::vector<char> buffer(1 << 16);
+  while (in) {
+    in.read(buffer.data(), buffer.size());
+    pages.feed({buffer.data(), static_cast<std::size_t>(in.gcount())});
+  }
+  bool read = !in.bad();
+  pages.finish();
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+
+  if (!read) {
+    result.error = "cannot be read";
+  } else if (status != CAIRO_STATUS_SUCCESS) {
+    result.error = status == CAIRO_STATUS_WRITE_ERROR ? "the PDF cannot be written"
+                                                      : cairo_status_to_string(status);
+  } else {
+    result.ok = true;
+    result.pages = pages.pages();
+    result.other_escapes = pages.other_escapes();
+  }
+  return result;
+}
+
+}  // namespace volan::tools

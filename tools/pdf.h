@@ -1,0 +1,28 @@
+// A printer stream as a PDF, as it came off the paper of the time: 80
+// columns at 10 characters per inch, 6 lines per inch, 60 lines a page, in a
+// monospace font whose bold face shows emphasised and double-strike print.
+// The text is real text: a PDF reader can select and search it.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace volan::tools {
+
+enum class PaperSize { letter, a4 };
+
+inline constexpr int page_columns = 80;
+inline constexpr int page_lines = 60;
+
+struct PrintResult {
+  bool ok = false;
+  std::string error;  // why not, when not ok
+  int pages = 0;
+  long other_escapes = 0;  // printer commands that printed nothing
+};
+
+// Reads the stream to its end and writes the PDF to `out` as it goes.
+PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper);
+
+}  // namespace volan::tools

@@ -1,0 +1,175 @@
+#include "tools/picture.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cstring>
+
+#include "console/screen/cp437.h"
+#include "console/screen/image.h"
+#include "console/screen/layout.h"
+
+namespace volan::tools {
+
+namespace {
+
+constexpr int glyph_width = 8;
+
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::ostream*>(closure);
+  out->write(reinterpret_cast<const char*>(data), length);
+  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool finish(cairo_surface_t* surface, cairo_status_t status, std::string& error) {
+  if (status == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_finish(surface);
+    status = cairo_surface_status(surface);
+  }
+  cairo_surface_destroy(surface);
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  error = status == CAIRO_STATUS_WRITE_ERROR ? "the picture cannot be written"
+                                             : cairo_status_to_string(status);
+  return false;
+}
+
+}  // namespace
+
+std::string design_fault(std::string_view bytes) {
+  ParsedImage image = parse_screen_image(bytes);
+  switch (image.fault) {
+    case ImageFault::not_an_image:
+      return "not a saved design (no screen-image header)";
+    case ImageFault::too_large:
+      return "not a saved design (its length is more than the screen memory holds)";
+    case ImageFault::cut_short:
+      return "cut short: the header says " + std::to_string(image.header.length) +
+             " bytes of screen, the file holds " + std::to_string(bytes.size() - image_header_size);
+    case ImageFault::none:
+      break;
+  }
+  return "";
+}
+
+Screen design_screen(std::string_view bytes, const PictureOptions& options) {
+  Screen screen;
+  screen.set_width(options.columns);
+  screen.blinking = options.blink;
+  screen.clear();
+  ParsedImage image = parse_screen_image(bytes);
+  std::memcpy(screen.memory.data(), image.data.data(), image.data.size());
+  return screen;
+}
+
+Raster draw_screen(const Screen& screen, const ConsoleFont& font) {
+  const int widen = screen.width == 40 ? 2 : 1;
+  const int cell_width = glyph_width * widen;
+  Raster r;
+  r.width = screen.width * cell_width;
+  r.height = screen_rows * font.height;
+  r.pixels.resize(static_cast<std::size_t>(r.width) * r.height);
+  CellGrid cells = lay_out(screen);
+  for (int row = 0; row < screen_rows; ++row) {
+    for (int col = 0; col < screen.width; ++col) {
+      // In 40 columns the layout's first cell of the pair holds the character.
+      const CellStyle& style = cells[row][col * widen].style;
+      const std::uint8_t* glyph = font.glyph(cp437_to_unicode[screen.char_at(row, col)]);
+      for (int y = 0; y < font.height; ++y) {
+        std::uint8_t* line =
+            &r.pixels[static_cast<std::size_t>(row * font.height + y) * r.width + col * cell_width];
+        for (int x = 0; x < cell_width; ++x)
+          line[x] = glyph[y] & (0x80 >> (x / widen)) ? style.fg : style.bg;
+      }
+    }
+  }
+  return r;
+}
+
+bool write_png(const Raster& raster, int scale, std::ostream& out, std::string& error) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, raster.width * scale, raster.height * scale);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    return finish(surface, cairo_surface_status(surface), error);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < raster.height * scale; ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < raster.width * scale; ++x)
+      line[x] = palette[raster.at(x / scale, y / scale)];
+  }
+  cairo_surface_mark_dirty(surface);
+  return finish(surface, cairo_surface_write_to_png_stream(surface, write_to, &out), error);
+}
+
+namespace {
+
+void set_colour(cairo_t* cr, int colour) {
+  std::uint32_t rgb = palette[colour];
+  cairo_set_source_rgb(cr, (rgb >> 16) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0);
+}
+
+}  // namespace
+
+// The most used colour fills the picture; each other colour is one path of
+// the runs of its pixels along the rows.
+bool write_svg(const Raster& raster, int scale, std::ostream& out, std::string& error) {
+  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
+      write_to, &out, raster.width * scale, raster.height * scale);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_scale(cr, scale, scale);
+  std::size_t used[16] = {};
+  for (std::uint8_t p : raster.pixels) ++used[p & 15];
+  int most = 0;
+  for (int colour = 1; colour < 16; ++colour)
+    if (used[colour] > used[most]) most = colour;
+  set_colour(cr, most);
+  cairo_paint(cr);
+  for (int colour = 0; colour < 16; ++colour) {
+    if (!used[colour] || colour == most) continue;
+    for (int y = 0; y < raster.height; ++y) {
+      for (int x = 0; x < raster.width;) {
+        if (raster.at(x, y) != colour) {
+          ++x;
+          continue;
+        }
+        int start = x;
+        while (x < raster.width && raster.at(x, y) == colour) ++x;
+        cairo_rectangle(cr, start, y, x - start, 1);
+      }
+    }
+    set_colour(cr, colour);
+    cairo_fill(cr);
+  }
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  return finish(surface, status, error);
+}
+
+PictureResult make_picture(std::istream& in, std::ostream& out, PictureFormat format,
+                           const PictureOptions& options) {
+  PictureResult result;
+  // No more than a header and a whole memory: bytes after the data are not read.
+  std::string bytes(image_file_limit, '\0');
+  in.read(bytes.data(), bytes.size());
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    result.bad_input = true;
+    result.error = "cannot be read";
+    return result;
+  }
+  if (std::string fault = design_fault(bytes); !fault.empty()) {
+    result.bad_input = true;
+    result.error = fault;
+    return result;
+  }
+  ConsoleFont font;
+  if (!load_console_font(screen_font_file, font, result.error)) return result;
+  Raster raster = draw_screen(design_screen(bytes, options), font);
+  result.ok = format == PictureFormat::svg ? write_svg(raster, options.scale, out, result.error)
+                                           : write_png(raster, options.scale, out, result.error);
+  return result;
+}
+
+}  // namespace volan::tools

@@ -1,0 +1,219 @@
+#include "tools/picture.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "console/screen/image.h"
+#include "tools/test_support.h"
+
+namespace volan::tools {
+namespace {
+
+using namespace testing;
+
+// A PNG read back: the colour of one pixel as 0xRRGGBB.
+class Png {
+ public:
+  explicit Png(const std::string& bytes) : bytes_(bytes) {
+    surface_ = cairo_image_surface_create_from_png_stream(read, this);
+  }
+  ~Png() { cairo_surface_destroy(surface_); }
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  std::uint32_t at(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+  }
+
+ private:
+  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+    auto* png = static_cast<Png*>(closure);
+    if (png->at_ + length > png->bytes_.size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(png->bytes_.data() + png->at_, length, data);
+    png->at_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  std::string bytes_;
+  std::size_t at_ = 0;
+  cairo_surface_t* surface_;
+};
+
+std::string picture(const std::string& design, PictureFormat format, PictureOptions options = {}) {
+  std::istringstream in(design);
+  std::ostringstream out;
+  PictureResult r = make_picture(in, out, format, options);
+  EXPECT_TRUE(r.ok) << r.error;
+  return out.str();
+}
+
+// A design file of one memory: every cell blank in grey on black, then the
+// cells given, each a character and an attribute at row r, column c of a
+// screen `width` columns wide.
+struct Cell {
+  int row, column;
+  std::uint8_t ch, attr;
+};
+std::string design_of(std::initializer_list<Cell> cells, int width = 40) {
+  std::string memory;
+  for (int i = 0; i < memory_size / 2; ++i) memory += "\x20\x07";
+  for (const Cell& c : cells) {
+    memory[Screen::offset(width, c.row, c.column)] = static_cast<char>(c.ch);
+    memory[Screen::offset(width, c.row, c.column) + 1] = static_cast<char>(c.attr);
+  }
+  return format_screen_image(0xB800, 0, memory);
+}
+
+constexpr std::uint32_t blue = 0x0000AA, yellow = 0xFFFF55, black = 0x000000, grey = 0xAAAAAA,
+                        bright_blue = 0x5555FF;
+
+using DesignPicture = ScratchFolder;
+
+// A design woven on the designer: ABCBA on blue, rows B and AC in yellow.
+TEST_F(DesignPicture, CellsOfADesignedPatternSampledAtTheirCentres) {
+  write_file(path("answers"), "abcba\n1\n14\nb\nN\nac\nQ\nN\nY\ndesign\n\nQ\n");
+  Shell made = shell(bin("DUOWEFT") + " <answers >/dev/null");
+  ASSERT_EQ(made.status, 0);
+  Png png(picture(read_file(path("DESIGN")), PictureFormat::png));
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(png.width(), 640);
+  ASSERT_EQ(png.height(), 400);
+  auto centre = [&](int row, int column) { return png.at(16 * column + 8, 16 * row + 8); };
+  const char* row_b = ".#.#.";
+  const char* row_ac = "#.#.#";
+  for (int c = 0; c < 40; ++c) {
+    EXPECT_EQ(centre(0, c), row_b[c % 5] == '#' ? yellow : blue) << c;
+    EXPECT_EQ(centre(1, c), row_ac[c % 5] == '#' ? yellow : blue) << c;
+    for (int r = 2; r < 19; ++r) EXPECT_EQ(centre(r, c), blue) << r << " " << c;
+  }
+  EXPECT_EQ(centre(19, 0), black);  // the listing below the design
+}
+
+// The console font's "A", its top-left pixel first.
+const char* const letter_a[16] = {
+    "........", "........", "...#....", "..###...", ".##.##..", "##...##.", "##...##.", "#######.",
+    "##...##.", "##...##.", "##...##.", "##...##.", "........", "........", "........", "........",
+};
+
+TEST_F(DesignPicture, GlyphPixelsOfATextCell) {
+  std::string design = design_of({{0, 0, 'A', 0x1E}, {24, 79, 'A', 0x1E}}, 80);
+  for (int columns : {40, 80}) {
+    PictureOptions options;
+    options.columns = columns;
+    int widen = columns == 40 ? 2 : 1;
+    Png png(picture(design, PictureFormat::png, options));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), 640);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8 * widen; ++x)
+        EXPECT_EQ(png.at(x, y), letter_a[y][x / widen] == '#' ? yellow : blue)
+            << columns << " columns, pixel " << x << "," << y;
+    // Beside it a blank cell in grey on black.
+    EXPECT_EQ(png.at(8 * widen + 4, 8), black);
+  }
+  PictureOptions eighty;
+  eighty.columns = 80;
+  Png png(picture(design, PictureFormat::png, eighty));
+  EXPECT_EQ(png.at(639 - 7 + 3, 399 - 15 + 7), yellow);  // the last cell's "A" crossbar
+}
+
+TEST_F(DesignPicture, TopAttributeBitBrightensOrBlinks) {
+  // Yellow "A" on attribute background 9: bright blue, or blue when it blinks.
+  std::string design = design_of({{0, 0, 'A', 0x9E}});
+  PictureOptions blink;
+  blink.blink = true;
+  Png steady(picture(design, PictureFormat::png));
+  Png blinking(picture(design, PictureFormat::png, blink));
+  EXPECT_EQ(steady.at(0, 0), bright_blue);
+  EXPECT_EQ(blinking.at(0, 0), blue);
+  EXPECT_EQ(steady.at(2 * 3, 2), yellow);  // the visible phase shows the letter
+  EXPECT_EQ(blinking.at(2 * 3, 2), yellow);
+}
+
+TEST_F(DesignPicture, ScaleEnlargesWithoutSmoothing) {
+  std::string design = design_of({{0, 0, 'A', 0x1E}});
+  Png one(picture(design, PictureFormat::png));
+  PictureOptions three;
+  three.scale = 3;
+  Png big(picture(design, PictureFormat::png, three));
+  ASSERT_EQ(big.width(), 3 * 640);
+  ASSERT_EQ(big.height(), 3 * 400);
+  for (int y = 0; y < 3 * 20; ++y)
+    for (int x = 0; x < 3 * 20; ++x) ASSERT_EQ(big.at(x, y), one.at(x / 3, y / 3)) << x << "," << y;
+}
+
+TEST_F(DesignPicture, SvgParsesWithTheDesignsColours) {
+  if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+  write_file(path("design.svg"),
+             picture(design_of({{0, 0, 219, 0x1E}, {3, 3, 'x', 0x4F}}), PictureFormat::svg));
+  Shell parsed = shell(
+      "python3 -c \"import re, sys, xml.etree.ElementTree as E\n"
+      "root = E.parse(sys.argv[1]).getroot()\n"
+      "print(root.tag, root.get('width'), root.get('height'))\n"
+      "fills = set(re.findall(r'fill:rgb\\(([^)]*)\\)', open(sys.argv[1]).read()))\n"
+      "to = lambda p: '%02X' % round(float(p.rstrip('%')) * 255 / 100)\n"
+      "print(' '.join(sorted(''.join(to(p) for p in f.split(',')) for f in fills)))\" " +
+      path("design.svg"));
+  EXPECT_EQ(parsed.status, 0);
+  EXPECT_EQ(parsed.out,
+            "{http://www.w3.org/2000/svg}svg 640pt 400pt\n"
+            "000000 AA0000 FFFF55 FFFFFF\n");  // black, the red and white x, the yellow block
+}
+
+TEST(DesignFault, AsTheViewerChecksIt) {
+  std::string memory(2000, '\x07');
+  struct {
+    std::string file;
+    std::string fault;
+  } cases[] = {
+      {format_screen_image(0xB800, 0, memory), ""},
+      {format_screen_image(0xB800, 0, memory) + "more", ""},  // bytes after the data
+      {"", "not a saved design (no screen-image header)"},
+      {std::string("\xFD\x00\xB8\x00\x00\x00", 6), "not a saved design (no screen-image header)"},
+      {"\xFE" + format_screen_image(0xB800, 0, memory).substr(1),
+       "not a saved design (no screen-image header)"},
+      {std::string("\xFD\x00\xB8\x00\x00\x01\x40", 7) + std::string(16640, '\0'),
+       "not a saved design (its length is more than the screen memory holds)"},
+      {format_screen_image(0xB800, 0, memory).substr(0, 1000),
+       "cut short: the header says 2000 bytes of screen, the file holds 993"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(design_fault(c.file), c.fault) << c.fault;
+}
+
+TEST(DesignScreen, AShortFileLeavesTheRestBlank) {
+  PictureOptions options;
+  Screen s = design_screen(format_screen_image(0xB800, 0, std::string("\xDB\x1E", 2)), options);
+  EXPECT_EQ(s.width, 40);
+  EXPECT_FALSE(s.blinking);
+  EXPECT_EQ(s.char_at(0, 0), 0xDB);
+  EXPECT_EQ(s.attr_at(0, 0), 0x1E);
+  EXPECT_EQ(s.char_at(0, 1), ' ');
+  EXPECT_EQ(s.attr_at(0, 1), 0x07);
+  ConsoleFont font;
+  std::string error;
+  ASSERT_TRUE(load_console_font(screen_font_file, font, error)) << error;
+  Raster r = draw_screen(s, font);
+  EXPECT_EQ(r.at(5, 5), 14);
+  EXPECT_EQ(r.at(16 + 5, 5), 0);
+}
+
+// Blanks on each of the sixteen backgrounds, blinking off.
+TEST_F(DesignPicture, TheDisplaysSixteenColours) {
+  const std::uint32_t colours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  std::initializer_list<Cell> cells = {
+      {0, 0, ' ', 0x00},  {0, 1, ' ', 0x10},  {0, 2, ' ', 0x20},  {0, 3, ' ', 0x30},
+      {0, 4, ' ', 0x40},  {0, 5, ' ', 0x50},  {0, 6, ' ', 0x60},  {0, 7, ' ', 0x70},
+      {0, 8, ' ', 0x80},  {0, 9, ' ', 0x90},  {0, 10, ' ', 0xA0}, {0, 11, ' ', 0xB0},
+      {0, 12, ' ', 0xC0}, {0, 13, ' ', 0xD0}, {0, 14, ' ', 0xE0}, {0, 15, ' ', 0xF0}};
+  Png png(picture(design_of(cells), PictureFormat::png));
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(png.at(16 * c + 8, 8), colours[c]) << c;
+  EXPECT_EQ(png.at(16 * 16 + 8, 8), black);  // a blank in grey on black
+}
+
+}  // namespace
+}  // namespace volan::tools

@@ -1,0 +1,101 @@
+// volan-print as a Unix program: its arguments, exit statuses and files, and
+// as the suite's printer command.
+#include <gtest/gtest.h>
+
+#include "tools/test_support.h"
+
+namespace volan::tools {
+namespace {
+
+using namespace testing;
+
+class VolanPrint : public ScratchFolder {
+ protected:
+  Shell run(const std::string& arguments) {
+    Shell r = tool("volan-print", arguments);
+    err_ = r.err;
+    return r;
+  }
+  std::string err_;
+};
+
+TEST_F(VolanPrint, HelpAndVersion) {
+  Shell help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* part : {"Usage: volan-print [OPTIONS] [FILE]", "60 lines a page",
+                           "VOLAN_PRINTER='|volan-print | lp'", "--paper", "letter", "-o"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+  Shell version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "volan-print 1.0.0\n");
+}
+
+TEST_F(VolanPrint, BadUsageIsStatusTwo) {
+  write_file(path("in.prn"), "A\r\n");
+  for (const char* arguments :
+       {"--paper legal in.prn -o a.pdf", "--colour in.prn -o a.pdf", "in.prn in.prn -o a.pdf",
+        "in.prn -o in.prn", "in.prn -o ./in.prn"}) {
+    EXPECT_EQ(run(arguments).status, 2) << arguments;
+    EXPECT_FALSE(err_.empty()) << arguments;
+  }
+  EXPECT_EQ(read_file(path("in.prn")), "A\r\n");  // never written over
+  EXPECT_EQ(files(), std::vector<std::string>{"in.prn"});
+}
+
+TEST_F(VolanPrint, BadInputFileIsOneLineAndNoOutput) {
+  std::filesystem::create_directory(path("folder"));
+  struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"absent.prn -o out.pdf", "volan-print: absent.prn: No such file or directory\n"},
+      {"folder -o out.pdf", "volan-print: folder: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.arguments).status, 1) << c.arguments;
+    EXPECT_EQ(err_, c.message);
+  }
+  EXPECT_EQ(run("in.prn -o nofolder/out.pdf").status, 1);
+  EXPECT_EQ(files(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(VolanPrint, StandardInputToStandardOutputOrAFile) {
+  write_file(path("in.prn"), "HELLO\r\n");
+  Shell piped = run("<in.prn");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out.substr(0, 5), "%PDF-");
+  EXPECT_EQ(piped.out.substr(piped.out.size() - 6), "%%EOF\n");
+  Shell dash = run("- -o out.pdf <in.prn");
+  EXPECT_EQ(dash.status, 0);
+  EXPECT_EQ(read_file(path("out.pdf")).substr(0, 5), "%PDF-");
+  // Written over an older file in one step; no temporary file left.
+  EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));
+}
+
+TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
+  write_file(path("in.prn"),
+             "\x1b@A\x1b"
+             "0B\x1b"
+             "2\r\n");
+  EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
+  EXPECT_EQ(err_, "volan-print: in.prn: 3 printer command(s) not known, printed nothing\n");
+}
+
+// The suite's printer setting runs it as the printer command.
+TEST_F(VolanPrint, AsThePrinterCommand) {
+  if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  write_file(path("answers"), "4\n5\n10101\n01110\n11011\n10101\n0\n");
+  std::string tool = bin("volan-print");
+  for (std::string setting : {"|" + tool + " -o listing.pdf", "|" + tool + " | cat >listing.pdf"}) {
+    std::filesystem::remove(path("listing.pdf"));
+    Shell r = shell("cd " + dir_.string() + " && VOLAN_PRINTER='" + setting + "' " +
+                    bin("TREVALST") + " <answers >/dev/null");
+    EXPECT_EQ(r.status, 0) << setting;
+    Shell text = shell("pdftotext " + path("listing.pdf") + " -");
+    EXPECT_NE(text.out.find("TREADLING"), std::string::npos) << setting;
+  }
+}
+
+}  // namespace
+}  // namespace volan::tools

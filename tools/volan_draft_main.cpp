@@ -1,0 +1,77 @@
+// volan-draft: a WIF draft as a picture, or its drawdown as text.
+#include <iostream>
+
+#include "draft/wif.h"
+#include "tools/cli.h"
+#include "tools/draft_picture.h"
+#include "tools/files.h"
+
+using namespace volan;
+using namespace volan::tools;
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string tool = "volan-draft";
+  CLI::App app{
+      "Draws a WIF draft as weavers draw one: the threading above the drawdown, the tie-up\n"
+      "at the top right, the treadling at the right, the drawdown in the threads' colours,\n"
+      "thread 1 at the left and pick 1 at the top; a heavier grid line every fourth cell\n"
+      "(every eighth on more than eight harnesses or treadles).",
+      tool};
+  std::string input, output;
+  bool text = false;
+  app.add_option("FILE", input, "The draft, a WIF file")->required();
+  app.add_option("-o,--output", output,
+                 "The picture, a .png, .svg or .pdf file [default: FILE with .png for .wif]");
+  app.add_flag("--text", text,
+               "Write the drawdown to standard output instead: a line per pick, X where the "
+               "warp is on top, . where the weft is");
+  app.set_version_flag("--version", tool + " " VOLAN_VERSION);
+  app.footer(
+      "Examples:\n"
+      "  volan-draft rosepath.wif -o rosepath.png\n"
+      "  volan-draft --text rosepath.wif");
+  if (int status = parse(app, argc, argv); status >= 0) return status;
+  if (text && !output.empty())
+    return fail(tool, output, "--text writes to standard output, not to a file", bad_usage);
+
+  DraftFormat format = DraftFormat::png;
+  if (!text) {
+    if (output.empty())
+      output =
+          (ends_with(input, ".wif") || ends_with(input, ".WIF") ? input.substr(0, input.size() - 4)
+                                                                : input) +
+          ".png";
+    if (ends_with(output, ".svg") || ends_with(output, ".SVG"))
+      format = DraftFormat::svg;
+    else if (ends_with(output, ".pdf") || ends_with(output, ".PDF"))
+      format = DraftFormat::pdf;
+    else if (!ends_with(output, ".png") && !ends_with(output, ".PNG"))
+      return fail(tool, output, "the picture must be a .png, .svg or .pdf file", bad_usage);
+    if (same_file(input, output)) return fail(tool, output, "is the input file", bad_usage);
+  }
+
+  draft::ReadResult read = draft::read_wif_file(input);
+  if (!read.draft) {
+    std::cerr << tool << ": " << draft::describe(read.refusal, input) << "\n";
+    return bad_input;
+  }
+  if (text) {
+    std::cout << drawdown_text(*read.draft) << std::flush;
+    return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
+  }
+  std::string error;
+  OutputFile out;
+  if (!out.open(output, error)) return fail(tool, output, error, bad_input);
+  DraftResult result = draw_draft(*read.draft, format, out.stream());
+  if (!result.ok) return fail(tool, input, result.error, bad_input);
+  if (!out.commit(error)) return fail(tool, output, error, bad_input);
+  return done;
+}
