@@ -35,6 +35,11 @@ class FrontEnd : public ScrollListener {
   virtual bool program_exists(std::string_view name) = 0;
   // Sends printer bytes; false, with the reason, when they cannot be sent.
   virtual bool printer_write(std::string_view bytes, std::string& error) = 0;
+  // Whether the weaver keeps drafts; without a place for them, none is kept.
+  virtual bool keeps_drafts() const { return false; }
+  // Keeps a program's draft (the text of a WIF file) as a new file; false,
+  // with the reason, when it cannot be written. Without a place: nothing.
+  virtual bool keep_draft(std::string_view, std::string_view, std::string&) { return true; }
 };
 
 }  // namespace volan

@@ -4,6 +4,7 @@
 // same of every kind, so run_program never asks which kind it has.
 #pragma once
 
+#include "console/front/drafts.h"
 #include "console/front/handover.h"
 #include "console/front/printer.h"
 #include "console/front/programs.h"
@@ -19,6 +20,12 @@ class RealFrontEnd : public FrontEnd {
   bool printer_write(std::string_view bytes, std::string& error) override {
     return printer_.write(bytes, error);
   }
+  // The drafts folder, owned by run_program like the printer; none until given.
+  void keep_drafts_in(const DraftFolder& drafts) { drafts_ = &drafts; }
+  bool keeps_drafts() const override { return drafts_ && drafts_->keeps(); }
+  bool keep_draft(std::string_view program, std::string_view text, std::string& error) override {
+    return !drafts_ || drafts_->keep(program, text, error);
+  }
   // The program switches to another one: what the next program needs of
   // this front end goes into the handover.
   virtual void hand_over(Handover& h) = 0;
@@ -31,6 +38,7 @@ class RealFrontEnd : public FrontEnd {
  private:
   Printer& printer_;
   const ProgramFolder& programs_;
+  const DraftFolder* drafts_ = nullptr;
 };
 
 }  // namespace volan

@@ -54,7 +54,9 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
   std::optional<Handover> handed = take_handover();
   Printer printer;
   ProgramFolder programs = ProgramFolder::of_this_program();
+  DraftFolder drafts = DraftFolder::from_environment();
   std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
+  front->keep_drafts_in(drafts);
 
   Console con(*front, policy, handed ? handed->screen : Screen{},
               handed ? handed->keyboard_status : 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/front/drafts.h"
 #include "console/frontend.h"
 
 namespace volan {
@@ -31,6 +32,8 @@ class ScriptedFrontEnd : public FrontEnd {
   Key read_key(const Screen& screen) override;
   bool program_exists(std::string_view name) override;
   bool printer_write(std::string_view bytes, std::string& error) override;
+  bool keeps_drafts() const override { return drafts.keeps(); }
+  bool keep_draft(std::string_view program, std::string_view text, std::string& error) override;
 
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
@@ -38,8 +41,10 @@ class ScriptedFrontEnd : public FrontEnd {
   // Installed: every program the build declares, but these.
   std::set<std::string> missing_programs;
   bool printer_fails = false;
-  size_t lines_read = 0;          // typed lines the program has taken
-  bool interrupt_at_end = false;  // Ctrl-C instead of end of input after the lines
+  DraftFolder drafts;                       // none unless the test gives one
+  std::vector<std::string> drafts_written;  // the paths of the drafts kept
+  size_t lines_read = 0;                    // typed lines the program has taken
+  bool interrupt_at_end = false;            // Ctrl-C instead of end of input after the lines
 
  private:
   std::vector<std::string> lines_;
@@ -51,6 +56,8 @@ struct ScriptOptions {
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
   std::set<std::string> missing_programs;  // declared programs taken as not installed
+  std::string drafts_folder{};             // where drafts are kept; "" keeps none
+  DraftFolder::Clock drafts_clock{};       // the moment a draft is written; now by default
   const ConsolePolicy* policy = nullptr;   // the suite's by default
 };
 
@@ -60,6 +67,7 @@ struct ScriptRun {
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended, before its Return
   std::string printer;
+  std::vector<std::string> drafts;  // the paths of the drafts written, in order
   std::uint8_t keyboard_status = 0;
   size_t lines_read = 0;
 
