@@ -55,10 +55,10 @@ struct ScriptOptions {
   Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
-  std::set<std::string> missing_programs;  // declared programs taken as not installed
-  std::string drafts_folder{};             // where drafts are kept; "" keeps none
-  DraftFolder::Clock drafts_clock{};       // the moment a draft is written; now by default
-  const ConsolePolicy* policy = nullptr;   // the suite's by default
+  std::set<std::string> missing_programs{};  // declared programs taken as not installed
+  std::string drafts_folder{};               // where drafts are kept; "" keeps none
+  DraftFolder::Clock drafts_clock{};         // the moment a draft is written; now by default
+  const ConsolePolicy* policy = nullptr;     // the suite's by default
 };
 
 struct ScriptRun {
