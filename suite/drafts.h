@@ -16,7 +16,7 @@ namespace volan::suite {
 // (an empty pattern).
 struct RunDraft {
   std::optional<draft::Draft> draft{};
-  std::string beyond;  // when there is no draft: what a file could not hold, or ""
+  std::string beyond{};  // when there is no draft: what a file could not hold, or ""
 };
 
 // What of a draft of these sizes passes the limits of the suite's files
