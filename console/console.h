@@ -101,12 +101,36 @@ struct ImageProblem {
   int error = 0;  // the errno, where there is one
 };
 
+// The result of a text-file operation: the text read, or why it failed.
+struct FileResult {
+  bool ok = true;
+  std::string message;
+  std::string text;
+};
+
+// Why a text file could not be read or saved, for the words the suite gives it.
+struct FileProblem {
+  enum Kind {
+    unnamed,
+    bad_name,     // a name the file system would read otherwise (character 0)
+    cannot_open,  // `error` says why
+    not_regular,  // a device, a pipe, anything but a file or a folder
+    too_large,    // more than `limit` bytes
+    cannot_read,
+    cannot_save,
+  } kind;
+  std::string file;
+  int error = 0;
+  std::size_t limit = 0;
+};
+
 // What the suite around the console decides: where a switch to a program
 // that is not installed goes, and the words of the console's refusals.
 struct ConsolePolicy {
   std::string fallback_program;  // "" ends the program instead
   std::function<std::string(std::string_view program)> not_installed;
   std::function<std::string(const ImageProblem&)> image_refusal;
+  std::function<std::string(const FileProblem&)> file_refusal;
 };
 
 inline constexpr int keyboard_status_segment = 0;
@@ -164,6 +188,14 @@ class Console {
   ImageResult save_screen_image(std::string_view file_name, int segment, int offset, int length);
   ImageResult load_screen_image(std::string_view file_name, int segment, int offset);
 
+  // Text files, named as typed. Reading takes a regular file of at most
+  // `max_bytes` and refuses anything else (a folder, a device, a pipe)
+  // without waiting on it. Saving writes a new file and puts it in place
+  // whole; an existing file is replaced only when `replace` is set.
+  FileResult read_text_file(std::string_view file_name, std::size_t max_bytes);
+  bool file_exists(std::string_view file_name) const;
+  FileResult save_text_file(std::string_view file_name, std::string_view text, bool replace);
+
   // Machine memory and the display port.
   std::uint8_t peek_byte(int segment, int offset) const;
   void poke_byte(int segment, int offset, std::uint8_t value);
@@ -186,6 +218,7 @@ class Console {
   void show_line(std::string_view text);
   void printer_send(const std::string& bytes);
   ImageResult refused(ImageProblem problem) const;
+  FileResult refused(FileProblem problem) const;
 
   FrontEnd& front_;
   const ConsolePolicy& policy_;

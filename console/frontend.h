@@ -14,8 +14,20 @@ namespace volan {
 
 struct Key {
   // end_of_input: the input is closed for good; ctrl_d: Ctrl-D was pressed,
-  // which closes the input only on an empty line.
-  enum Kind { character, backspace, enter, end_of_input, ctrl_d, interrupt } kind;
+  // which closes the input only on an empty line. suspend (Ctrl-Z), page_up
+  // and page_down are the terminal's own: its front end acts on them, and
+  // they type nothing.
+  enum Kind {
+    character,
+    backspace,
+    enter,
+    end_of_input,
+    ctrl_d,
+    interrupt,
+    suspend,
+    page_up,
+    page_down
+  } kind;
   std::uint8_t ch = 0;  // code page 437, for `character`
 };
 

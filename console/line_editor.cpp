@@ -75,6 +75,10 @@ std::string Console::read_line() {
         screen_.cursor_shown = was_shown;
         front_.frame(screen_);
         throw ProgramExit{ProgramExit::interrupted, ""};
+      case Key::suspend:
+      case Key::page_up:
+      case Key::page_down:
+        break;
     }
   }
 }

@@ -6,7 +6,8 @@
 // on until the lines run out and then ends quietly, or leaves through a
 // switch or its own end: it never hangs, crashes or stops on a fault.
 //
-// The designer and the viewer save and load the files named by typed lines:
+// The designer, the viewer and the drawdown program save and load the files
+// named by typed lines:
 // they run in a folder of their own, emptied after every input, and a "/" in
 // a typed line becomes "_" so no name reaches outside it.
 #include <unistd.h>
@@ -27,7 +28,9 @@ using namespace volan;
 namespace {
 
 // The programs that save or load files typed by name.
-bool uses_files(std::string_view program) { return program == "DUOWEFT" || program == "DUOSHOW"; }
+bool uses_files(std::string_view program) {
+  return program == "DUOWEFT" || program == "DUOSHOW" || program == "DALWICK";
+}
 
 std::filesystem::path folder;
 
@@ -70,6 +73,18 @@ void fresh_folder() {
   write_file("SHORT", image(0xFD, 16384, 100));
   write_file("MARKER", image(0xFE, 16384, 8192));
   write_file("OVERSIZE", image(0xFD, 16385, 8193));
+  // Drafts for the drawdown program: a good one and one cut short.
+  const std::string wif =
+      "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
+      "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nTIEUP=yes\nTREADLING=yes\n"
+      "COLOR PALETTE=yes\nCOLOR TABLE=yes\nWARP COLORS=yes\n"
+      "[WEAVING]\nShafts=4\nTreadles=4\nRising Shed=false\n[WARP]\nThreads=120\nColor=1\n"
+      "[WEFT]\nThreads=30\nColor=2\n[COLOR PALETTE]\nEntries=2\nRange=0,255\n"
+      "[COLOR TABLE]\n1=200,0,0\n2=0,0,200\n[WARP COLORS]\n3=2\n"
+      "[THREADING]\n1=1\n2=2\n3=3\n4=4\n100=2\n[TIEUP]\n1=1,2\n2=2,3\n3=3,4\n4=4,1\n"
+      "[TREADLING]\n1=1\n2=2\n3=3\n4=4\n25=1,3\n";
+  write_file("DRAFT.WIF", wif);
+  write_file("CUT.WIF", wif.substr(0, wif.size() / 2));
 }
 
 }  // namespace

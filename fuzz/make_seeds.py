@@ -167,6 +167,30 @@ def screen_image():
     write(t, "keyboard_status_byte", b"\x03" + struct.pack("<HH", 1047, 0) + header(1) + b"\x40")
 
 
+def handover():
+    t = "handover"
+    # Linux's terminal flags: a cooked terminal at 38400 baud, 8 bits.
+    nccs, b38400 = 32, 0o17
+    cooked = struct.pack("<IIIIII", 0o2400, 0o5, 0o2277, 0o100033, b38400, b38400)
+    cc = bytes([3, 28, 127, 21, 4, 0, 1, 0, 17, 19, 26] + [0] * (nccs - 11))
+
+    def record(width=80, row=0, column=0, flags=(0, 0, 0), attribute=7, status=0,
+               terminal=1, saved=1, shown=(1, 80, 0), settings=cooked + b"\x00" + cc,
+               memory=bytes(16384), shown_memory=bytes(16384), typed=b""):
+        head = bytes([width, row, column, *flags, attribute, status, terminal, saved, *shown])
+        return (b"VOH2" + head + settings + memory + shown_memory +
+                struct.pack("<H", len(typed)) + typed)
+
+    menu = bytes(b for c in b"WEAVING MENU" for b in (c, 7)) + bytes(16384 - 24)
+    write(t, "terminal_menu", record(row=19, column=28, memory=menu, shown_memory=menu))
+    write(t, "plain_designer", record(width=40, row=24, column=39, flags=(1, 1, 1),
+                                      attribute=0x1E, status=0x40, terminal=0, saved=0,
+                                      shown=(0, 80, 0)))
+    write(t, "typed_ahead", record(typed=b"8\rROSE\r\x1b[5~\xc3"))
+    write(t, "all_zero_settings", record(settings=bytes(24 + 1 + nccs)))
+    write(t, "shown_width_30", record(shown=(1, 30, 0)))
+
+
 def line_editing():
     t = "line_editing"
     caps, narrow = 1, 2
@@ -203,7 +227,7 @@ def dialogues():
         write(t, name, bytes([names.index(program) | start]) + "\n".join(typed).encode("latin-1"))
 
     seed("volan_to_yarncalc", "VOLAN", ["2"])
-    seed("volan_missing_program", "VOLAN", ["5", ""])
+    seed("volan_missing_program", "VOLAN", ["11", ""])
     seed("volan_bad_then_end", "VOLAN", ["ABC", "2.5", "12"])
     placemats = ["PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6", "10", "10", "2", "21",
                  "3.5", "10", "24", "4", "1708", "24", "1500", "20", "18"]
@@ -235,6 +259,12 @@ def dialogues():
     seed("ddlesson_rosepath", "DDLESSON", threading + tie_up + treadling + ["1"] + threading +
          ["1", "1,1", "0,0", "3.0,3", "9,9", "1e38,-1e38"] + ["0", "7", "20", "21", "-1", "2.5"] * 2 +
          ["5", "6", "0"])
+    seed("dalwick_files", "DALWICK", ["MISSING", "CUT.WIF", "DRAFT.WIF", "R", "R", "D", "D", "L", "U",
+                                       "p", "S", "COPY.WIF", "S", "DRAFT.WIF", "x", "N", "S",
+                                       "DRAFT.WIF", "Y", "q", "1", "COPY.WIF", "Q", "0"])
+    seed("dalwick_typed", "DALWICK", ["", "0", "33", "2.5", "4", "4", "", "1,2,3,4,5", "1,,2",
+                                       "1,2,3,4", "4,3,2,1", "", "1,2", "", "3,4", "9", "1,4",
+                                       "A", "1,2,3,4", "", "D", "X", "Q", "0"], printer_fails)
 
 
 def wif_read():
@@ -282,5 +312,6 @@ if __name__ == "__main__":
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
-                 fields, number_format, screen_image, line_editing, dialogues, wif_read]:
+                 fields, number_format, screen_image, line_editing, dialogues, wif_read,
+                 handover]:
         make()

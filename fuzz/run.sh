@@ -16,7 +16,7 @@ build="${FUZZ_BUILD:-$root/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 targets=(line_editing fields number_format screen_image dialogues
-         drawdown_analysis fabric_analysis letter_draft lesson_drawdown wif_read)
+         drawdown_analysis fabric_analysis letter_draft lesson_drawdown wif_read handover)
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 # The longest input each target is given: a whole screen image with its
@@ -28,6 +28,7 @@ max_len() {
     fabric_analysis) echo 20600 ;;
     dialogues) echo 8192 ;;
     wif_read) echo 16384 ;;
+    handover) echo 37000 ;;
     *) echo 4096 ;;
   esac
 }

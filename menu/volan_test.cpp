@@ -49,8 +49,8 @@ TEST(Menu, ChoicesSwitchByName) {
     const char* program;
   } cases[] = {
       {"1", "WEAVE"},      {"2", "YARNCALC"}, {"3", "TREVANS"}, {"3.0", "TREVANS"},
-      {" 4 ", "TREVALST"}, {"6", "DUOWEFT"},  {"7", "DUOSHOW"}, {"8", "LETTERDR"},
-      {"9", "DDLESSON"},   {"10", "TARKE"},   {"1E1", "TARKE"},
+      {" 4 ", "TREVALST"}, {"5", "DALWICK"},  {"6", "DUOWEFT"}, {"7", "DUOSHOW"},
+      {"8", "LETTERDR"},   {"9", "DDLESSON"}, {"10", "TARKE"},  {"1E1", "TARKE"},
   };
   for (const Case& c : cases) {
     ScriptRun run = run_script(run_volan, {c.typed});
@@ -76,11 +76,9 @@ TEST(Menu, NotANumberIsAskedAgain) {
 }
 
 TEST(Menu, AbsentProgramSaysSoAndReturnsToTheMenu) {
-  for (const char* typed : {"5", "11"}) {
-    ScriptRun run = run_script(run_volan, {typed, ""});
-    EXPECT_TRUE(run.switched_to("VOLAN")) << typed;
-    EXPECT_NE(run.rows()[20].find("IS NOT INSTALLED"), std::string::npos) << run.rows()[20];
-  }
+  ScriptRun run = run_script(run_volan, {"11", ""});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_EQ(run.rows()[20], "THE PROGRAM BLENDER IS NOT INSTALLED. PRESS RETURN FOR THE MENU");
 }
 
 TEST(Menu, KeepsColoursAndEndsQuietlyOnClosedInput) {

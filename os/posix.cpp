@@ -31,6 +31,20 @@ int Fd::close() {
   return ::close(fd) == 0 ? 0 : errno;
 }
 
+int open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is the closed one.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened < 0) return errno;
+    if (opened != fd) {
+      ::close(opened);
+      return EBADF;
+    }
+  }
+  return 0;
+}
+
 int write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

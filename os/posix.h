@@ -41,6 +41,11 @@ int write_all(int fd, std::string_view bytes);
 // file, whichever comes first: 0, or the errno of a failed read.
 int read_up_to(int fd, std::size_t limit, std::string& out);
 
+// Opens /dev/null as each of descriptors 0, 1 and 2 that is closed, so that
+// nothing opened later takes the place of a standard stream: 0, or the
+// errno of the open that failed.
+int open_closed_standard_streams();
+
 // Whether save_file may put the new file in place of one already there.
 enum class Existing { replace, refuse };
 

@@ -2,6 +2,7 @@
 
 #include "analysis/trevalst.h"
 #include "analysis/trevans.h"
+#include "drawdown/dalwick.h"
 #include "estimate/yarncalc.h"
 #include "fabric/tarke.h"
 #include "lesson/ddlesson.h"
@@ -29,6 +30,7 @@ constexpr ProgramEntry table[] = {
     {"LETTERDR", letterdraft::run_letterdr},
     {"TARKE", fabric::run_tarke},
     {"DDLESSON", lesson::run_ddlesson},
+    {"DALWICK", drawdown::run_dalwick},
 };
 // clang-format on
 

@@ -42,6 +42,26 @@ std::string image_refusal(const ImageProblem& p) {
   return {};
 }
 
+std::string file_refusal(const FileProblem& p) {
+  switch (p.kind) {
+    case FileProblem::unnamed:
+      return "PLEASE TYPE A FILE NAME";
+    case FileProblem::bad_name:
+      return "A FILE NAME CANNOT HOLD CHARACTER 0";
+    case FileProblem::cannot_open:
+      return "CANNOT OPEN " + p.file + ": " + reason(p.error);
+    case FileProblem::not_regular:
+      return "CANNOT OPEN " + p.file + ": NOT A REGULAR FILE";
+    case FileProblem::too_large:
+      return p.file + " IS TOO LARGE (MORE THAN " + std::to_string(p.limit) + " BYTES)";
+    case FileProblem::cannot_read:
+      return "CANNOT READ " + p.file + ": " + reason(p.error);
+    case FileProblem::cannot_save:
+      return "CANNOT SAVE " + p.file + ": " + reason(p.error);
+  }
+  return {};
+}
+
 }  // namespace
 
 const ConsolePolicy& console_policy() {
@@ -52,6 +72,7 @@ const ConsolePolicy& console_policy() {
                      " IS NOT INSTALLED. PRESS RETURN FOR THE MENU");
       },
       image_refusal,
+      file_refusal,
   };
   return policy;
 }

@@ -102,6 +102,9 @@ const std::vector<Question> number_questions = {
     {"DDLESSON", 39, "?"},
     {"DDLESSON", 40, "MENU?"},
     {"TARKE", 4, "MENU?"},
+    {"DALWICK", 2, "NUMBER OF HARNESSES (1 TO 32)?"},
+    {"DALWICK", 3, "NUMBER OF TREADLES (1 TO 32)?"},
+    {"DALWICK", 20, "MENU?"},
 };
 
 TEST_F(BadInput, NumberQuestionsRefuseWhatIsNoNumberAndAskAgain) {
@@ -177,6 +180,9 @@ TEST_F(BadInput, NumbersOutsideAProgramsRangeAreAskedAgain) {
        {"-0", "1e-45", "2.0000002", "3e38"},
        "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 40"},
       {{"DUOWEFT", 1, " Background color (number)?"}, {"-1", "16", "15.5", "1e38", "-1e38"}, ""},
+      {{"DALWICK", 3, "NUMBER OF TREADLES (1 TO 32)?"},
+       {"-0", "0", "1e-45", "33", "2.5", "1e38", "-1e38"},
+       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 32"},
       {{"DUOWEFT", 8, " Which row do you want to change?"},
        {"-0", "0", "20", "1.5", "1e-45", "1e38"},
        ""},
@@ -209,8 +215,9 @@ const Lines nasty_texts = {
 // Questions that take any line as their answer.
 TEST_F(BadInput, TextQuestionsTakeAnyLine) {
   const std::vector<Question> questions = {
-      {"YARNCALC", 0, ""}, {"LETTERDR", 0, ""}, {"TREVANS", 2, ""}, {"DUOWEFT", 3, ""},
-      {"DUOWEFT", 13, ""}, {"DUOWEFT", 14, ""}, {"TARKE", 1, ""},
+      {"YARNCALC", 0, ""}, {"LETTERDR", 0, ""}, {"TREVANS", 2, ""},
+      {"DUOWEFT", 3, ""},  {"DUOWEFT", 13, ""}, {"DUOWEFT", 14, ""},
+      {"TARKE", 1, ""},    {"DALWICK", 15, ""},  // the name to save the draft as
   };
   for (const Question& q : questions) {
     for (const std::string& typed : nasty_texts) {
@@ -239,6 +246,8 @@ TEST_F(BadInput, ChoiceQuestionsAskAgain) {
       {"DUOWEFT", 12, "Do you want to save this pattern Y/N?"},
       {"DUOWEFT", 15, "       color /C or quit /Q ?"},
       {"DUOSHOW", 0, "What pattern do you want to see?"},
+      {"DALWICK", 12, "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?"},
+      {"DALWICK", 18, "THAT FILE EXISTS. REPLACE IT (Y/N)?"},
   };
   for (const Question& q : questions) {
     for (const std::string& typed : nasty_texts) {
@@ -251,6 +260,29 @@ TEST_F(BadInput, ChoiceQuestionsAskAgain) {
       expect_asked_again(run, q, "", what);
     }
   }
+}
+
+// The drawdown program's file to open and its typed lists: anything but an
+// empty line (which types a draft, or ends a list) is refused and asked again.
+TEST_F(BadInput, DrawdownFileAndListQuestionsAskAgain) {
+  const std::vector<Question> questions = {
+      {"DALWICK", 0, "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?"},
+      {"DALWICK", 4, "?"},  // threading
+      {"DALWICK", 6, "TREADLE 1?"},
+      {"DALWICK", 10, "?"},  // treadling
+  };
+  for (const Question& q : questions) {
+    for (const std::string& typed : nasty_texts) {
+      if (trim_blanks(typed).empty()) continue;
+      std::string what =
+          q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
+      ScriptRun run = run_to_end(q, with_before(q, typed), what);
+      expect_asked_again(run, q, "", what);
+    }
+  }
+  const Question threading{"DALWICK", 4, "?"};
+  ScriptRun run = run_to_end(threading, with_before(threading, "1,5"), "1,5");
+  expect_asked_again(run, threading, "5 IS NOT A HARNESS NUMBER FROM 1 TO 4", "1,5");
 }
 
 // The raw bytes of a line as a terminal or a file sends them, through the

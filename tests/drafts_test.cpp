@@ -31,12 +31,20 @@ std::vector<Rows> screens(const ScriptRun& run) {
   return all;
 }
 
+// Removes what a session saved in the working folder, so the next run of
+// it starts from the same files.
+void remove_all_but(const fs::path& dir, const std::map<std::string, std::uintmax_t>& kept) {
+  for (const auto& [name, size] : folder(dir))
+    if (!kept.count(name)) fs::remove_all(dir / name);
+}
+
 TEST_F(Drafts, EachRunOfADraftProgramWritesOneFileAndShowsNothingMore) {
+  const auto before = folder(dir_);
   for (const Session& s : sessions()) {
-    fs::remove_all(dir_ / "drafts");
+    ScriptRun none = run_bounded(s.run, s.lines);
+    remove_all_but(dir_, before);
     fs::create_directory(dir_ / "drafts");
     ScriptRun kept = run_bounded(s.run, s.lines, ScriptOptions{.drafts_folder = path("drafts")});
-    ScriptRun none = run_bounded(s.run, s.lines);
     auto runs = draft_runs.find(s.name);
     int expected = runs == draft_runs.end() ? 0 : runs->second;
     EXPECT_EQ(static_cast<int>(kept.drafts.size()), expected) << s.name;
@@ -49,6 +57,7 @@ TEST_F(Drafts, EachRunOfADraftProgramWritesOneFileAndShowsNothingMore) {
     EXPECT_EQ(screens(kept), screens(none)) << s.name;
     EXPECT_EQ(kept.printer, none.printer) << s.name;
     EXPECT_EQ(kept.lines_read, none.lines_read) << s.name;
+    remove_all_but(dir_, before);
   }
 }
 

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include "console/front/handover.h"
 
 namespace {
 
@@ -52,6 +60,8 @@ class Terminal {
     shell("rm -rf " + dir_);
   }
   std::string screen() { return shell("tmux -L " + name_ + " capture-pane -p"); }
+  // The working directory the program runs in.
+  const std::string& dir() const { return dir_; }
   std::string row(int r) {
     std::string s = screen();
     size_t at = 0;
@@ -165,18 +175,200 @@ TEST(EndToEnd, SignalsWhileTypingRestoreTheTerminal) {
   }
 }
 
+// A signal sent just as the menu switches to another program lands before,
+// during or after the exec; wherever it lands it ends the suite with the
+// terminal restored and the status it asks for.
+TEST(EndToEnd, SignalsDuringASwitchEndTheSuiteRestored) {
+  struct {
+    const char* sig;
+    int status;
+  } cases[] = {{"TERM", 143}, {"HUP", 129}, {"INT", 130}};
+  for (const auto& [sig, status] : cases) {
+    for (int delay_ms : {0, 2, 4, 7, 12}) {
+      Terminal t(volan());
+      ASSERT_TRUE(t.shows("NUMBER?"));
+      t.keys("8 Enter");
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      t.signal(sig);
+      EXPECT_EQ(t.status(), status) << sig << " after " << delay_ms << " ms\n" << t.screen();
+      EXPECT_TRUE(t.restored()) << sig << " after " << delay_ms << " ms";
+    }
+  }
+}
+
+// The far side of a switch, made certain: the program starts with a signal
+// already pending, held back as the program before it left it. Once it has
+// taken the terminal over it ends by that signal's status, the terminal
+// restored, instead of running on as if nothing had come.
+TEST(EndToEnd, ASignalPendingAcrossTheExecEndsTheNextProgram) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    int master = -1, slave = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    termios before{};
+    tcgetattr(slave, &before);
+    volan::Handover h;
+    h.terminal = true;
+    h.saved_termios = true;
+    h.original = before;
+    int fd = volan::write_handover(h);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      termios raw = before;
+      cfmakeraw(&raw);
+      tcsetattr(0, TCSANOW, &raw);  // as the program before left it
+      sigset_t set;
+      sigemptyset(&set);
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) sigaddset(&set, s);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+      raise(sig);
+      setenv(volan::handover_variable, std::to_string(fd).c_str(), 1);
+      execl(volan().c_str(), "VOLAN", nullptr);
+      _exit(127);
+    }
+    close(fd);
+    int status = -1;
+    for (int waited = 0; waited < 3000 && waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+      char buf[4096];
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0 && read(master, buf, sizeof buf) <= 0) break;
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "signal " << sig << " was lost: the program ran on";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    }
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(after.c_lflag & ICANON) << sig;
+    EXPECT_TRUE(after.c_lflag & ECHO) << sig;
+    close(master);
+    close(slave);
+  }
+}
+
 TEST(EndToEnd, SwitchToAnAbsentProgramComesBackToTheMenu) {
   Terminal t(volan());
   ASSERT_TRUE(t.shows("NUMBER?"));
-  t.keys("5 Enter");
-  ASSERT_TRUE(t.shows("DALWICK IS NOT INSTALLED")) << t.screen();
+  t.keys("1 1 Enter");
+  ASSERT_TRUE(t.shows("BLENDER IS NOT INSTALLED")) << t.screen();
   t.keys("Enter");
   // The menu again, in a new process that took over the screen.
-  for (int i = 0; i < 250 && t.screen().find("DALWICK IS NOT") != std::string::npos; ++i)
+  for (int i = 0; i < 250 && t.screen().find("BLENDER IS NOT") != std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(t.screen().find("DALWICK IS NOT"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("BLENDER IS NOT"), std::string::npos) << t.screen();
   EXPECT_EQ(t.row(20), "ENTER YOUR SELECTED NUMBER?");
   t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+// A draft from another weaving program, opened from the menu: its cloth on
+// the screen, a move, and back to the menu.
+TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
+  Terminal t(volan());
+  std::ofstream(t.dir() + "/ROSE.WIF", std::ios::binary)
+      << "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+         "Source Program=Other\r\n[CONTENTS]\r\nWEAVING=true\r\nWARP=true\r\nWEFT=true\r\n"
+         "THREADING=true\r\nTIEUP=true\r\nTREADLING=true\r\n"
+         "[WEAVING]\r\nShafts=2\r\nTreadles=2\r\nRising Shed=true\r\n"
+         "[WARP]\r\nThreads=100\r\n[WEFT]\r\nThreads=2\r\n[THREADING]\r\n1=1\r\n2=2\r\n"
+         "[TIEUP]\r\n1=1\r\n2=2\r\n[TREADLING]\r\n1=1\r\n2=2\r\n";
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("5 Enter");
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("ROSE.WIF Enter");
+  ASSERT_TRUE(t.shows("WHAT NEXT?")) << t.screen();
+  // Threads 3 to 100 are unthreaded: the weft covers them.
+  const std::string block = "\u2588";
+  std::string row1, row2;
+  for (int c = 0; c < 80; ++c) row1 += block, row2 += block;
+  EXPECT_EQ(t.row(1), row1);
+  EXPECT_EQ(t.row(2), row2);
+  EXPECT_EQ(t.row(3), "");
+  EXPECT_EQ(t.row(21), "WARP 1-80 OF 100  PICKS 1-2 OF 2  2 HARNESSES, 2 TREADLES");
+  t.keys("R Enter");
+  ASSERT_TRUE(t.shows("WARP 81-100 OF 100")) << t.screen();
+  EXPECT_EQ(t.row(1), row1.substr(0, 20 * block.size()));
+  t.keys("Q Enter");
+  ASSERT_TRUE(t.shows("MENU?")) << t.screen();
+  t.keys("0 Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+// Keys typed ahead across a switch, as a pasted block arrives: what the
+// menu did not use goes to the program it switches to, in order.
+TEST(EndToEnd, KeysTypedAheadReachTheNextProgram) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("8 Enter R O S E Enter");
+  // The letter draft of ROSE, down to the question after it.
+  ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+  EXPECT_NE(t.screen().find("H$= 2334342312122334342312122334342312"), std::string::npos)
+      << t.screen();
+  t.keys("C-c");
+  EXPECT_EQ(t.status(), 130);
+  EXPECT_TRUE(t.restored());
+}
+
+// Rows that scrolled away: PageUp pages back through them over the screen,
+// PageDown forward again, and any other key brings the live screen back and
+// is typed.
+TEST(EndToEnd, PageUpShowsRowsThatScrolledAway) {
+  Terminal t(volan());
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("8 Enter R O S E Enter");
+  ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+  std::string live = t.screen();
+  ASSERT_EQ(live.find("N$= ROSE"), std::string::npos) << live;
+  t.keys("PageUp");
+  ASSERT_TRUE(t.shows("N$= ROSE")) << t.screen();
+  EXPECT_NE(t.screen().find("ENTER NAME IN CAPS WITH NO SPACES"), std::string::npos);
+  t.keys("PageDown");
+  ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+  EXPECT_EQ(t.screen(), live);
+  t.keys("PageUp");
+  ASSERT_TRUE(t.shows("N$= ROSE")) << t.screen();
+  t.keys("7");
+  ASSERT_TRUE(t.shows("MENU? 7")) << t.screen();
+  EXPECT_EQ(t.screen().find("N$= ROSE"), std::string::npos) << t.screen();
+  t.keys("C-c");
+  EXPECT_EQ(t.status(), 130);
+  EXPECT_TRUE(t.restored());
+}
+
+// Ctrl-Z suspends the program with the terminal given back to the shell,
+// which runs commands meanwhile; fg brings the whole screen back, and
+// typing goes on where it was.
+TEST(EndToEnd, CtrlZSuspendsAndFgRedraws) {
+  Terminal t("bash --norc --noprofile -i");
+  t.keys(volan() + " Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("7");
+  ASSERT_TRUE(t.shows("NUMBER? 7"));
+  t.keys("C-z");
+  ASSERT_TRUE(t.shows("Stopped")) << t.screen();
+  t.keys("'echo shell-says-$((6*7))' Enter");
+  ASSERT_TRUE(t.shows("shell-says-42")) << t.screen();
+  t.keys("fg Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 7")) << t.screen();
+  EXPECT_EQ(t.screen().find("shell-says-42"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.row(1), "                   WEAVING MENU");
+  t.keys("BSpace 1 2 Enter");
+  ASSERT_TRUE(t.shows("NUMBER? 12\n")) << t.screen();
+  t.keys("exit Enter");
   EXPECT_EQ(t.status(), 0);
   EXPECT_TRUE(t.restored());
 }
@@ -259,6 +451,20 @@ TEST(EndToEnd, EveryWayOutOfOtherProgramsRestoresTheTerminal) {
     EXPECT_TRUE(t.restored()) << c.program;
     // The last screen stays visible above the shell.
     EXPECT_NE(t.screen().find(c.asking), std::string::npos) << c.program << "\n" << t.screen();
+  }
+}
+
+// A terminal of no known type, or the dumb one, gets plain text lines: the
+// menu follows what the shell wrote instead of being drawn over it.
+TEST(EndToEnd, DumbOrUnnamedTerminalGetsPlainText) {
+  for (const char* how : {"TERM=dumb", "env -u TERM"}) {
+    Terminal t(std::string("echo MARK; ") + how + " " + volan());
+    ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << how << "\n" << t.screen();
+    EXPECT_EQ(t.row(1), "MARK") << how << "\n" << t.screen();
+    EXPECT_EQ(t.row(2), "                   WEAVING MENU") << how;
+    t.keys("1 2 Enter");
+    EXPECT_EQ(t.status(), 0) << how;
+    EXPECT_TRUE(t.restored()) << how;
   }
 }
 

@@ -2,6 +2,7 @@
 // after each of its lines, then the input closed.
 #include <gtest/gtest.h>
 
+#include "draft/wif.h"
 #include "suite/registry.h"
 #include "tests/reliability.h"
 
@@ -11,7 +12,8 @@ namespace {
 using EndOfInput = InScratchDir;
 
 // What a folder may hold after any cut: the viewer's design as it was, and
-// the designer's design only when it is complete; never a temporary file.
+// the designer's design and the drawdown program's draft only when they are
+// complete; never a temporary file.
 void expect_no_half_written_file(const std::filesystem::path& dir, const std::string& what) {
   for (const auto& [name, size] : folder(dir)) {
     if (name == shown_design) {
@@ -20,6 +22,9 @@ void expect_no_half_written_file(const std::filesystem::path& dir, const std::st
       std::string file = read_file(dir / name);
       ASSERT_EQ(file.size(), 7u + 16384u) << what;
       EXPECT_EQ(static_cast<unsigned char>(file[0]), 0xFD) << what;
+    } else if (name == saved_draft) {
+      draft::ReadResult read = draft::parse_wif(read_file(dir / name));
+      EXPECT_TRUE(read.draft) << what << ": " << read.refusal.reason;
     } else {
       ADD_FAILURE() << what << " left " << name << " (" << size << " bytes)";
     }
@@ -41,6 +46,7 @@ TEST_F(EndOfInput, EveryCutOfEverySessionEndsTheProgramQuietly) {
   for (const Session& s : sessions()) {
     for (size_t cut = 0; cut <= s.lines.size(); ++cut) {
       std::filesystem::remove(saved_design);
+      std::filesystem::remove(saved_draft);
       Lines typed(s.lines.begin(), s.lines.begin() + cut);
       std::string what = s.name + " cut after " + std::to_string(cut) + " lines";
       ScriptRun run = run_bounded(s.run, typed);
@@ -83,6 +89,7 @@ TEST_F(EndOfInput, RealExecutablesEndWithinASecond) {
       if (cut > n) continue;
       std::string what = s.name + " cut after " + std::to_string(cut) + " lines";
       std::filesystem::remove(saved_design);
+      std::filesystem::remove(saved_draft);
       ExeRun run =
           run_exe(s.name, piped(Lines(s.lines.begin(), s.lines.begin() + cut)), in_dir(dir_));
       EXPECT_FALSE(run.timed_out) << what;

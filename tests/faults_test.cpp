@@ -289,6 +289,36 @@ TEST_F(Faults, ASwitchToAMissingProgramComesBackToTheMenu) {
   }
 }
 
+// A program that is there but cannot be run counts as not installed: a
+// folder of its name, a file that may not be executed, and an executable
+// that exec refuses (no program format at all).
+TEST_F(Faults, AProgramThatCannotBeRunCountsAsNotInstalled) {
+  fs::create_directory("alone");
+  fs::copy_file(bin_dir() + "/VOLAN", "alone/VOLAN");
+  fs::create_directory("alone/DALWICK");
+  fs::copy_file(bin_dir() + "/YARNCALC", "alone/YARNCALC");
+  fs::permissions("alone/YARNCALC", fs::perms::owner_read | fs::perms::owner_write);
+  write_file("alone/TREVANS", std::string(64, '\x7f'));
+  fs::permissions("alone/TREVANS", fs::perms::owner_all);
+  ExeOptions o = in_dir(dir_);
+  o.bin = (dir_ / "alone").string();
+  struct {
+    int choice;
+    const char* name;
+  } cases[] = {{2, "YARNCALC"}, {3, "TREVANS"}, {5, "DALWICK"}};
+  for (const auto& c : cases) {
+    ExeRun run = run_exe("VOLAN", std::to_string(c.choice) + "\n\n12\n", o);
+    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find(std::string("THE PROGRAM ") + c.name +
+                              " IS NOT INSTALLED. PRESS RETURN FOR THE MENU"),
+              std::string::npos)
+        << c.name << "\n"
+        << run.output;
+    EXPECT_EQ(count_of(run.output, "WEAVING MENU"), 2) << c.name;
+    EXPECT_NE(run.output.rfind("ENTER YOUR SELECTED NUMBER? 12"), std::string::npos) << c.name;
+  }
+}
+
 // A program with no menu beside it: leaving it says so, and it ends.
 TEST_F(Faults, LeavingForAMissingMenuEnds) {
   fs::create_directory("alone");

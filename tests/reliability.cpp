@@ -39,6 +39,12 @@ Lines rosepath() {
 
 const Lines drawdown_rows = {"10101", "01110", "11011", "10101"};
 
+// A file that is not there, then a twill typed in, looked over, printed,
+// saved and saved again over itself.
+const Lines typed_twill = {"NONE.WIF", "",          "4",   "4",         "1,2,3,4", "",  "1,2",
+                           "2,3",      "3,4",       "4,1", "1,2,3,4",   "",        "R", "P",
+                           "S",        saved_draft, "S",   saved_draft, "Y",       "Q", "0"};
+
 std::vector<Session> with_programs(std::vector<Session> sessions) {
   for (Session& s : sessions)
     if (const suite::ProgramEntry* p = suite::find_program(s.name)) s.run = p->run;
@@ -66,6 +72,7 @@ const std::vector<Session>& sessions() {
       {"LETTERDR", {"ROSE", "1", "AB", "0"}, ProgramExit::switched, "VOLAN"},
       {"DDLESSON", rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
       {"TARKE", {"1212", "2121", "1212", "", "1", "12", "", "0"}, ProgramExit::switched, "VOLAN"},
+      {"DALWICK", typed_twill, ProgramExit::switched, "VOLAN"},
   });
   return all;
 }

@@ -53,6 +53,8 @@ inline const std::string shown_design = "SHOWN.IMG";
 // The name the designer's session saves its design under.
 inline const std::string saved_design = "DESIGN.IMG";
 std::string design_image();
+// The name the drawdown program's session saves its draft under, twice.
+inline const std::string saved_draft = "DRAFT.WIF";
 
 // Runs a program on the scripted front end; a run that has not ended after
 // a few seconds stops the whole test binary, since it would never end.

@@ -1,12 +1,13 @@
 #include "console/front/handover.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "os/posix.h"
 
@@ -14,50 +15,132 @@ namespace volan {
 
 namespace {
 
-constexpr std::uint32_t magic = 0x564F4C31;  // "VOL1"
+constexpr std::string_view magic = "VOH2";
+// magic, 13 one-byte fields, the terminal settings, both memories, the
+// typed-ahead length.
+constexpr std::size_t settings_size = 4 * 4 + 4 * 2 + 1 + NCCS;
+constexpr std::size_t fixed_size = 4 + 13 + settings_size + 2 * memory_size + 2;
+constexpr std::size_t longest_record = fixed_size + longest_typed_ahead;
 
-struct Record {
-  std::uint32_t magic;
-  std::uint8_t memory[memory_size];
-  std::int32_t width, row, column;
-  std::uint8_t blinking, pending_wrap, cursor_shown, attribute;
-  std::uint8_t keyboard_status, terminal, saved_termios;
-  termios original;
-  std::uint8_t shown_memory[memory_size];
-  std::int32_t shown_width;
-  std::uint8_t shown_blinking, shown_valid;
+void put32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> 8 * i & 0xFF));
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  std::uint8_t u8() { return static_cast<std::uint8_t>(bytes_[at_++]); }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t{u8()} << 8 * i;
+    return v;
+  }
+  std::string_view take(std::size_t n) {
+    std::string_view part = bytes_.substr(at_, n);
+    at_ += n;
+    return part;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
 };
+
+bool is_flag(std::uint8_t v) { return v <= 1; }
+bool is_width(std::uint8_t v) { return v == 40 || v == 80; }
 
 }  // namespace
 
+bool restorable(const termios& t) {
+  tcflag_t size = t.c_cflag & CSIZE;
+  return (t.c_cflag & CREAD) && (size == CS7 || size == CS8) && cfgetospeed(&t) != B0;
+}
+
+std::string format_handover(const Handover& h) {
+  std::string out(magic);
+  const Screen& s = h.screen;
+  bool shown = h.shown_valid && is_width(static_cast<std::uint8_t>(h.shown.width));
+  for (int v : {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
+                int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios},
+                int{shown}, shown ? h.shown.width : 80, int{shown && h.shown.blinking}})
+    out.push_back(static_cast<char>(v));
+  const termios& t = h.original;
+  for (tcflag_t flags : {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag}) put32(out, flags);
+  put32(out, cfgetispeed(&t));
+  put32(out, cfgetospeed(&t));
+  out.push_back(static_cast<char>(t.c_line));
+  out.append(reinterpret_cast<const char*>(t.c_cc), NCCS);
+  out.append(reinterpret_cast<const char*>(s.memory.data()), memory_size);
+  if (shown)
+    out.append(reinterpret_cast<const char*>(h.shown.memory.data()), memory_size);
+  else
+    out.append(memory_size, '\0');
+  std::string_view typed = std::string_view(h.typed_ahead).substr(0, longest_typed_ahead);
+  out.push_back(static_cast<char>(typed.size() & 0xFF));
+  out.push_back(static_cast<char>(typed.size() >> 8));
+  out += typed;
+  return out;
+}
+
+std::optional<Handover> parse_handover(std::string_view bytes) {
+  if (bytes.size() < fixed_size || bytes.substr(0, magic.size()) != magic) return std::nullopt;
+  Reader in(bytes.substr(magic.size()));
+  Handover h;
+  Screen& s = h.screen;
+  std::uint8_t width = in.u8(), row = in.u8(), column = in.u8(), blinking = in.u8(),
+               pending_wrap = in.u8(), cursor_shown = in.u8();
+  s.attribute = in.u8();
+  h.keyboard_status = in.u8();
+  std::uint8_t terminal = in.u8(), saved = in.u8(), shown = in.u8(), shown_width = in.u8(),
+               shown_blinking = in.u8();
+  for (std::uint8_t flag :
+       {blinking, pending_wrap, cursor_shown, terminal, saved, shown, shown_blinking})
+    if (!is_flag(flag)) return std::nullopt;
+  if (!is_width(width) || row >= screen_rows || column >= width || !is_width(shown_width))
+    return std::nullopt;
+  s.width = width;
+  s.row = row;
+  s.column = column;
+  s.blinking = blinking;
+  s.pending_wrap = pending_wrap;
+  s.cursor_shown = cursor_shown;
+  h.terminal = terminal;
+  h.saved_termios = saved;
+  termios& t = h.original;
+  t.c_iflag = in.u32();
+  t.c_oflag = in.u32();
+  t.c_cflag = in.u32();
+  t.c_lflag = in.u32();
+  speed_t ispeed = in.u32(), ospeed = in.u32();
+  t.c_line = static_cast<cc_t>(in.u8());
+  std::memcpy(t.c_cc, in.take(NCCS).data(), NCCS);
+  if (cfsetispeed(&t, ispeed) != 0 || cfsetospeed(&t, ospeed) != 0) return std::nullopt;
+  if (h.saved_termios && !restorable(t)) return std::nullopt;
+  std::memcpy(s.memory.data(), in.take(memory_size).data(), memory_size);
+  std::string_view shown_memory = in.take(memory_size);
+  h.shown_valid = shown;
+  if (shown) {
+    std::memcpy(h.shown.memory.data(), shown_memory.data(), memory_size);
+    h.shown.width = shown_width;
+    h.shown.blinking = shown_blinking;
+  }
+  std::size_t typed = in.u8();
+  typed |= std::size_t{in.u8()} << 8;
+  if (typed > longest_typed_ahead || bytes.size() != fixed_size + typed) return std::nullopt;
+  h.typed_ahead = in.take(typed);
+  return h;
+}
+
 int write_handover(const Handover& h) {
-  Record r{};
-  r.magic = magic;
-  std::memcpy(r.memory, h.screen.memory.data(), memory_size);
-  r.width = h.screen.width;
-  r.row = h.screen.row;
-  r.column = h.screen.column;
-  r.blinking = h.screen.blinking;
-  r.pending_wrap = h.screen.pending_wrap;
-  r.cursor_shown = h.screen.cursor_shown;
-  r.attribute = h.screen.attribute;
-  r.keyboard_status = h.keyboard_status;
-  r.terminal = h.terminal;
-  r.saved_termios = h.saved_termios;
-  r.original = h.original;
-  std::memcpy(r.shown_memory, h.shown.memory.data(), memory_size);
-  r.shown_width = h.shown.width;
-  r.shown_blinking = h.shown.blinking;
-  r.shown_valid = h.shown_valid && (h.shown.width == 40 || h.shown.width == 80);
+  std::string record = format_handover(h);
   // A pipe holds the whole record until the next program reads it; unlike a
   // file it counts against no file-size limit and leaves nothing behind.
   int ends[2];
   if (pipe(ends) != 0) return -1;
-  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(sizeof r) + 4096);
+  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(record.size()) + 4096);
   fcntl(ends[1], F_SETFL, O_NONBLOCK);  // never wait for a reader that is not there yet
   os::Fd reader(ends[0]), writer(ends[1]);
-  if (os::write_all(writer.get(), std::string_view(reinterpret_cast<const char*>(&r), sizeof r)))
-    return -1;
+  if (os::write_all(writer.get(), record)) return -1;
   return reader.release();
 }
 
@@ -65,39 +148,43 @@ std::optional<Handover> take_handover() {
   const char* value = std::getenv(handover_variable);
   if (!value) return std::nullopt;
   char* end = nullptr;
-  long fd = std::strtol(value, &end, 10);
+  long number = std::strtol(value, &end, 10);
   unsetenv(handover_variable);
-  if (end == value || *end != '\0' || fd < 3 || fd > 1 << 20) return std::nullopt;
-  std::string bytes;
-  os::Fd in(static_cast<int>(fd));
-  os::read_up_to(in.get(), sizeof(Record), bytes);
-  Record r{};
-  if (bytes.size() != sizeof r) return std::nullopt;
-  std::memcpy(&r, bytes.data(), sizeof r);
-  if (r.magic != magic) return std::nullopt;
-  if ((r.width != 40 && r.width != 80) || r.row < 0 || r.row >= screen_rows || r.column < 0 ||
-      r.column >= r.width)
+  if (end == value || *end != '\0' || number < 3 || number > 1 << 20) return std::nullopt;
+  int fd = static_cast<int>(number);
+  // Only a pipe, or a regular file no longer than a record; a terminal, a
+  // socket or a device could hold the program up or never end.
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::nullopt;
+  if (!S_ISFIFO(st.st_mode) &&
+      !(S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(longest_record)))
     return std::nullopt;
-  Handover h;
-  std::memcpy(h.screen.memory.data(), r.memory, memory_size);
-  h.screen.width = r.width;
-  h.screen.row = r.row;
-  h.screen.column = r.column;
-  h.screen.blinking = r.blinking;
-  h.screen.pending_wrap = r.pending_wrap;
-  h.screen.cursor_shown = r.cursor_shown;
-  h.screen.attribute = r.attribute;
-  h.keyboard_status = r.keyboard_status;
-  h.terminal = r.terminal;
-  h.saved_termios = r.saved_termios;
-  h.original = r.original;
-  h.shown_valid = r.shown_valid;
-  if (h.shown_valid) {
-    std::memcpy(h.shown.memory.data(), r.shown_memory, memory_size);
-    h.shown.width = r.shown_width;
-    h.shown.blinking = r.shown_blinking;
+  os::Fd in(fd);
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
+  // The program before wrote the whole record and closed its end before it
+  // started this one: all of it is there at once. A pipe someone holds open
+  // is given up after a moment.
+  std::string bytes;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  for (;;) {
+    char buf[16384];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n > 0) {
+      bytes.append(buf, static_cast<size_t>(n));
+      if (bytes.size() > longest_record) return std::nullopt;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return std::nullopt;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left.count()) + 1);
   }
-  return h;
+  return parse_handover(bytes);
 }
 
 }  // namespace volan

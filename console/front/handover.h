@@ -1,13 +1,20 @@
 // What passes from a program to the one it switches to, as a machine's
 // screen would keep it: the colour text memory, cursor, colours, width,
-// blinking, the keyboard status byte, and the terminal settings to restore
-// when the suite is left.
+// blinking, the keyboard status byte, the terminal settings to restore when
+// the suite is left, and what was typed ahead and not read yet.
+//
+// The next program reads it from a descriptor named in its environment, so
+// it is outside input like any other: every field is checked, and a record
+// that is wrong in any way is ignored.
 #pragma once
 
 #include <termios.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/screen/screen.h"
 
@@ -23,14 +30,29 @@ struct Handover {
   bool terminal = false;       // the terminal front end was running
   bool saved_termios = false;  // `termios` holds the settings to restore
   termios original{};
+  // Bytes read from the terminal that no program has used yet, in order.
+  std::string typed_ahead;
 };
+
+// Typed-ahead bytes a handover carries at most.
+inline constexpr std::size_t longest_typed_ahead = 4096;
+
+// The record as bytes, and back; nullopt for anything but a whole, sound
+// record (a width of 40 or 80, the cursor on the screen, terminal settings
+// that can be restored, no more typed-ahead bytes than allowed).
+std::string format_handover(const Handover& h);
+std::optional<Handover> parse_handover(std::string_view bytes);
+// Settings a terminal can be given back: it receives bytes of seven or eight
+// bits and is not told to hang up.
+bool restorable(const termios& t);
 
 // Writes the handover into a new pipe and returns the pipe's reading end,
 // left open across exec; -1 on failure.
 int write_handover(const Handover& h);
 // The environment variable naming that descriptor.
 inline constexpr const char* handover_variable = "VOLAN_HANDOVER";
-// Reads and removes the handover this program was started with, if any.
+// Reads and removes the handover this program was started with, if any:
+// only from a pipe or a small regular file, and never waiting long for it.
 std::optional<Handover> take_handover();
 
 }  // namespace volan

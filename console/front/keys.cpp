@@ -23,6 +23,9 @@ void KeyDecoder::character(char32_t cp, std::vector<Key>& keys) {
     case 0x04:
       keys.push_back({Key::ctrl_d});
       return;
+    case 0x1A:
+      keys.push_back({Key::suspend});
+      return;
     default:
       break;
   }
@@ -36,12 +39,19 @@ void KeyDecoder::feed(std::uint8_t b, std::vector<Key>& keys) {
       // ESC [ starts a control sequence, ESC O a function key; ESC and any
       // other byte is an Alt-key, swallowed with it.
       state_ = b == '[' ? State::csi : b == 'O' ? State::ss3 : State::ground;
+      csi_.clear();
       return;
     case State::csi:
-      if (b >= 0x40 && b <= 0x7E)
-        state_ = State::ground;  // the final byte
-      else if (b < 0x20 || b > 0x7E)
+      if (b >= 0x40 && b <= 0x7E) {
+        // The final byte. ESC [ 5 ~ and ESC [ 6 ~ are PageUp and PageDown.
+        state_ = State::ground;
+        if (b == '~' && csi_ == "5") keys.push_back({Key::page_up});
+        if (b == '~' && csi_ == "6") keys.push_back({Key::page_down});
+      } else if (b < 0x20 || b > 0x7E) {
         state_ = State::ground;  // broken: drop it
+      } else if (csi_.size() < 16) {
+        csi_.push_back(static_cast<char>(b));
+      }
       return;
     case State::ss3:
       state_ = State::ground;

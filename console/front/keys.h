@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/frontend.h"
@@ -18,11 +19,14 @@ class KeyDecoder {
   // character, is given up.
   void timeout(std::vector<Key>& keys);
   bool waiting() const { return state_ != State::ground || utf8_.in_sequence(); }
+  // The last byte was a carriage return, so a line feed next is part of it.
+  bool after_return() const { return after_cr_; }
 
  private:
   enum class State { ground, escape, csi, ss3 };
   void character(char32_t cp, std::vector<Key>& keys);
   State state_ = State::ground;
+  std::string csi_;  // the parameter bytes of the control sequence so far
   bool after_cr_ = false;
   Utf8Decoder utf8_;
 };

@@ -31,6 +31,15 @@ std::string decode(const std::string& bytes) {
       case Key::end_of_input:
         out += "<EOF>";
         break;
+      case Key::suspend:
+        out += "<Z>";
+        break;
+      case Key::page_up:
+        out += "<PgUp>";
+        break;
+      case Key::page_down:
+        out += "<PgDn>";
+        break;
     }
   }
   return out;
@@ -51,6 +60,10 @@ TEST(KeyDecoder, BytesToKeys) {
       {"\x04", "<D>"},
       {"\x1b[A\x1b[1;5C\x1bOPz", "z"},  // arrows and function keys are swallowed
       {"\x1b[200~q", "q"},
+      {"\x1a", "<Z>"},  // Ctrl-Z
+      {"\x1b[5~\x1b[6~", "<PgUp><PgDn>"},
+      {"\x1b[5;5~\x1b[15~\x1b[5A", ""},  // with a modifier, F5, a cursor move
+      {"\x1b[5~a", "<PgUp>a"},
       {"\x1b"
        "a"
        "b",

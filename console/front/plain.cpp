@@ -14,8 +14,11 @@ namespace {
 constexpr size_t longest_kept_line = 4096;  // the rest of a longer line is dropped
 }
 
-// Output that is gone is no reason to stop: the program still runs to its end.
-void PlainFrontEnd::write_out(const std::string& s) { os::write_all(out_, s); }
+// A transcript that cannot be written would leave the weaver answering
+// questions nobody sees: the program ends instead.
+void PlainFrontEnd::write_out(const std::string& s) {
+  if (int error = os::write_all(out_, s)) throw OutputFailed{error};
+}
 
 void PlainFrontEnd::assume_shown(const Screen& screen) {
   for (int r = 0; r < screen_rows; ++r) {

@@ -1,5 +1,6 @@
 #include "console/front/programs.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -28,8 +29,11 @@ std::string ProgramFolder::path(std::string_view name) const {
 }
 
 bool ProgramFolder::installed(std::string_view name) const {
+  // A folder of that name, or a file that may not be run, is no program.
   std::string p = path(name);
-  return !p.empty() && access(p.c_str(), X_OK) == 0;
+  struct stat st {};
+  return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(p.c_str(), X_OK) == 0;
 }
 
 }  // namespace volan

@@ -18,6 +18,7 @@ class ProgramFolder {
   static ProgramFolder of_this_program();
   // The executable of a program in the folder ("" for no valid name).
   std::string path(std::string_view name) const;
+  // A regular file this process may execute.
   bool installed(std::string_view name) const;
 
  private:

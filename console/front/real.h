@@ -4,6 +4,9 @@
 // same of every kind, so run_program never asks which kind it has.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "console/front/drafts.h"
 #include "console/front/handover.h"
 #include "console/front/printer.h"
@@ -12,11 +15,22 @@
 
 namespace volan {
 
+// Thrown when the screen cannot be written where it goes (a full disk, a
+// closed pipe): the program cannot go on unseen, so it ends.
+struct OutputFailed {
+  int error;  // errno
+};
+
 class RealFrontEnd : public FrontEnd {
  public:
   RealFrontEnd(Printer& printer, const ProgramFolder& programs)
       : printer_(printer), programs_(programs) {}
-  bool program_exists(std::string_view name) override { return programs_.installed(name); }
+  bool program_exists(std::string_view name) override {
+    return !unstartable_.count(std::string(name)) && programs_.installed(name);
+  }
+  // The program could not be started after all (exec failed): from now on
+  // it counts as not installed.
+  void cannot_start(std::string_view name) { unstartable_.insert(std::string(name)); }
   bool printer_write(std::string_view bytes, std::string& error) override {
     return printer_.write(bytes, error);
   }
@@ -39,6 +53,7 @@ class RealFrontEnd : public FrontEnd {
   Printer& printer_;
   const ProgramFolder& programs_;
   const DraftFolder* drafts_ = nullptr;
+  std::set<std::string> unstartable_;
 };
 
 }  // namespace volan

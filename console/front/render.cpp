@@ -52,8 +52,12 @@ void Renderer::assume_shown(const Screen& screen) {
 }
 
 std::string Renderer::frame(const Screen& screen) {
+  return frame(lay_out(screen), screen.row, screen.width == 80 ? screen.column : 2 * screen.column,
+               screen.cursor_shown);
+}
+
+std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_shown) {
   std::string out;
-  CellGrid now = lay_out(screen);
   if (!valid_) {
     out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
     style_known_ = false;
@@ -75,13 +79,12 @@ std::string Renderer::frame(const Screen& screen) {
   }
   last_ = now;
   valid_ = true;
-  int col = screen.width == 80 ? screen.column : 2 * screen.column;
-  if (screen.row != cur_row_ || col != cur_col_) {
-    out += "\x1b[" + std::to_string(screen.row + 1) + ";" + std::to_string(col + 1) + "H";
-    cur_row_ = screen.row;
+  if (row != cur_row_ || col != cur_col_) {
+    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    cur_row_ = row;
     cur_col_ = col;
   }
-  int shown = screen.cursor_shown ? 1 : 0;
+  int shown = cursor_shown ? 1 : 0;
   if (shown != cursor_shown_) {
     out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor
     cursor_shown_ = shown;

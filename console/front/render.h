@@ -21,6 +21,9 @@ class Renderer {
   explicit Renderer(bool truecolor) : truecolor_(truecolor) {}
   // The bytes that bring the terminal from the last frame to this screen.
   std::string frame(const Screen& screen);
+  // The same for cells laid out already, the cursor at `row`, `column` (of
+  // the 80 columns).
+  std::string frame(const CellGrid& now, int row, int column, bool cursor_shown);
   // The terminal shows something else (start, resize): redraw everything.
   void invalidate() { valid_ = false; }
   // The terminal already shows this screen (handed over by the program

@@ -11,7 +11,9 @@
 
 #include "console/front/handover.h"
 #include "console/front/plain.h"
+#include "console/front/signals.h"
 #include "console/front/terminal.h"
+#include "os/posix.h"
 
 namespace volan {
 
@@ -29,60 +31,106 @@ void exec_program(const std::string& path, const std::string& name, const Handov
   close(fd);
 }
 
-// The terminal front end when standard input and output are a terminal,
-// otherwise the plain one; each takes over what the program before it left.
+// A terminal that names no type, or the dumb one, takes no control
+// sequences: it gets the plain text a pipe would.
+bool terminal_takes_controls() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+// The terminal front end when standard input and output are a terminal that
+// takes control sequences, otherwise the plain one; each takes over what the
+// program before it left.
 std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& handed, Printer& printer,
                                             const ProgramFolder& programs) {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminal_takes_controls()) {
     bool same_terminal = handed && handed->terminal;
     return std::make_unique<TerminalFrontEnd>(
         STDIN_FILENO, STDOUT_FILENO,
         same_terminal && handed->saved_termios ? &handed->original : nullptr,
-        same_terminal && handed->shown_valid ? &handed->shown : nullptr, printer, programs);
+        same_terminal && handed->shown_valid ? &handed->shown : nullptr,
+        same_terminal ? handed->typed_ahead : std::string(), printer, programs);
   }
   auto plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO, printer, programs);
   if (handed && !handed->terminal) plain->assume_shown(handed->screen);
   return plain;
 }
 
-}  // namespace
+// Runs part of a program's dialogue until it switches or ends.
+ProgramExit run_until_exit(const std::function<void()>& part) {
+  try {
+    part();
+  } catch (const ProgramExit& e) {
+    return e;
+  }
+  return {ProgramExit::ended, ""};
+}
 
-int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int,
-                char**) {
+int run(const std::function<void(Console&)>& program, const ConsolePolicy& policy) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
+  // A signal sent during the switch to this program waited, blocked; it is
+  // taken once the terminal this program was handed can be restored.
+  block_signals();
   std::optional<Handover> handed = take_handover();
   Printer printer;
   ProgramFolder programs = ProgramFolder::of_this_program();
   DraftFolder drafts = DraftFolder::from_environment();
   std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
   front->keep_drafts_in(drafts);
+  unblock_signals();
+  if (int sig = take_ending_signal()) {
+    front->leave();
+    return 128 + sig;
+  }
 
   Console con(*front, policy, handed ? handed->screen : Screen{},
               handed ? handed->keyboard_status : 0);
-  ProgramExit exit{ProgramExit::ended, ""};
-  try {
+  ProgramExit exit = run_until_exit([&] {
     program(con);
     con.end_program();
-  } catch (const ProgramExit& e) {
-    exit = e;
-  }
-  // A printer command finishes before the terminal is handed on or given back.
-  printer.close();
-
-  if (exit.kind == ProgramExit::switched) {
+  });
+  while (exit.kind == ProgramExit::switched) {
+    // A printer command finishes before the terminal is handed on.
+    printer.close();
+    // From here a signal waits for the next program; one that came before
+    // ends the suite here.
+    block_signals();
+    if (int sig = take_ending_signal()) {
+      front->leave();
+      return 128 + sig;
+    }
     Handover h;
     h.screen = con.screen();
     h.keyboard_status = con.keyboard_status();
     front->hand_over(h);
     exec_program(programs.path(exit.program), exit.program, h);
-    int why = errno;  // before leaving the terminal can change it
-    front->leave();
-    std::fprintf(stderr, "cannot start %s: %s\n", exit.program.c_str(), std::strerror(why));
-    return 1;
+    unblock_signals();
+    // It could not be started after all: as a program that is not installed,
+    // the console's message, then the program it falls back to.
+    front->cannot_start(exit.program);
+    exit = run_until_exit([&] { con.switch_program(exit.program); });
   }
+  // A printer command finishes before the terminal is given back.
+  printer.close();
   front->leave();
   return exit.kind == ProgramExit::interrupted ? front->interrupted_status() : 0;
+}
+
+}  // namespace
+
+int run_program(const std::function<void(Console&)>& program, const ConsolePolicy& policy, int argc,
+                char** argv) {
+  // Nothing the suite opens may become its standard input, output or error.
+  if (os::open_closed_standard_streams() != 0) return 1;
+  const char* name = argc > 0 && argv[0] ? argv[0] : "volan";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  try {
+    return run(program, policy);
+  } catch (const OutputFailed& e) {
+    std::fprintf(stderr, "%s: cannot write the screen: %s\n", name, std::strerror(e.error));
+    return 1;
+  }
 }
 
 }  // namespace volan

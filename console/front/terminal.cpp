@@ -5,50 +5,24 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/front/signals.h"
+#include "console/screen/cp437.h"
 #include "os/posix.h"
 
 namespace volan {
 
 namespace {
 
-// Signal handlers only set these, except the fatal ones, which restore the
-// terminal with one write() and tcsetattr before dying as they would have.
-std::atomic<int> pending_signal{0};
-std::atomic<bool> resized{false};
-int fatal_fd = -1;
-termios fatal_termios{};
-bool fatal_armed = false;
 // SGR reset, DECTCEM show cursor, CUP to the last row, then a new line.
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
-extern "C" void on_signal(int sig) { pending_signal = sig; }
-extern "C" void on_resize(int) { resized = true; }
-extern "C" void on_fatal(int sig) {
-  if (fatal_armed) {
-    ssize_t ignored = write(fatal_fd, leave_sequence, sizeof leave_sequence - 1);
-    (void)ignored;
-    tcsetattr(fatal_fd, TCSAFLUSH, &fatal_termios);
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void install_handlers() {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_signal;  // no SA_RESTART: a waiting read wakes up
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = on_resize;
-  sigaction(SIGWINCH, &sa, nullptr);
-  sa.sa_handler = on_fatal;
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
-}
+constexpr size_t history_rows = 3000;       // rows kept for paging back
+constexpr int page_rows = screen_rows - 1;  // one row stays in view across a page
 
 constexpr const char* enlarge_text = "Please make the terminal at least 80 columns by 25 rows.";
 
@@ -60,20 +34,22 @@ static bool wants_truecolor() {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* original,
-                                   const Screen* shown, Printer& printer,
+                                   const Screen* shown, std::string typed_ahead, Printer& printer,
                                    const ProgramFolder& programs)
-    : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd), renderer_(wants_truecolor()) {
+    : RealFrontEnd(printer, programs),
+      in_(in_fd),
+      out_(out_fd),
+      renderer_(wants_truecolor()),
+      unread_(std::move(typed_ahead)) {
   if (original) {
     original_ = *original;
     has_original_ = true;
   } else {
     has_original_ = tcgetattr(in_, &original_) == 0;
   }
-  fatal_fd = out_;
-  fatal_termios = original_;
-  fatal_armed = has_original_;
-  install_handlers();
-  termios raw = original_;
+  install_signal_handlers(out_, has_original_ ? &original_ : nullptr, leave_sequence);
+  termios& raw = raw_;
+  raw = original_;
   if (has_original_) {
     // Raw input: every byte as it comes, no echo, no signals from keys
     // (Ctrl-C arrives as a byte), no output translation.
@@ -83,7 +59,8 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
     raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(in_, TCSAFLUSH, &raw);
+    // TCSANOW, not TCSAFLUSH: what was typed ahead is kept for the program.
+    tcsetattr(in_, TCSANOW, &raw);
   }
   if (shown) {
     renderer_.assume_shown(*shown);
@@ -119,19 +96,69 @@ void TerminalFrontEnd::draw(const Screen& screen) {
 
 void TerminalFrontEnd::frame(const Screen& screen) { draw(screen); }
 
+void TerminalFrontEnd::before_scroll(const Screen& screen) {
+  history_.push_back(lay_out_row(screen, 0));
+  if (history_.size() > history_rows) history_.pop_front();
+}
+
 Key TerminalFrontEnd::read_key(const Screen& screen) {
+  for (;;) {
+    Key key = next_key(screen);
+    if (key.kind == Key::suspend) {
+      suspend(screen);
+    } else if (key.kind == Key::page_up) {
+      page(page_rows, screen);
+    } else if (key.kind == Key::page_down) {
+      page(-page_rows, screen);
+    } else {
+      if (back_ > 0) page(-back_, screen);
+      return key;
+    }
+  }
+}
+
+// Moves the view `rows` further back (forward when negative) through the
+// rows scrolled away; the live screen once it is back at the end.
+void TerminalFrontEnd::page(int rows, const Screen& screen) {
+  int back = std::clamp(back_ + rows, 0, static_cast<int>(history_.size()));
+  if (back == back_ || too_small_) return;
+  back_ = back;
+  if (back_ == 0) {
+    draw(screen);
+    return;
+  }
+  CellGrid view;
+  CellGrid live = lay_out(screen);
+  for (int r = 0; r < screen_rows; ++r)
+    view[r] = r < back_ ? history_[history_.size() - back_ + r] : live[r - back_];
+  // What is shown is not the live screen: shown_ stays as it was.
+  write_all(renderer_.frame(view, screen_rows - 1, 0, false));
+}
+
+Key TerminalFrontEnd::next_key(const Screen& screen) {
   for (;;) {
     if (next_key_ < keys_.size()) return keys_[next_key_++];
     keys_.clear();
     next_key_ = 0;
-    if (int sig = pending_signal.exchange(0)) {
+    if (int sig = take_ending_signal()) {
       exit_status_ = 128 + sig;
       return {Key::interrupt};
     }
-    if (resized.exchange(false)) {
+    if (take_stop()) return {Key::suspend};
+    if (take_continue()) resume(screen);  // continued after a stop from outside
+    if (take_resize()) {
+      back_ = 0;
       check_size();
       renderer_.invalidate();
       draw(screen);
+    }
+    if (!unread_.empty()) {
+      // One byte at a time, so the bytes after the key returned stay unread.
+      in_key_ += unread_.front();
+      decoder_.feed(static_cast<std::uint8_t>(unread_.front()), keys_);
+      unread_.erase(0, 1);
+      if (!keys_.empty()) in_key_.clear();
+      continue;
     }
     pollfd p{in_, POLLIN, 0};
     // An escape or a character cut in two gives up after a short wait.
@@ -148,13 +175,37 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
     ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return {Key::end_of_input};
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys_);
+    unread_.assign(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
   }
 }
 
 void TerminalFrontEnd::restore() {
   if (restored_) return;
   restored_ = true;
+  give_back();
+  disarm_fatal_restore();
+}
+
+// Ctrl-Z or SIGTSTP: the terminal as it was, as at the end, while the
+// program is stopped; when it goes on, the suite's mode and the whole screen.
+void TerminalFrontEnd::suspend(const Screen& screen) {
+  give_back();
+  stop_now();
+  take_continue();
+  resume(screen);
+}
+
+void TerminalFrontEnd::resume(const Screen& screen) {
+  if (has_original_) tcsetattr(in_, TCSANOW, &raw_);
+  back_ = 0;
+  too_small_ = false;  // the request to enlarge is written again if still needed
+  check_size();
+  renderer_.invalidate();
+  draw(screen);
+}
+
+// The terminal's own settings back, the cursor below the last screen.
+void TerminalFrontEnd::give_back() {
   // The shell prompt goes on the first row below the screen's last text, so
   // the whole last screen stays in view; below row 25 when it is full.
   int last = screen_rows - 1;
@@ -175,10 +226,44 @@ void TerminalFrontEnd::restore() {
     write_all(leave_sequence);
   }
   if (has_original_) tcsetattr(in_, TCSAFLUSH, &original_);
-  fatal_armed = false;
+}
+
+// Keys decoded and not used go back to the bytes that type them.
+std::string TerminalFrontEnd::unused_bytes() const {
+  std::string bytes;
+  for (size_t i = next_key_; i < keys_.size(); ++i) {
+    switch (keys_[i].kind) {
+      case Key::character:
+        bytes += cp437_utf8(keys_[i].ch);
+        break;
+      case Key::enter:
+        bytes += '\r';
+        break;
+      case Key::backspace:
+        bytes += '\x7f';
+        break;
+      case Key::interrupt:
+        bytes += '\x03';
+        break;
+      case Key::ctrl_d:
+        bytes += '\x04';
+        break;
+      default:
+        break;
+    }
+  }
+  bytes += in_key_;
+  // A line feed after a carriage return is part of the Return already used.
+  if (decoder_.after_return() && keys_.size() == next_key_ && in_key_.empty() && !unread_.empty() &&
+      unread_.front() == '\n')
+    bytes += unread_.substr(1);
+  else
+    bytes += unread_;
+  return bytes;
 }
 
 void TerminalFrontEnd::hand_over(Handover& h) {
+  h.typed_ahead = unused_bytes().substr(0, longest_typed_ahead);
   h.terminal = true;
   h.saved_termios = has_original_;
   h.original = original_;

@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ class TerminalFrontEnd : public RealFrontEnd {
  public:
   // `original` is the terminal's setting before the suite started (handed on
   // by the program that switched here), or null to take the current one.
-  // `shown` is the screen the terminal shows already, or null.
+  // `shown` is the screen the terminal shows already, or null;
+  // `typed_ahead` the bytes typed that the program before did not use.
   TerminalFrontEnd(int in_fd, int out_fd, const termios* original, const Screen* shown,
-                   Printer& printer, const ProgramFolder& programs);
+                   std::string typed_ahead, Printer& printer, const ProgramFolder& programs);
   ~TerminalFrontEnd() override;
 
   void frame(const Screen& screen) override;
@@ -28,6 +30,11 @@ class TerminalFrontEnd : public RealFrontEnd {
   void before_switch(const Screen&) override {}
   // The screen of the last frame drawn, if the terminal shows one.
   const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
+  // Keeps the top row, which is about to scroll away, for paging back.
+  void before_scroll(const Screen& screen) override;
+  // The next key typed. Ctrl-Z suspends the program meanwhile; PageUp and
+  // PageDown page through the rows scrolled away, and any other key goes
+  // back to the live screen and counts as typed.
   Key read_key(const Screen& screen) override;
   // Switching to another program: the terminal stays as it is, and the
   // next program takes over its settings and what it shows.
@@ -38,13 +45,20 @@ class TerminalFrontEnd : public RealFrontEnd {
   int interrupted_status() const override { return exit_status_; }
 
  private:
+  Key next_key(const Screen& screen);
   void restore();
+  void give_back();
+  void suspend(const Screen& screen);
+  void resume(const Screen& screen);
+  void page(int rows, const Screen& screen);
   void write_all(const std::string& s);
   void check_size();
   void draw(const Screen& screen);
+  std::string unused_bytes() const;
 
   int in_, out_;
   termios original_{};
+  termios raw_{};
   bool has_original_ = false;
   bool restored_ = false;
   bool too_small_ = false;
@@ -55,6 +69,14 @@ class TerminalFrontEnd : public RealFrontEnd {
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   size_t next_key_ = 0;
+  // Bytes read from the terminal and not decoded yet, and those of a key
+  // being decoded: what the next program gets if this one switches now.
+  std::string unread_;
+  std::string in_key_;
+  // Rows scrolled off the top, the oldest first, and how many of them are
+  // shown above the screen while paging back (0: the live screen).
+  std::deque<CellRow> history_;
+  int back_ = 0;
 };
 
 }  // namespace volan

@@ -17,7 +17,8 @@ TEST(ScreenImageFormat, FormatWritesTheHeaderLowByteFirst) {
 
 TEST(ScreenImageFormat, ParseReadsBackWhatFormatWrote) {
   std::string data(memory_size, '\x11');
-  ParsedImage image = parse_screen_image(format_screen_image(0xB800, 4, data) + "after");
+  std::string file = format_screen_image(0xB800, 4, data) + "after";
+  ParsedImage image = parse_screen_image(file);  // its data lies within `file`
   EXPECT_EQ(image.fault, ImageFault::none);
   EXPECT_EQ(image.header.segment, 0xB800);
   EXPECT_EQ(image.header.offset, 4);

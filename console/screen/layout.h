@@ -29,10 +29,13 @@ struct LaidOutCell {
   bool operator==(const LaidOutCell&) const = default;
 };
 
-using CellGrid = std::array<std::array<LaidOutCell, layout_columns>, screen_rows>;
+using CellRow = std::array<LaidOutCell, layout_columns>;
+using CellGrid = std::array<CellRow, screen_rows>;
 
 // The screen's 25 rows of 80 cells. With blinking on, attribute bit 7 blinks
 // and the background has eight colours; with it off, all sixteen.
 CellGrid lay_out(const Screen& screen);
+// One row of it.
+CellRow lay_out_row(const Screen& screen, int row);
 
 }  // namespace volan

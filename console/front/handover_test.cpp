@@ -1,0 +1,187 @@
+#include "console/front/handover.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "console/testing/temp_folder.h"
+
+namespace volan {
+namespace {
+
+termios cooked() {
+  termios t{};
+  t.c_iflag = ICRNL | IXON;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CREAD | CS8 | HUPCL;
+  t.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+  t.c_cc[VINTR] = 3;
+  t.c_cc[VEOF] = 4;
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  return t;
+}
+
+Handover sample() {
+  Handover h;
+  h.screen.width = 40;
+  h.screen.row = 24;
+  h.screen.column = 39;
+  h.screen.attribute = 0x1E;
+  h.screen.blinking = true;
+  h.screen.memory[0] = 'A';
+  h.screen.memory[memory_size - 1] = 0x99;
+  h.keyboard_status = 0x40;
+  h.terminal = true;
+  h.saved_termios = true;
+  h.original = cooked();
+  h.shown_valid = true;
+  h.shown.width = 80;
+  h.shown.memory[2] = 'B';
+  h.typed_ahead = "ROSE\r8\r\x1b[";
+  return h;
+}
+
+TEST(Handover, ARecordReadsBackAsWritten) {
+  Handover h = sample();
+  std::optional<Handover> back = parse_handover(format_handover(h));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->screen.width, 40);
+  EXPECT_EQ(back->screen.row, 24);
+  EXPECT_EQ(back->screen.column, 39);
+  EXPECT_EQ(back->screen.attribute, 0x1E);
+  EXPECT_TRUE(back->screen.blinking);
+  EXPECT_EQ(back->screen.memory, h.screen.memory);
+  EXPECT_EQ(back->keyboard_status, 0x40);
+  EXPECT_TRUE(back->terminal);
+  EXPECT_TRUE(back->saved_termios);
+  EXPECT_EQ(back->original.c_lflag, h.original.c_lflag);
+  EXPECT_EQ(back->original.c_cflag, h.original.c_cflag);
+  EXPECT_EQ(cfgetospeed(&back->original), B38400);
+  EXPECT_TRUE(back->shown_valid);
+  EXPECT_EQ(back->shown.width, 80);
+  EXPECT_EQ(back->shown.memory, h.shown.memory);
+  EXPECT_EQ(back->typed_ahead, "ROSE\r8\r\x1b[");
+}
+
+// Every field out of its range, and a record of the wrong size, is refused
+// as a whole.
+TEST(Handover, ARecordWithAnyFieldWrongIsRefused) {
+  const std::size_t width_at = 4, shown_width_at = 4 + 11, blinking_at = 4 + 3;
+  struct {
+    const char* what;
+    std::function<void(std::string&)> spoil;
+  } cases[] = {
+      {"magic", [](std::string& r) { r[0] = 'X'; }},
+      {"width 30", [&](std::string& r) { r[width_at] = 30; }},
+      {"width 0", [&](std::string& r) { r[width_at] = 0; }},
+      {"row 25", [&](std::string& r) { r[width_at + 1] = 25; }},
+      {"column at the width", [&](std::string& r) { r[width_at + 2] = 40; }},
+      {"blinking 2", [&](std::string& r) { r[blinking_at] = 2; }},
+      {"shown width 255", [&](std::string& r) { r[shown_width_at] = static_cast<char>(255); }},
+      {"one byte short", [](std::string& r) { r.pop_back(); }},
+      {"one byte more", [](std::string& r) { r.push_back('x'); }},
+      {"cut in half", [](std::string& r) { r.resize(r.size() / 2); }},
+      {"empty", [](std::string& r) { r.clear(); }},
+  };
+  std::string good = format_handover(sample());
+  ASSERT_TRUE(parse_handover(good));
+  for (const auto& c : cases) {
+    std::string r = good;
+    c.spoil(r);
+    EXPECT_FALSE(parse_handover(r)) << c.what;
+  }
+}
+
+// Settings that would leave the terminal unusable at the end of the suite:
+// all zero, no receiver, the hang-up speed.
+TEST(Handover, TerminalSettingsThatCannotBeRestoredAreRefused) {
+  struct {
+    const char* what;
+    std::function<void(termios&)> spoil;
+  } cases[] = {
+      {"all zero", [](termios& t) { t = termios{}; }},
+      {"no receiver", [](termios& t) { t.c_cflag &= ~CREAD; }},
+      {"five bits", [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS5; }},
+      {"hang up", [](termios& t) { cfsetospeed(&t, B0); }},
+  };
+  for (const auto& c : cases) {
+    Handover h = sample();
+    c.spoil(h.original);
+    EXPECT_FALSE(parse_handover(format_handover(h))) << c.what;
+    h.saved_termios = false;  // settings not meant to be restored are not looked at
+    EXPECT_TRUE(parse_handover(format_handover(h))) << c.what;
+  }
+}
+
+TEST(Handover, TypedAheadBytesAreBounded) {
+  Handover h = sample();
+  h.typed_ahead.assign(longest_typed_ahead, 'x');
+  std::string most = format_handover(h);
+  ASSERT_TRUE(parse_handover(most));
+  EXPECT_EQ(parse_handover(most)->typed_ahead.size(), longest_typed_ahead);
+  // A longer count is refused however many bytes follow it.
+  std::string longer = most + "y";
+  std::size_t count_at = most.size() - longest_typed_ahead - 2;
+  std::size_t n = longest_typed_ahead + 1;
+  longer[count_at] = static_cast<char>(n & 0xFF);
+  longer[count_at + 1] = static_cast<char>(n >> 8);
+  EXPECT_FALSE(parse_handover(longer));
+}
+
+class TakeHandover : public test_support::InTempFolder {};
+
+// A descriptor handed on that never gives its end (a FIFO someone holds open)
+// holds the start up only for a moment, and is then ignored.
+TEST_F(TakeHandover, AnEndlessPipeIsNotWaitedFor) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int fd = open("fifo", O_RDWR);  // reader and writer at once: never an end
+  ASSERT_GE(fd, 3);
+  setenv(handover_variable, std::to_string(fd).c_str(), 1);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(take_handover());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(std::getenv(handover_variable), nullptr);
+}
+
+TEST_F(TakeHandover, OnlyAPipeOrASmallFileIsRead) {
+  {
+    int fd = open("record", O_RDWR | O_CREAT, 0600);
+    std::string r = format_handover(sample());
+    ASSERT_EQ(write(fd, r.data(), r.size()), static_cast<ssize_t>(r.size()));
+    lseek(fd, 0, SEEK_SET);
+    setenv(handover_variable, std::to_string(fd).c_str(), 1);
+    std::optional<Handover> h = take_handover();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->typed_ahead, "ROSE\r8\r\x1b[");
+  }
+  {
+    int fd = open("/dev/zero", O_RDONLY);  // endless bytes
+    setenv(handover_variable, std::to_string(fd).c_str(), 1);
+    EXPECT_FALSE(take_handover());
+    close(fd);
+  }
+  for (const char* value : {"0", "2", "-1", "12x", "", "99999999999"}) {
+    setenv(handover_variable, value, 1);
+    EXPECT_FALSE(take_handover()) << value;
+  }
+}
+
+TEST(Handover, APipeWrittenForTheNextProgramIsTakenWhole) {
+  int fd = write_handover(sample());
+  ASSERT_GE(fd, 3);
+  setenv(handover_variable, std::to_string(fd).c_str(), 1);
+  std::optional<Handover> h = take_handover();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->screen.memory, sample().screen.memory);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // read and closed
+}
+
+}  // namespace
+}  // namespace volan

@@ -1,0 +1,94 @@
+#include "console/front/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace volan {
+
+namespace {
+
+std::atomic<int> ending{0};
+std::atomic<bool> resized{false}, stop_asked{false}, continued{false};
+int fatal_fd = -1;
+termios fatal_termios{};
+const char* fatal_leave = "";
+volatile sig_atomic_t fatal_armed = 0;
+
+extern "C" void on_ending(int sig) { ending = sig; }
+extern "C" void on_resize(int) { resized = true; }
+extern "C" void on_stop(int) { stop_asked = true; }
+extern "C" void on_continue(int) { continued = true; }
+extern "C" void on_fatal(int sig) {
+  if (fatal_armed) {
+    ssize_t ignored = write(fatal_fd, fatal_leave, std::strlen(fatal_leave));
+    (void)ignored;
+    tcsetattr(fatal_fd, TCSAFLUSH, &fatal_termios);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+constexpr int held_back[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
+
+void change_mask(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : held_back) sigaddset(&set, sig);
+  sigprocmask(how, &set, nullptr);
+}
+
+}  // namespace
+
+void block_signals() { change_mask(SIG_BLOCK); }
+void unblock_signals() { change_mask(SIG_UNBLOCK); }
+
+void install_signal_handlers(int fd, const termios* original, const char* leave) {
+  fatal_fd = fd;
+  if (original) fatal_termios = *original;
+  fatal_leave = leave;
+  fatal_armed = original != nullptr;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a waiting read wakes up.
+  sa.sa_handler = on_ending;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = on_resize;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = on_stop;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = on_continue;
+  sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = on_fatal;
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+}
+
+void disarm_fatal_restore() { fatal_armed = 0; }
+
+int take_ending_signal() { return ending.exchange(0); }
+bool take_resize() { return resized.exchange(false); }
+bool take_stop() { return stop_asked.exchange(false); }
+bool take_continue() { return continued.exchange(false); }
+
+void stop_now() {
+  // SIGTSTP with its own action, so a shell without job control (an
+  // orphaned process group) is not left with a stopped program.
+  struct sigaction dfl {
+  }, old{};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &old);
+  sigset_t set, was;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, &was);
+  raise(SIGTSTP);
+  // Here again after SIGCONT.
+  sigprocmask(SIG_SETMASK, &was, nullptr);
+  sigaction(SIGTSTP, &old, nullptr);
+}
+
+}  // namespace volan

@@ -1,0 +1,34 @@
+// The signals the terminal front end answers: those that end the suite
+// (Ctrl-C's SIGINT, SIGTERM, SIGHUP, SIGQUIT), the job-control ones (SIGTSTP,
+// SIGCONT), the resize (SIGWINCH) and the fatal faults. Handlers only set a
+// flag, which the key reader takes, except the fatal ones, which restore the
+// terminal with one write() and tcsetattr before dying as they would have.
+#pragma once
+
+#include <termios.h>
+
+namespace volan {
+
+// Holds back the signals that end, stop or resize the program. Across a
+// program switch they wait, since a blocked signal stays pending through
+// exec; the program switched to unblocks them once its handlers are in
+// place and it has taken the terminal over, so it can restore it.
+void block_signals();
+void unblock_signals();
+
+// Puts the handlers in place; a fatal fault writes `leave` to `fd` and gives
+// it `original` back, while armed.
+void install_signal_handlers(int fd, const termios* original, const char* leave);
+void disarm_fatal_restore();
+
+// What arrived since last asked: the signal that asks the program to end
+// (0 for none), a resize, a stop, a continue after a stop.
+int take_ending_signal();
+bool take_resize();
+bool take_stop();
+bool take_continue();
+
+// Stops the program as SIGTSTP's own action does, until SIGCONT.
+void stop_now();
+
+}  // namespace volan

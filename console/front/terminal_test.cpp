@@ -1,0 +1,68 @@
+#include "console/front/terminal.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace volan {
+namespace {
+
+// The terminal front end on a pseudo-terminal, with the bytes "typed" on the
+// other side.
+class OnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+  }
+  void TearDown() override {
+    close(master_);
+    close(slave_);
+  }
+  void type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Reads keys up to the end of a line; the characters typed.
+  std::string line(TerminalFrontEnd& front) {
+    std::string typed;
+    for (Key k = front.read_key(screen_); k.kind != Key::enter; k = front.read_key(screen_))
+      if (k.kind == Key::character) typed += static_cast<char>(k.ch);
+    return typed;
+  }
+
+  int master_ = -1, slave_ = -1;
+  Printer printer_;
+  ProgramFolder programs_{""};
+  Screen screen_;
+};
+
+// What was read from the terminal but not used at a switch goes on in the
+// handover, in order; a line feed after the Return already used does not
+// make a second Return.
+TEST_F(OnPty, BytesNotUsedAtASwitchAreHandedOn) {
+  struct {
+    std::string typed, handed_in, first_line, handed_on;
+  } cases[] = {
+      {"8\rROSE\r", "", "8", "ROSE\r"},
+      {"8\r\nROSE\r\n", "", "8", "ROSE\r\n"},
+      {"\r\nX", "8", "8", "X"},
+      // Not read yet, the byte typed stays in the terminal, after these.
+      {"\xc3", "1\r\xc3\xa9\x1b[", "1", "\xc3\xa9\x1b["},
+  };
+  for (const auto& c : cases) {
+    TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, c.handed_in, printer_, programs_);
+    type(c.typed);
+    EXPECT_EQ(line(front), c.first_line);
+    Handover h;
+    front.hand_over(h);
+    EXPECT_EQ(h.typed_ahead, c.handed_on) << c.first_line;
+    tcflush(slave_, TCIFLUSH);
+  }
+}
+
+}  // namespace
+}  // namespace volan

@@ -1,0 +1,161 @@
+// The drawdown program with files: WIF drafts as other weaving programs
+// write them, refusals, and saving.
+#include <gtest/gtest.h>
+
+#include "console/testing/temp_folder.h"
+#include "draft/wif.h"
+#include "drawdown/dalwick.h"
+#include "drawdown/dalwick_screen_test.h"
+
+namespace volan::drawdown {
+namespace {
+
+// A little twill as a weaving program writes it: CR LF line ends, a colour
+// range of 0 to 999 with the palette after the table, blanks and capitals
+// where the strict form has none, and a sinking shed (each treadle lowers
+// the harnesses tied to it; the others rise).
+const std::string sinking_twill =
+    "; written by another weaving program\r\n"
+    "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+    "Source Program=Loomcraft\r\nSource Version=3.2\r\n\r\n"
+    "[CONTENTS]\r\nCOLOR PALETTE=true\r\nTEXT=true\r\nWEAVING=true\r\nWARP=true\r\n"
+    "WEFT=true\r\nCOLOR TABLE=true\r\nWARP COLORS=true\r\nTHREADING=true\r\nTIEUP=true\r\n"
+    "TREADLING=true\r\n\r\n"
+    "[TEXT]\r\nTitle=Little twill\r\n\r\n"
+    "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=False\r\n\r\n"
+    "[WARP]\r\nThreads=6\r\nColor=1\r\n\r\n"
+    "[WEFT]\r\nThreads=3\r\nColor=2\r\n\r\n"
+    "[COLOR TABLE]\r\n1=999,0,0\r\n2=0,0,999\r\n3=999,999,999\r\n\r\n"
+    "[COLOR PALETTE]\r\nEntries=3\r\nForm=RGB\r\nRange=0,999\r\n\r\n"
+    "[WARP COLORS]\r\n4=3\r\n5=3\r\n6=3\r\n\r\n"
+    "[THREADING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n5=1\r\n6=2\r\n\r\n"
+    "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n\r\n"
+    "[TREADLING]\r\n1 = 1\r\n2 = 2\r\n3 = 3\r\n";
+
+// A liftplan (each pick names the harnesses lifted) with no colours at all.
+const std::string liftplan =
+    "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
+    "Source Program=Other\n"
+    "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nLIFTPLAN=yes\n"
+    "[WEAVING]\nShafts=2\nTreadles=0\nRising Shed=true\n"
+    "[WARP]\nThreads=4\n[WEFT]\nThreads=2\n"
+    "[THREADING]\n1=1\n2=2\n3=1\n4=2\n"
+    "[LIFTPLAN]\n1=1\n2=2\n";
+
+using DalwickFiles = test_support::InTempFolder;
+using test_support::read_file;
+using test_support::write_file;
+
+TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
+  write_file("TWILL.WIF", sinking_twill);
+  ScriptRun run = run_script(run_dalwick, {"TWILL.WIF", "P", "Q", "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  const Screen& s = waiting_for(run, 1);
+  // Red and white warp, blue weft; pick 1 on treadle 1 raises harnesses 3 and 4.
+  EXPECT_EQ(colour_rows(s, 1, 4, 7), (std::vector<std::string>{
+                                         "114F11.",
+                                         "411FF1.",
+                                         "4411FF.",
+                                         ".......",
+                                     }));
+  EXPECT_EQ(rows_of(s)[20], "WARP 1-6 OF 6  PICKS 1-3 OF 3  4 HARNESSES, 4 TREADLES");
+  EXPECT_EQ(run.printer,
+            "Little twill\r\n"
+            "6 THREADS, 3 PICKS, 4 HARNESSES, 4 TREADLES\r\n"
+            "  XX\r\n"
+            "X  XX\r\n"
+            "XX  XX\r\n"
+            "\r\n"
+            "\r\n");
+}
+
+TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
+  write_file("LIFT.WIF", liftplan);
+  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "Q", "0"});
+  const Screen& s = waiting_for(run, 1);
+  EXPECT_EQ(colour_rows(s, 1, 3, 5), (std::vector<std::string>{"F1F1.", "1F1F.", "....."}));
+  EXPECT_EQ(rows_of(s)[20], "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+}
+
+TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
+  write_file("BAD.WIF", "[WIF]\r\nVersion=1.1\r\n[WEAVING]\r\nShafts=many\r\n");
+  write_file("LIFT.WIF", liftplan);
+  std::filesystem::create_directory("FOLDER.WIF");
+  ScriptRun run = run_script(run_dalwick, {"NONE.WIF", "FOLDER.WIF", "BAD.WIF", "LIFT.WIF", "Q"});
+  std::vector<std::string> rows = rows_of(run.answered[3]);
+  EXPECT_EQ(rows[5], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? NONE.WIF");
+  EXPECT_EQ(rows[6], "CANNOT OPEN NONE.WIF: NO SUCH FILE OR DIRECTORY");
+  EXPECT_EQ(rows[7], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? FOLDER.WIF");
+  EXPECT_EQ(rows[8], "CANNOT OPEN FOLDER.WIF: IS A DIRECTORY");
+  EXPECT_EQ(rows[9], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? BAD.WIF");
+  // The library's own one line.
+  EXPECT_EQ(rows[10].rfind("BAD.WIF: ", 0), 0u) << rows[10];
+  EXPECT_EQ(rows[11], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
+  // The good file's cloth, nothing of the refused ones.
+  EXPECT_EQ(colour_rows(waiting_for(run, 4), 1, 2, 5),
+            (std::vector<std::string>{"F1F1.", "1F1F."}));
+  EXPECT_EQ(rows_of(waiting_for(run, 4))[20],
+            "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+}
+
+TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
+  write_file("TWILL.WIF", sinking_twill);
+  ScriptRun run = run_script(run_dalwick, {"TWILL.WIF", "S", "COPY.WIF", "Q", "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> rows = rows_of(waiting_for(run, 3));
+  EXPECT_EQ(rows[22], "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?");
+  EXPECT_EQ(rows[24], "SAVED AS COPY.WIF");
+  EXPECT_EQ(colour_rows(waiting_for(run, 3), 1, 1, 7), std::vector<std::string>{"114F11."});
+  draft::ReadResult original = draft::parse_wif(sinking_twill);
+  draft::ReadResult copy = draft::parse_wif(read_file("COPY.WIF"));
+  ASSERT_TRUE(copy.draft) << copy.refusal.reason;
+  ASSERT_TRUE(original.draft);
+  EXPECT_EQ(copy.draft->program, "DALWICK");
+  copy.draft->program = original.draft->program;
+  EXPECT_EQ(*copy.draft, *original.draft);
+}
+
+TEST_F(DalwickFiles, ATypedDraftSavesAsAWif) {
+  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"s", "TYPED.WIF", "Q", "0"});
+  draft::ReadResult saved = draft::parse_wif(read_file("TYPED.WIF"));
+  ASSERT_TRUE(saved.draft) << saved.refusal.reason;
+  EXPECT_EQ(saved.draft->harnesses, 4);
+  EXPECT_EQ(saved.draft->treadles, 4);
+  EXPECT_TRUE(saved.draft->rising_shed);
+  EXPECT_EQ(saved.draft->threading, (std::vector<draft::Mask>{1, 2, 4, 8}));
+  EXPECT_EQ(saved.draft->tieup, (std::vector<draft::Mask>{3, 6, 12, 9}));
+  EXPECT_EQ(saved.draft->picks, (std::vector<draft::Mask>{1, 2, 4, 8}));
+}
+
+TEST_F(DalwickFiles, AnExistingFileIsReplacedOnlyOnYes) {
+  write_file("LIFT.WIF", liftplan);
+  write_file("KEEP.WIF", "old");
+  Lines lines = {"LIFT.WIF", "S", "KEEP.WIF", "MAYBE", "n", "S", "KEEP.WIF", "y", "Q", "0"};
+  ScriptRun run = run_script(run_dalwick, lines);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> asked = rows_of(waiting_for(run, 4));
+  EXPECT_EQ(asked[22], "WIF FILE TO SAVE AS (RETURN: NONE)? KEEP.WIF");
+  EXPECT_EQ(asked[23], "THAT FILE EXISTS. REPLACE IT (Y/N)?");  // asked again after MAYBE
+  std::vector<std::string> kept = rows_of(waiting_for(run, 5));
+  EXPECT_EQ(kept[24], "NOTHING SAVED");
+  std::vector<std::string> replaced = rows_of(waiting_for(run, 8));
+  EXPECT_EQ(replaced[24], "SAVED AS KEEP.WIF");
+  draft::ReadResult saved = draft::parse_wif(read_file("KEEP.WIF"));
+  ASSERT_TRUE(saved.draft) << saved.refusal.reason;
+  EXPECT_TRUE(saved.draft->liftplan());
+  EXPECT_EQ(files_in_dir(), 2u);
+}
+
+TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheWindowStays) {
+  write_file("LIFT.WIF", liftplan);
+  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "S", "NO/SUCH.WIF", "S", "", "Q", "0"});
+  const Screen& s = waiting_for(run, 3);
+  EXPECT_EQ(rows_of(s)[24], "CANNOT SAVE NO/SUCH.WIF: NO SUCH FILE OR DIRECTORY");
+  EXPECT_EQ(rows_of(s)[22], "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?");
+  EXPECT_EQ(colour_rows(s, 1, 2, 5), (std::vector<std::string>{"F1F1.", "1F1F."}));
+  EXPECT_EQ(rows_of(waiting_for(run, 5))[24], "NOTHING SAVED");
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
+}  // namespace
+}  // namespace volan::drawdown
