@@ -1,8 +1,10 @@
 #include "analysis/trevalst.h"
 
+#include "analysis/draft_of.h"
 #include "analysis/entry.h"
 #include "analysis/listing.h"
 #include "suite/closing.h"
+#include "suite/drafts.h"
 
 namespace volan::analysis {
 
@@ -21,6 +23,7 @@ void run_trevalst(Console& con) {
     Draft draft = derive_draft(drawdown);
     stop_at_limit(con, draft);
     list_on_printer(con, drawdown, draft);
+    suite::keep_draft(con, draft_of(drawdown, draft, "TREVALST"));
     suite::closing_choice(
         con, suite::ClosingVariant{.lines_before = 3, .clear = true, .printer_lines = true});
   }

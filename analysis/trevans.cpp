@@ -1,8 +1,10 @@
 #include "analysis/trevans.h"
 
+#include "analysis/draft_of.h"
 #include "analysis/entry.h"
 #include "analysis/listing.h"
 #include "suite/closing.h"
+#include "suite/drafts.h"
 
 namespace volan::analysis {
 
@@ -28,6 +30,7 @@ void run_trevans(Console& con) {
     Draft draft = derive_draft(drawdown);
     stop_at_limit(con, draft);
     list_on_screen(con, drawdown, draft);
+    suite::keep_draft(con, draft_of(drawdown, draft, "TREVANS"));
     suite::closing_choice(con, suite::ClosingVariant{.lines_before = 3, .clear = true});
   }
 }

@@ -178,6 +178,14 @@ class Console {
   [[noreturn]] void switch_program(std::string_view name);
   [[noreturn]] void end_program();
 
+  // Drafts, where the weaver keeps them: the draft a run derived, as the
+  // text of a WIF file, becomes a new file; where none are kept nothing is
+  // written and nothing shows. A draft that cannot be written shows one line
+  // saying why, and the program goes on.
+  void keep_draft(std::string_view program, std::string_view wif_text);
+  // A run whose draft no file can hold: shows why, where drafts are kept.
+  void cannot_keep_draft(std::string_view reason);
+
   // Screen-image files.
   ImageResult save_screen_image(std::string_view file_name, int segment, int offset, int length);
   ImageResult load_screen_image(std::string_view file_name, int segment, int offset);

@@ -56,6 +56,11 @@ class FrontEnd : public ScrollListener {
   // reason, when it shows only now that it did not print (a printer command
   // that fails once its input ends).
   virtual PrinterResult printer_close(std::string&) { return PrinterResult::sent; }
+  // Whether the weaver keeps drafts; without a place for them, none is kept.
+  virtual bool keeps_drafts() const { return false; }
+  // Keeps a program's draft (the text of a WIF file) as a new file; false,
+  // with the reason, when it cannot be written. Without a place: nothing.
+  virtual bool keep_draft(std::string_view, std::string_view, std::string&) { return true; }
 };
 
 }  // namespace volan

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "fabric/analyse.h"
+#include "fabric/draft_of.h"
 #include "suite/closing.h"
+#include "suite/drafts.h"
 
 namespace volan::fabric {
 
@@ -52,6 +54,7 @@ void run_tarke(Console& con) {
                      num(static_cast<float>(analysis.treadle_count())), semi, "TREADLES REQUIRED"});
     con.print_items({""});
     for (const std::string& line : draft_lines(rows, analysis)) con.print_items({line});
+    suite::keep_draft(con, draft_of(rows, analysis));
 
     suite::closing_choice(con, suite::ClosingVariant{0, {suite::closing_text}, false, false});
   }

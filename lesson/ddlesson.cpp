@@ -4,8 +4,10 @@
 #include <span>
 #include <string>
 
+#include "lesson/draft_of.h"
 #include "lesson/drawdown.h"
 #include "suite/closing.h"
+#include "suite/drafts.h"
 
 namespace volan::lesson {
 
@@ -88,8 +90,10 @@ void run_ddlesson(Console& con) {
       ask(con, "FOR WEFT #", i, " TREADLE #", {&treadling[i - 1]});
     con.print_items({""});
 
-    show_drawdown(con, drawdown(std::span(threading).first(lesson_threads), tie_up,
-                                std::span(treadling).first(lesson_wefts)));
+    auto threads = std::span(threading).first(lesson_threads);
+    auto wefts = std::span(treadling).first(lesson_wefts);
+    show_drawdown(con, drawdown(threads, tie_up, wefts));
+    suite::keep_draft(con, draft_of(threads, tie_up, wefts));
 
     suite::closing_choice(con, lesson_closing);
   }

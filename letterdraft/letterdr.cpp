@@ -3,7 +3,9 @@
 #include <string>
 
 #include "letterdraft/draft.h"
+#include "letterdraft/draft_of.h"
 #include "suite/closing.h"
+#include "suite/drafts.h"
 
 namespace volan::letterdraft {
 
@@ -56,6 +58,7 @@ void run_letterdr(Console& con) {
     con.printer_items({"H$=", semi, lifts});
 
     draw_drawdown(con, threading, lifts);
+    suite::keep_draft(con, draft_of(name, threading, lifts));
 
     suite::closing_choice(con, suite::ClosingVariant{3, {suite::closing_text}, true, false});
   }

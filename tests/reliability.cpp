@@ -146,6 +146,8 @@ ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptio
     dup2(in, 0);
     dup2(out[1], 1);
     dup2(out[1], 2);
+    // The tests' own drafts setting, not the one of whoever runs them.
+    unsetenv("VOLAN_DRAFTS");
     for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
     if (options.file_size_limit >= 0) {
       // A full disk: writes past the limit fail with EFBIG instead of the

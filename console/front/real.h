@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "console/front/drafts.h"
 #include "console/front/handover.h"
 #include "console/front/printer.h"
 #include "console/front/programs.h"
@@ -39,6 +40,12 @@ class RealFrontEnd : public FrontEnd {
   // Whether the weaver has asked to stop (Ctrl-C, a signal) while the
   // program waits for something other than a typed line (the printer).
   virtual bool stop_requested() { return false; }
+  // The drafts folder, owned by run_program like the printer; none until given.
+  void keep_drafts_in(const DraftFolder& drafts) { drafts_ = &drafts; }
+  bool keeps_drafts() const override { return drafts_ && drafts_->keeps(); }
+  bool keep_draft(std::string_view program, std::string_view text, std::string& error) override {
+    return !drafts_ || drafts_->keep(program, text, error);
+  }
   // The program switches to another one: what the next program needs of
   // this front end goes into the handover.
   virtual void hand_over(Handover& h) = 0;
@@ -51,6 +58,7 @@ class RealFrontEnd : public FrontEnd {
  private:
   Printer& printer_;
   const ProgramFolder& programs_;
+  const DraftFolder* drafts_ = nullptr;
   std::set<std::string> unstartable_;
 };
 

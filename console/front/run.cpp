@@ -77,7 +77,9 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
   std::optional<Handover> handed = take_handover();
   Printer printer;
   ProgramFolder programs = ProgramFolder::of_this_program();
+  DraftFolder drafts = DraftFolder::from_environment();
   std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
+  front->keep_drafts_in(drafts);
   unblock_signals();
   if (int sig = take_ending_signal()) {
     front->leave();

@@ -44,6 +44,14 @@ PrinterResult ScriptedFrontEnd::printer_close(std::string& error) {
   return PrinterResult::failed;
 }
 
+bool ScriptedFrontEnd::keep_draft(std::string_view program, std::string_view text,
+                                  std::string& error) {
+  std::string path;
+  if (!drafts.keep(program, text, error, &path)) return false;
+  if (!path.empty()) drafts_written.push_back(path);
+  return true;
+}
+
 std::vector<std::string> rows_of(const Screen& screen) {
   std::vector<std::string> rows;
   for (int r = 0; r < screen_rows; ++r) rows.push_back(screen.row_text(r));
@@ -63,6 +71,7 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
   front.printer_fails = options.printer_fails;
   front.printer_close_error = options.printer_close_error;
   front.missing_programs = options.missing_programs;
+  front.drafts = DraftFolder(options.drafts_folder, options.drafts_clock);
   const ConsolePolicy& policy = options.policy ? *options.policy : suite::console_policy();
   Console console(front, policy, options.screen, options.keyboard_status);
   ScriptRun run;
@@ -77,6 +86,7 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
   run.frames = std::move(front.frames);
   run.answered = std::move(front.answered);
   run.printer = std::move(front.printer);
+  run.drafts = std::move(front.drafts_written);
   run.keyboard_status = console.keyboard_status();
   run.lines_read = front.lines_read;
   return run;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/front/drafts.h"
 #include "console/frontend.h"
 
 namespace volan {
@@ -32,6 +33,8 @@ class ScriptedFrontEnd : public FrontEnd {
   bool program_exists(std::string_view name) override;
   PrinterResult printer_write(std::string_view bytes, std::string& error) override;
   PrinterResult printer_close(std::string& error) override;
+  bool keeps_drafts() const override { return drafts.keeps(); }
+  bool keep_draft(std::string_view program, std::string_view text, std::string& error) override;
 
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
@@ -39,9 +42,11 @@ class ScriptedFrontEnd : public FrontEnd {
   // Installed: every program the build declares, but these.
   std::set<std::string> missing_programs;
   bool printer_fails = false;
-  std::string printer_close_error;  // set: the printer fails with it as it is closed
-  size_t lines_read = 0;            // typed lines the program has taken
-  bool interrupt_at_end = false;    // Ctrl-C instead of end of input after the lines
+  std::string printer_close_error;          // set: the printer fails with it as it is closed
+  DraftFolder drafts;                       // none unless the test gives one
+  std::vector<std::string> drafts_written;  // the paths of the drafts kept
+  size_t lines_read = 0;                    // typed lines the program has taken
+  bool interrupt_at_end = false;            // Ctrl-C instead of end of input after the lines
 
  private:
   std::vector<std::string> lines_;
@@ -52,9 +57,11 @@ struct ScriptOptions {
   Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
-  std::string printer_close_error = {};    // set: the printer fails with it as it is closed
-  std::set<std::string> missing_programs;  // declared programs taken as not installed
-  const ConsolePolicy* policy = nullptr;   // the suite's by default
+  std::string printer_close_error = {};      // set: the printer fails with it as it is closed
+  std::set<std::string> missing_programs{};  // declared programs taken as not installed
+  std::string drafts_folder{};               // where drafts are kept; "" keeps none
+  DraftFolder::Clock drafts_clock{};         // the moment a draft is written; now by default
+  const ConsolePolicy* policy = nullptr;     // the suite's by default
 };
 
 struct ScriptRun {
@@ -63,6 +70,7 @@ struct ScriptRun {
   std::vector<Screen> frames;    // the screen waiting for each line, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended, before its Return
   std::string printer;
+  std::vector<std::string> drafts;  // the paths of the drafts written, in order
   std::uint8_t keyboard_status = 0;
   size_t lines_read = 0;
 
