@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "console/printer_column.h"
 #include "console/screen/screen.h"
+#include "printout/print_head.h"
 
 namespace volan {
 
@@ -228,7 +228,7 @@ class Console {
   const ConsolePolicy& policy_;
   Screen screen_;
   std::uint8_t keyboard_status_;
-  PrinterColumn printer_head_;
+  printout::PrintHead printer_head_;  // no right margin: print zones count on
   bool printer_failed_ = false;
   std::string printer_buffer_;
   bool printer_proven_ = false;  // the printer has taken bytes

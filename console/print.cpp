@@ -58,7 +58,7 @@ void Console::emit_screen(const std::vector<Item>& items) {
 
 void Console::emit_printer(const std::vector<Item>& items) {
   std::string out;
-  PrinterColumn& head = printer_head_;
+  printout::PrintHead& head = printer_head_;
   auto put = [&](char c) {
     out += c;
     head.feed(static_cast<std::uint8_t>(c));
