@@ -120,6 +120,7 @@ struct FileProblem {
     too_large,    // more than `limit` bytes
     cannot_read,
     cannot_save,
+    save_read_only,  // a file there that may not be written is not replaced
   } kind;
   std::string file;
   int error = 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "console/console.h"
+#include "console/file_names.h"
 #include "os/posix.h"
 
 namespace volan {
@@ -27,18 +28,20 @@ FileResult Console::read_text_file(std::string_view file_name, std::size_t max_b
   std::string name(file_name);
   if (name.empty()) return refused({FileProblem::unnamed, name});
   if (unsafe_name(name)) return refused({FileProblem::bad_name, name});
-  // Looked at before it is opened, since opening a device can do something.
+  // Opened without waiting (a FIFO, a device) and kept only as a regular file.
+  os::Fd fd;
   struct stat st {};
-  if (stat(name.c_str(), &st) != 0) return refused({FileProblem::cannot_open, name, errno});
-  if (S_ISDIR(st.st_mode)) return refused({FileProblem::cannot_open, name, EISDIR});
-  if (!S_ISREG(st.st_mode)) return refused({FileProblem::not_regular, name});
-  os::Fd fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return refused({FileProblem::cannot_open, name, errno});
-  // It may have been replaced by something else in between.
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return refused({FileProblem::not_regular, name});
+  if (int error = os::open_regular_file(file_system_name(name), fd);
+      error == os::not_regular_file) {
+    bool folder = stat(file_system_name(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return folder ? refused({FileProblem::cannot_open, name, EISDIR})
+                  : refused({FileProblem::not_regular, name});
+  } else if (error != 0) {
+    return refused({FileProblem::cannot_open, name, error});
+  }
   FileProblem too_large{FileProblem::too_large, name, 0, max_bytes};
-  if (static_cast<unsigned long long>(st.st_size) > max_bytes) return refused(too_large);
+  if (fstat(fd.get(), &st) != 0 || static_cast<unsigned long long>(st.st_size) > max_bytes)
+    return refused(too_large);
   // One byte more than allowed tells a file that grew since.
   FileResult read;
   if (int error = os::read_up_to(fd.get(), max_bytes + 1, read.text))
@@ -50,7 +53,7 @@ FileResult Console::read_text_file(std::string_view file_name, std::size_t max_b
 bool Console::file_exists(std::string_view file_name) const {
   std::string name(file_name);
   struct stat st {};
-  return !name.empty() && !unsafe_name(name) && lstat(name.c_str(), &st) == 0;
+  return !name.empty() && !unsafe_name(name) && lstat(file_system_name(name).c_str(), &st) == 0;
 }
 
 FileResult Console::save_text_file(std::string_view file_name, std::string_view text,
@@ -58,8 +61,10 @@ FileResult Console::save_text_file(std::string_view file_name, std::string_view 
   std::string name(file_name);
   if (name.empty()) return refused({FileProblem::unnamed, name});
   if (unsafe_name(name)) return refused({FileProblem::bad_name, name});
-  if (int error = os::save_file(name, text, replace ? os::Existing::replace : os::Existing::refuse))
-    return refused({FileProblem::cannot_save, name, error});
+  int error = os::save_file(file_system_name(name), text,
+                            replace ? os::Existing::replace : os::Existing::refuse);
+  if (error == os::read_only_file) return refused({FileProblem::save_read_only, name});
+  if (error != 0) return refused({FileProblem::cannot_save, name, error});
   return {};
 }
 

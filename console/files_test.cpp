@@ -96,6 +96,35 @@ TEST_F(TextFiles, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   EXPECT_EQ(entries(), 1u);  // no temporary file left behind
 }
 
+// A typed name is code page 437 (here "caf" and 130, e acute): the file
+// system gets it in UTF-8, and messages show it as typed.
+TEST_F(TextFiles, NamesBeyondAsciiAreUtf8OnDisk) {
+  FileResult saved, read;
+  bool exists = false;
+  on_console([&](Console& c) {
+    saved = c.save_text_file(path("caf\x82.wif"), "[WIF]", false);
+    exists = c.file_exists(path("caf\x82.wif"));
+    read = c.read_text_file(path("caf\x82.wif"), 100);
+  });
+  ASSERT_TRUE(saved.ok) << saved.message;
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(read.text, "[WIF]");
+  EXPECT_EQ(this->read("caf\xc3\xa9.wif"), "[WIF]");
+  FileResult missing;
+  on_console([&](Console& c) { missing = c.read_text_file(path("ros\x82"), 100); });
+  EXPECT_EQ(missing.message, "CANNOT OPEN " + path("ros\x82") + ": NO SUCH FILE OR DIRECTORY");
+}
+
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
+  write("OLD.WIF", "old");
+  ASSERT_EQ(chmod(path("OLD.WIF").c_str(), 0444), 0);
+  FileResult r;
+  on_console([&](Console& c) { r = c.save_text_file(path("OLD.WIF"), "new", true); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "CANNOT SAVE " + path("OLD.WIF") + ": THE FILE IS READ-ONLY");
+  EXPECT_EQ(read("OLD.WIF"), "old");
+}
+
 TEST_F(TextFiles, ADanglingLinkCountsAsAnExistingName) {
   ASSERT_EQ(symlink("nowhere", path("LINK").c_str()), 0);
   bool exists = false;

@@ -3,21 +3,12 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/file_names.h"
 #include "console/memory_map.h"
-#include "console/screen/cp437.h"
 #include "console/screen/image.h"
 #include "os/posix.h"
 
 namespace volan {
-
-namespace {
-
-// A typed name is code page 437, as every typed character is; the file
-// system's names are UTF-8, so "café" is the name a file manager shows.
-// Messages keep the name as typed.
-std::string file_system_name(const std::string& typed) { return cp437_text_utf8(typed); }
-
-}  // namespace
 
 ImageResult Console::refused(ImageProblem problem) const {
   return {false, policy_.image_refusal(problem)};

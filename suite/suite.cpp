@@ -60,6 +60,8 @@ std::string file_refusal(const FileProblem& p) {
       return "CANNOT READ " + p.file + ": " + reason(p.error);
     case FileProblem::cannot_save:
       return "CANNOT SAVE " + p.file + ": " + reason(p.error);
+    case FileProblem::save_read_only:
+      return "CANNOT SAVE " + p.file + ": THE FILE IS READ-ONLY";
   }
   return {};
 }
