@@ -26,18 +26,16 @@ void ask_counts(Console& con, Drawdown& drawdown) {
   drawdown.columns = ask_count(con, "NUMBER OF COLUMNS = ", most_columns);
 }
 
-void enter_rows(Console& con, Drawdown& drawdown) {
+Draft enter_rows_and_derive(Console& con, Drawdown& drawdown) {
   for (int r = 1; r <= drawdown.rows; ++r) {
     std::string typed;
     con.input_values("", true, {&typed});
     set_row(drawdown, r, typed);
   }
-}
-
-void stop_at_limit(Console& con, const Draft& draft) {
+  Draft draft = derive_draft(drawdown);
   switch (draft.passed) {
     case Limit::none:
-      return;
+      return draft;
     case Limit::harnesses:
       con.print_items({harness_limit_text});
       break;

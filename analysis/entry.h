@@ -1,5 +1,6 @@
-// The dialogue both analysis programs share up to the last typed row, and
-// the end of a run whose drawdown needs more than the loom has.
+// The dialogue both analysis programs share up to the last typed row and
+// the draft derived from it, and the end of a run whose drawdown needs more
+// than the loom has.
 #pragma once
 
 #include <string>
@@ -24,11 +25,10 @@ bool fits_grid(float count, int most);
 // the grid is refused and asked for again.
 void ask_counts(Console& con, Drawdown& drawdown);
 
-// One typed row per drawdown row, top row first, each asked for by "? ".
-void enter_rows(Console& con, Drawdown& drawdown);
-
-// Shows the limit the draft passed and ends the program there, with the
-// message left on the screen. Returns only when the draft fits the loom.
-void stop_at_limit(Console& con, const Draft& draft);
+// One typed row per drawdown row, top row first, each asked for by "? ",
+// and the draft derived from them. A draft that needs more than the loom
+// has shows the limit it passed and ends the program there, with the
+// message left on the screen; so this returns only a draft that fits.
+Draft enter_rows_and_derive(Console& con, Drawdown& drawdown);
 
 }  // namespace volan::analysis

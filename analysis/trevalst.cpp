@@ -19,9 +19,7 @@ void run_trevalst(Console& con) {
         {"USE NUMERAL 1 FOR THOSE THREADS THAT CROSS OVER A WARP THREAD AND NUMERAL 0 "
          "FOR THOSE THAT DO NOT"});
     con.print_items({""});
-    enter_rows(con, drawdown);
-    Draft draft = derive_draft(drawdown);
-    stop_at_limit(con, draft);
+    Draft draft = enter_rows_and_derive(con, drawdown);
     list_on_printer(con, drawdown, draft);
     suite::keep_draft(con, draft_of(drawdown, draft, "TREVALST"));
     suite::closing_choice(

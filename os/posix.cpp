@@ -178,8 +178,14 @@ int save_file(const std::string& name, std::string_view bytes, Existing existing
   if (failed == 0 && fsync(fd.get()) != 0) failed = errno;
   if (int closing = fd.close(); failed == 0) failed = closing;
   if (failed == 0) failed = move_into_place(temp, path, existing);
-  if (failed != 0) unlink(temp.c_str());
-  return failed;
+  if (failed != 0) {
+    unlink(temp.c_str());
+    return failed;
+  }
+  // The new name itself lasts once the folder is on disk too.
+  if (Fd folder(open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder)
+    fsync(folder.get());
+  return 0;
 }
 
 }  // namespace volan::os

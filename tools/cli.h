@@ -23,6 +23,17 @@ inline int parse(CLI::App& app, int argc, char** argv) {
   return -1;
 }
 
+// Whether a file name ends in `ending` (".png"), in small letters or
+// capitals, with a name before it.
+inline bool has_ending(const std::string& name, const std::string& ending) {
+  auto ends = [&](const std::string& e) {
+    return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+  };
+  std::string capitals;
+  for (char c : ending) capitals += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return ends(ending) || ends(capitals);
+}
+
 inline int fail(const std::string& tool, const std::string& file, const std::string& what,
                 int status) {
   std::cerr << tool << ": " << file << ": " << what << "\n";

@@ -1,6 +1,5 @@
 #include "tools/draft_picture.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -53,34 +52,14 @@ TEST(DrawdownText, OneLinePerPickXWhereTheWarpIsOnTop) {
 }
 
 // A PNG read back: the colour of one pixel.
-class Png {
+class RgbPng : public Png {
  public:
-  explicit Png(const std::string& bytes) : bytes_(bytes) {
-    surface_ = cairo_image_surface_create_from_png_stream(read, this);
-  }
-  ~Png() { cairo_surface_destroy(surface_); }
-  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-  int height() const { return cairo_image_surface_get_height(surface_); }
+  using Png::Png;
   Rgb at(int x, int y) const {
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(
-        data + y * cairo_image_surface_get_stride(surface_))[x];
+    std::uint32_t v = Png::at(x, y);
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
             static_cast<std::uint8_t>(v)};
   }
-
- private:
-  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
-    auto* png = static_cast<Png*>(closure);
-    if (png->at_ + length > png->bytes_.size()) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(png->bytes_.data() + png->at_, length, data);
-    png->at_ += length;
-    return CAIRO_STATUS_SUCCESS;
-  }
-  std::string bytes_;
-  std::size_t at_ = 0;
-  cairo_surface_t* surface_;
 };
 
 std::string drawn(const Draft& d, DraftFormat format) {
@@ -96,7 +75,7 @@ constexpr Rgb white{255, 255, 255}, black{0, 0, 0}, grey{160, 160, 160};
 // cell, four harness rows, a cell, then the eight picks; across, a margin,
 // eight threads, a cell, four treadles, a cell, the weft's colours, a margin.
 TEST(DraftPicture, PartsWhereWeaversDrawThem) {
-  Png png(drawn(twill(), DraftFormat::png));
+  RgbPng png(drawn(twill(), DraftFormat::png));
   ASSERT_TRUE(png.ok());
   EXPECT_EQ(png.width(), 17 * 12 + 1);
   EXPECT_EQ(png.height(), 17 * 12 + 1);
@@ -124,7 +103,7 @@ TEST(DraftPicture, PartsWhereWeaversDrawThem) {
 }
 
 TEST(DraftPicture, HeavierLineEveryFourthCell) {
-  Png png(drawn(twill(), DraftFormat::png));
+  RgbPng png(drawn(twill(), DraftFormat::png));
   int y = 12 * 9 + 6;                         // inside the second pick
   EXPECT_EQ(png.at(12 * 1, y), black);        // the drawdown's left edge
   EXPECT_EQ(png.at(12 * 2, y), grey);         // after thread 1
@@ -146,7 +125,7 @@ TEST(DraftPicture, ALiftplanStandsWhereTheTreadlingDoes) {
   lift.treadles = 0;
   lift.tieup.clear();
   lift.picks = {0b0001, 0b0110};
-  Png png(drawn(lift, DraftFormat::png));
+  RgbPng png(drawn(lift, DraftFormat::png));
   auto centre = [&](int row, int column) { return png.at(12 * column + 6, 12 * row + 6); };
   EXPECT_EQ(centre(8, 10), black);  // pick 1 lifts harness 1
   EXPECT_EQ(centre(8, 11), white);

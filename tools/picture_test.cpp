@@ -1,6 +1,5 @@
 #include "tools/picture.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,35 +11,6 @@ namespace volan::tools {
 namespace {
 
 using namespace testing;
-
-// A PNG read back: the colour of one pixel as 0xRRGGBB.
-class Png {
- public:
-  explicit Png(const std::string& bytes) : bytes_(bytes) {
-    surface_ = cairo_image_surface_create_from_png_stream(read, this);
-  }
-  ~Png() { cairo_surface_destroy(surface_); }
-  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-  int height() const { return cairo_image_surface_get_height(surface_); }
-  std::uint32_t at(int x, int y) const {
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
-    return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-  }
-
- private:
-  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
-    auto* png = static_cast<Png*>(closure);
-    if (png->at_ + length > png->bytes_.size()) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(png->bytes_.data() + png->at_, length, data);
-    png->at_ += length;
-    return CAIRO_STATUS_SUCCESS;
-  }
-  std::string bytes_;
-  std::size_t at_ = 0;
-  cairo_surface_t* surface_;
-};
 
 std::string picture(const std::string& design, PictureFormat format, PictureOptions options = {}) {
   std::istringstream in(design);

@@ -1,11 +1,13 @@
 // What the tools' tests share: the temporary folder, the real executables run
-// through the shell, and text as lines.
+// through the shell, text as lines, and PNG pictures read back.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +84,35 @@ class ScratchFolder : public test_support::InTempFolder {
     std::sort(names.begin(), names.end());
     return names;
   }
+};
+
+// A PNG read back: the colour of one pixel as 0xRRGGBB.
+class Png {
+ public:
+  explicit Png(const std::string& bytes) : bytes_(bytes) {
+    surface_ = cairo_image_surface_create_from_png_stream(read, this);
+  }
+  ~Png() { cairo_surface_destroy(surface_); }
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  std::uint32_t at(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+  }
+
+ private:
+  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+    auto* png = static_cast<Png*>(closure);
+    if (png->at_ + length > png->bytes_.size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(png->bytes_.data() + png->at_, length, data);
+    png->at_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  std::string bytes_;
+  std::size_t at_ = 0;
+  cairo_surface_t* surface_;
 };
 
 }  // namespace volan::tools::testing

@@ -9,14 +9,6 @@
 using namespace volan;
 using namespace volan::tools;
 
-namespace {
-
-bool ends_with(const std::string& s, const std::string& end) {
-  return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const std::string tool = "volan-draft";
   CLI::App app{
@@ -45,15 +37,12 @@ int main(int argc, char** argv) {
   DraftFormat format = DraftFormat::png;
   if (!text) {
     if (output.empty())
-      output =
-          (ends_with(input, ".wif") || ends_with(input, ".WIF") ? input.substr(0, input.size() - 4)
-                                                                : input) +
-          ".png";
-    if (ends_with(output, ".svg") || ends_with(output, ".SVG"))
+      output = (has_ending(input, ".wif") ? input.substr(0, input.size() - 4) : input) + ".png";
+    if (has_ending(output, ".svg"))
       format = DraftFormat::svg;
-    else if (ends_with(output, ".pdf") || ends_with(output, ".PDF"))
+    else if (has_ending(output, ".pdf"))
       format = DraftFormat::pdf;
-    else if (!ends_with(output, ".png") && !ends_with(output, ".PNG"))
+    else if (!has_ending(output, ".png"))
       return fail(tool, output, "the picture must be a .png, .svg or .pdf file", bad_usage);
     if (same_file(input, output)) return fail(tool, output, "is the input file", bad_usage);
   }

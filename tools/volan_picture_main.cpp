@@ -8,14 +8,6 @@
 
 using namespace volan::tools;
 
-namespace {
-
-bool ends_with(const std::string& s, const std::string& end) {
-  return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const std::string tool = "volan-picture";
   CLI::App app{
@@ -43,9 +35,9 @@ int main(int argc, char** argv) {
 
   if (output.empty()) output = input + ".png";
   PictureFormat format;
-  if (ends_with(output, ".png") || ends_with(output, ".PNG"))
+  if (has_ending(output, ".png"))
     format = PictureFormat::png;
-  else if (ends_with(output, ".svg") || ends_with(output, ".SVG"))
+  else if (has_ending(output, ".svg"))
     format = PictureFormat::svg;
   else
     return fail(tool, output, "the picture must be a .png or .svg file", bad_usage);
