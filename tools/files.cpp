@@ -17,6 +17,18 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    errno = 0;
+    out_.open(path, std::ios::binary | std::ios::out);
+    if (!out_) {
+      error = errno ? errno_text() : "cannot be written";
+      return false;
+    }
+    path_ = path;
+    direct_ = true;
+    return true;
+  }
   std::string::size_type slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string temp = folder + ".volan-tool.XXXXXX";
@@ -48,13 +60,15 @@ bool OutputFile::commit(std::string& error) {
   out_.close();
   if (!written || out_.fail()) {
     error = errno ? errno_text() : "cannot be written";
+  } else if (direct_) {
+    return true;
   } else if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     error = errno_text();
   } else {
     temp_.clear();
     return true;
   }
-  std::remove(temp_.c_str());
+  if (!temp_.empty()) std::remove(temp_.c_str());
   temp_.clear();
   return false;
 }

@@ -1,7 +1,8 @@
 // What the three tools share about files: an input opened with a reason when
 // it cannot be, an output written whole to a temporary file beside its place
 // and renamed into place only when complete, and the check that an output is
-// not the input.
+// not the input. An output that is a device or a pipe (/dev/stdout, a FIFO)
+// is written into as it is: renaming over it would put a file in its place.
 #pragma once
 
 #include <fstream>
@@ -27,6 +28,7 @@ class OutputFile {
  private:
   std::string path_;
   std::string temp_;
+  bool direct_ = false;  // written into the existing device or pipe itself
   std::ofstream out_;
 };
 

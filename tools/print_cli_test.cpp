@@ -1,6 +1,7 @@
 // volan-print as a Unix program: its arguments, exit statuses and files, and
 // as the suite's printer command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tools/test_support.h"
 
@@ -71,6 +72,21 @@ TEST_F(VolanPrint, StandardInputToStandardOutputOrAFile) {
   // Written over an older file in one step; no temporary file left.
   EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
   EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));
+}
+
+// An output that is a pipe or a device is written into, never renamed over:
+// as root, renaming over /dev/full or /dev/stdout would replace the device.
+TEST_F(VolanPrint, AnOutputThatIsAPipeIsWrittenIntoNotReplaced) {
+  write_file(path("in.prn"), "HELLO\r\n");
+  ASSERT_EQ(mkfifo(path("pipe.pdf").c_str(), 0600), 0);
+  Shell r = shell("cd " + dir_.string() + " && (timeout 10 cat pipe.pdf >got.pdf &) && " +
+                  bin("volan-print") + " in.prn -o pipe.pdf; echo $?; sleep 0.2");
+  EXPECT_EQ(r.out, "0\n");
+  struct stat st;
+  ASSERT_EQ(stat(path("pipe.pdf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(read_file(path("got.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(files(), (std::vector<std::string>{"got.pdf", "in.prn", "pipe.pdf"}));
 }
 
 TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
