@@ -79,6 +79,26 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool same_file(int fd, const std::string& path) {
+  struct stat sa, sb;
+  if (fstat(fd, &sa) != 0 || stat(path.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+ClosedStreams open_standard_streams() {
+  bool closed[3];
+  for (int fd = 0; fd < 3; ++fd) closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+  for (int fd = 0; fd < 3; ++fd)
+    if (closed[fd]) {
+      int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  return {closed[0], closed[1], closed[2]};
+}
+
 bool open_input(const std::string& path, std::ifstream& in, std::string& error, bool regular_only) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {

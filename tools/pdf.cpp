@@ -195,8 +195,8 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
   if (!read) {
     result.error = "cannot be read";
   } else if (status != CAIRO_STATUS_SUCCESS) {
-    result.error = status == CAIRO_STATUS_WRITE_ERROR ? "the PDF cannot be written"
-                                                      : cairo_status_to_string(status);
+    result.bad_output = status == CAIRO_STATUS_WRITE_ERROR;
+    result.error = result.bad_output ? "the PDF cannot be written" : cairo_status_to_string(status);
   } else {
     result.ok = true;
     result.pages = pages.pages();

@@ -19,7 +19,8 @@ struct PrintResult {
   bool ok = false;
   std::string error;  // why not, when not ok
   int pages = 0;
-  long other_escapes = 0;  // printer commands that printed nothing
+  long other_escapes = 0;   // printer commands that printed nothing
+  bool bad_output = false;  // the error is the PDF's, not the stream's
 };
 
 // Reads the stream to its end and writes the PDF to `out` as it goes.

@@ -89,6 +89,35 @@ TEST_F(VolanPrint, AnOutputThatIsAPipeIsWrittenIntoNotReplaced) {
   EXPECT_EQ(files(), (std::vector<std::string>{"got.pdf", "in.prn", "pipe.pdf"}));
 }
 
+// Standard input that is the output file (by any name), closed standard
+// streams, and standard output that cannot be written: never a PDF over its
+// own input, never success for a stream not read or a PDF not written.
+TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
+  write_file(path("in.prn"), "A\x1b@\r\n");
+  std::filesystem::create_symlink("in.prn", path("link.pdf"));
+  struct {
+    const char* arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"-o in.prn <in.prn", 2, "volan-print: in.prn: is the input file\n"},
+      {"- -o link.pdf <in.prn", 2, "volan-print: link.pdf: is the input file\n"},
+      {"-o out.pdf <&-", 1, "volan-print: standard input: is closed\n"},
+      {"in.prn >&-", 1, "volan-print: standard output: is closed\n"},
+      {"in.prn >/dev/full", 1, "volan-print: standard output: the PDF cannot be written\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.arguments).status, c.status) << c.arguments;
+    EXPECT_EQ(err_, c.message) << c.arguments;
+    EXPECT_EQ(read_file(path("in.prn")), "A\x1b@\r\n") << c.arguments;
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "link.pdf"})) << c.arguments;
+  }
+  // With standard error closed the warning goes nowhere, not into the PDF.
+  Shell quiet = shell("cd " + dir_.string() + " && " + bin("volan-print") +
+                      " in.prn -o out.pdf 2>&- && tail -c 6 out.pdf");
+  EXPECT_EQ(quiet.out, "%%EOF\n");
+}
+
 TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
   write_file(path("in.prn"),
              "\x1b@A\x1b"
