@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Reads a printer stream (the file VOLAN_PRINTER names, or standard input) and writes it\n"
       "as a PDF: 80 columns at 10 characters per inch, 6 lines per inch, 60 lines a page,\n"
-      "emphasised and double-strike print in bold.",
+      "emphasised and double-strike print in bold; at most 10000 pages.",
       tool};
   std::string input = "-";
   std::string output;
