@@ -17,6 +17,18 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    errno = 0;
+    out_.open(path, std::ios::binary | std::ios::out);
+    if (!out_) {
+      error = errno ? errno_text() : "cannot be written";
+      return false;
+    }
+    path_ = path;
+    direct_ = true;
+    return true;
+  }
   std::string::size_type slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string temp = folder + ".volan-tool.XXXXXX";
@@ -48,13 +60,15 @@ bool OutputFile::commit(std::string& error) {
   out_.close();
   if (!written || out_.fail()) {
     error = errno ? errno_text() : "cannot be written";
+  } else if (direct_) {
+    return true;
   } else if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     error = errno_text();
   } else {
     temp_.clear();
     return true;
   }
-  std::remove(temp_.c_str());
+  if (!temp_.empty()) std::remove(temp_.c_str());
   temp_.clear();
   return false;
 }
@@ -63,6 +77,26 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool same_file(int fd, const std::string& path) {
+  struct stat sa, sb;
+  if (fstat(fd, &sa) != 0 || stat(path.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+ClosedStreams open_standard_streams() {
+  bool closed[3];
+  for (int fd = 0; fd < 3; ++fd) closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+  for (int fd = 0; fd < 3; ++fd)
+    if (closed[fd]) {
+      int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  return {closed[0], closed[1], closed[2]};
 }
 
 bool open_input(const std::string& path, std::ifstream& in, std::string& error, bool regular_only) {

@@ -1,7 +1,8 @@
 // What the three tools share about files: an input opened with a reason when
 // it cannot be, an output written whole to a temporary file beside its place
 // and renamed into place only when complete, and the check that an output is
-// not the input.
+// not the input. An output that is a device or a pipe (/dev/stdout, a FIFO)
+// is written into as it is: renaming over it would put a file in its place.
 #pragma once
 
 #include <fstream>
@@ -27,6 +28,7 @@ class OutputFile {
  private:
   std::string path_;
   std::string temp_;
+  bool direct_ = false;  // written into the existing device or pipe itself
   std::ofstream out_;
 };
 
@@ -38,6 +40,17 @@ bool open_input(const std::string& path, std::ifstream& in, std::string& error,
 
 // The two paths name one existing file (the same device and inode).
 bool same_file(const std::string& a, const std::string& b);
+// The open file `fd` is the existing file at `path`.
+bool same_file(int fd, const std::string& path);
+
+// Which of standard input, output and error were closed when the tool
+// started. Each closed one is opened on /dev/null, so that no file the tool
+// opens takes its number (a warning would go into the picture, standard
+// input would read the output being written).
+struct ClosedStreams {
+  bool in = false, out = false, err = false;
+};
+ClosedStreams open_standard_streams();
 
 // "what is wrong" for the last failed system call.
 std::string errno_text();

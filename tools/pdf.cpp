@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/screen/cp437.h"
@@ -131,12 +132,15 @@ class Typesetter {
     std::array<const printout::Glyph*, page_columns> first{};
     std::vector<const printout::Glyph*> over;
     int last = -1;
+    std::array<int, page_columns> strikes{};
     for (const printout::Glyph* g : glyphs) {
       auto& cell = first[g->column];
-      if (cell)
-        over.push_back(g);
-      else
+      if (!cell) {
         cell = g;
+      } else if (strikes[g->column] + 1 < most_strikes && !struck(*cell, over, *g)) {
+        over.push_back(g);
+        ++strikes[g->column];
+      }
       if (g->column > last) last = g->column;
     }
     double y = top_ + line * line_height + baseline;
@@ -157,6 +161,17 @@ class Typesetter {
     }
   }
   double x_of(int column) const { return left_ + column * column_width; }
+  // The same character in the same face is already in g's cell.
+  static bool struck(const printout::Glyph& first, const std::vector<const printout::Glyph*>& over,
+                     const printout::Glyph& g) {
+    auto same = [&](const printout::Glyph& o) {
+      return o.column == g.column && o.ch == g.ch && o.bold == g.bold;
+    };
+    if (same(first)) return true;
+    for (const printout::Glyph* o : over)
+      if (same(*o)) return true;
+    return false;
+  }
 
   cairo_t* cr_;
   const Face& book_;
@@ -177,16 +192,18 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "volan-print");
   cairo_t* cr = cairo_create(surface);
   Typesetter setter(cr, book, bold, sheet);
-  printout::PageSetter pages({page_columns, page_lines},
-                             [&](const printout::Page& p) { setter.page(p); });
+  int set = 0;
+  printout::PageSetter pages({page_columns, page_lines}, [&](const printout::Page& p) {
+    if (set++ < most_pages) setter.page(p);
+  });
 
   std::vector<char> buffer(1 << 16);
-  while (in) {
+  while (in && set <= most_pages) {
     in.read(buffer.data(), buffer.size());
     pages.feed({buffer.data(), static_cast<std::size_t>(in.gcount())});
   }
   bool read = !in.bad();
-  pages.finish();
+  if (set <= most_pages) pages.finish();
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   cairo_status_t status = cairo_surface_status(surface);
@@ -194,9 +211,11 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
 
   if (!read) {
     result.error = "cannot be read";
+  } else if (set > most_pages) {
+    result.error = "has more than " + std::to_string(most_pages) + " pages";
   } else if (status != CAIRO_STATUS_SUCCESS) {
-    result.error = status == CAIRO_STATUS_WRITE_ERROR ? "the PDF cannot be written"
-                                                      : cairo_status_to_string(status);
+    result.bad_output = status == CAIRO_STATUS_WRITE_ERROR;
+    result.error = result.bad_output ? "the PDF cannot be written" : cairo_status_to_string(status);
   } else {
     result.ok = true;
     result.pages = pages.pages();

@@ -14,12 +14,19 @@ enum class PaperSize { letter, a4 };
 
 inline constexpr int page_columns = 80;
 inline constexpr int page_lines = 60;
+// A stream of more pages is refused: a few bytes of form feeds would
+// otherwise make a PDF of gigabytes. The suite's longest printout has far fewer.
+inline constexpr int most_pages = 10000;
+// Strikes kept in one cell: a character struck again over itself adds
+// nothing, and a cell struck with more different ones is solid ink anyway.
+inline constexpr int most_strikes = 16;
 
 struct PrintResult {
   bool ok = false;
   std::string error;  // why not, when not ok
   int pages = 0;
-  long other_escapes = 0;  // printer commands that printed nothing
+  long other_escapes = 0;   // printer commands that printed nothing
+  bool bad_output = false;  // the error is the PDF's, not the stream's
 };
 
 // Reads the stream to its end and writes the PDF to `out` as it goes.

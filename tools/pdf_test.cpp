@@ -197,6 +197,36 @@ TEST_F(PrintPdf, OtherPrinterCommandsPrintNothingAndAreCounted) {
   EXPECT_EQ(page_text(file, 1), Lines{"ABCD"});
 }
 
+// Hostile streams: a PDF's pages are bounded, and striking a cell over and
+// over adds nothing once the cell holds what was struck.
+TEST_F(PrintPdf, FormFeedsBeyondTheLastPageAreRefused) {
+  std::istringstream last(std::string(most_pages - 1, '\x0c') + "END\r\n");
+  std::ostringstream out;
+  PrintResult fits = print_pdf(last, out, PaperSize::letter);
+  EXPECT_TRUE(fits.ok) << fits.error;
+  EXPECT_EQ(fits.pages, most_pages);
+  std::istringstream beyond(std::string(most_pages, '\x0c') + "END\r\n");
+  std::ostringstream refused;
+  PrintResult over = print_pdf(beyond, refused, PaperSize::letter);
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.error, "has more than 10000 pages");
+}
+
+TEST_F(PrintPdf, ACellStruckOverAndOverKeepsEachStrikeOnce) {
+  std::string same, many;
+  for (int i = 0; i < 20000; ++i) same += "A\b";
+  for (int i = 0; i < 2000; ++i) many += static_cast<char>('A' + i % 26) + std::string("\b");
+  std::string file = pdf(same + "\r\n");
+  Shell text = shell("pdftotext -q -raw " + file + " -");
+  EXPECT_EQ(text.out, "A\n\f");
+  EXPECT_LT(read_file(file).size(), 20000u);
+  text = shell("pdftotext -q -raw " + pdf(many + "\r\n") + " -");
+  std::string struck;
+  for (char c : text.out)
+    if (c >= 'A' && c <= 'Z') struck += c;
+  EXPECT_EQ(struck, "ABCDEFGHIJKLMNOP");  // the first 16 kept
+}
+
 // cairo's and fontconfig's caches let go once every test has drawn.
 class ReleaseFonts : public ::testing::Environment {
  public:

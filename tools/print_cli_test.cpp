@@ -1,6 +1,7 @@
 // volan-print as a Unix program: its arguments, exit statuses and files, and
 // as the suite's printer command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tools/test_support.h"
 
@@ -71,6 +72,50 @@ TEST_F(VolanPrint, StandardInputToStandardOutputOrAFile) {
   // Written over an older file in one step; no temporary file left.
   EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
   EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));
+}
+
+// An output that is a pipe or a device is written into, never renamed over:
+// as root, renaming over /dev/full or /dev/stdout would replace the device.
+TEST_F(VolanPrint, AnOutputThatIsAPipeIsWrittenIntoNotReplaced) {
+  write_file(path("in.prn"), "HELLO\r\n");
+  ASSERT_EQ(mkfifo(path("pipe.pdf").c_str(), 0600), 0);
+  Shell r = shell("cd " + dir_.string() + " && (timeout 10 cat pipe.pdf >got.pdf &) && " +
+                  bin("volan-print") + " in.prn -o pipe.pdf; echo $?; sleep 0.2");
+  EXPECT_EQ(r.out, "0\n");
+  struct stat st;
+  ASSERT_EQ(stat(path("pipe.pdf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(read_file(path("got.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(files(), (std::vector<std::string>{"got.pdf", "in.prn", "pipe.pdf"}));
+}
+
+// Standard input that is the output file (by any name), closed standard
+// streams, and standard output that cannot be written: never a PDF over its
+// own input, never success for a stream not read or a PDF not written.
+TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
+  write_file(path("in.prn"), "A\x1b@\r\n");
+  std::filesystem::create_symlink("in.prn", path("link.pdf"));
+  struct {
+    const char* arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"-o in.prn <in.prn", 2, "volan-print: in.prn: is the input file\n"},
+      {"- -o link.pdf <in.prn", 2, "volan-print: link.pdf: is the input file\n"},
+      {"-o out.pdf <&-", 1, "volan-print: standard input: is closed\n"},
+      {"in.prn >&-", 1, "volan-print: standard output: is closed\n"},
+      {"in.prn >/dev/full", 1, "volan-print: standard output: the PDF cannot be written\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.arguments).status, c.status) << c.arguments;
+    EXPECT_EQ(err_, c.message) << c.arguments;
+    EXPECT_EQ(read_file(path("in.prn")), "A\x1b@\r\n") << c.arguments;
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "link.pdf"})) << c.arguments;
+  }
+  // With standard error closed the warning goes nowhere, not into the PDF.
+  Shell quiet = shell("cd " + dir_.string() + " && " + bin("volan-print") +
+                      " in.prn -o out.pdf 2>&- && tail -c 6 out.pdf");
+  EXPECT_EQ(quiet.out, "%%EOF\n");
 }
 
 TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {

@@ -10,6 +10,7 @@ using namespace volan;
 using namespace volan::tools;
 
 int main(int argc, char** argv) {
+  ClosedStreams closed = open_standard_streams();
   const std::string tool = "volan-draft";
   CLI::App app{
       "Draws a WIF draft as weavers draw one: the threading above the drawdown, the tie-up\n"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     return bad_input;
   }
   if (text) {
+    if (closed.out) return fail(tool, "standard output", "is closed", bad_input);
     std::cout << drawdown_text(*read.draft) << std::flush;
     return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
   }

@@ -9,6 +9,7 @@
 using namespace volan::tools;
 
 int main(int argc, char** argv) {
+  open_standard_streams();
   const std::string tool = "volan-picture";
   CLI::App app{
       "Draws a design saved by DUOWEFT as DUOSHOW shows it: the 25-row screen in the\n"

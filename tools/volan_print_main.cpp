@@ -12,11 +12,12 @@
 using namespace volan::tools;
 
 int main(int argc, char** argv) {
+  ClosedStreams closed = open_standard_streams();
   const std::string tool = "volan-print";
   CLI::App app{
       "Reads a printer stream (the file VOLAN_PRINTER names, or standard input) and writes it\n"
       "as a PDF: 80 columns at 10 characters per inch, 6 lines per inch, 60 lines a page,\n"
-      "emphasised and double-strike print in bold.",
+      "emphasised and double-strike print in bold; at most 10000 pages.",
       tool};
   std::string input = "-";
   std::string output;
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
 
   bool from_stdin = input == "-";
   std::string name = from_stdin ? "standard input" : input;
-  if (!output.empty() && !from_stdin && same_file(input, output))
+  if (!output.empty() && (from_stdin ? same_file(STDIN_FILENO, output) : same_file(input, output)))
     return fail(tool, output, "is the input file", bad_usage);
+  if (from_stdin && closed.in) return fail(tool, name, "is closed", bad_input);
+  if (output.empty() && closed.out) return fail(tool, "standard output", "is closed", bad_input);
   if (output.empty() && isatty(STDOUT_FILENO))
     return fail(tool, "standard output", "is a terminal; name a PDF with -o", bad_usage);
 
@@ -53,11 +56,13 @@ int main(int argc, char** argv) {
   if (output.empty()) {
     result = print_pdf(in, std::cout, size);
     std::cout.flush();
-    if (result.ok && !std::cout) result = {false, "the PDF cannot be written"};
+    if (result.ok && !std::cout) result = {false, "the PDF cannot be written", 0, 0, true};
+    if (result.bad_output) return fail(tool, "standard output", result.error, bad_input);
   } else {
     OutputFile out;
     if (!out.open(output, error)) return fail(tool, output, error, bad_input);
     result = print_pdf(in, out.stream(), size);
+    if (result.bad_output) return fail(tool, output, result.error, bad_input);
     if (result.ok && !out.commit(error)) return fail(tool, output, error, bad_input);
   }
   if (!result.ok) return fail(tool, name, result.error, bad_input);
