@@ -82,13 +82,20 @@ void move_cursor(std::string& out, int row, int col) {
 void Renderer::sgr(std::string& out, const CellStyle& s) {
   if (style_known_ && s == style_) return;
   const ColourCodes& codes = colour_codes(truecolor_);
-  // SGR: reset, then blink, foreground and background.
-  out += "\x1b[0";
-  if (s.blink) out += ";5";
-  out += ';';
-  out += codes.fg[s.fg];
-  out += ';';
-  out += codes.bg[s.bg];
+  // SGR: only what differs from the style the terminal has. Blinking is
+  // turned off by a reset, as every terminal knows that one.
+  bool reset = !style_known_ || (style_.blink && !s.blink);
+  out += "\x1b[";
+  bool first = true;
+  auto add = [&](const std::string& code) {
+    if (!first) out += ';';
+    out += code;
+    first = false;
+  };
+  if (reset) add("0");
+  if (s.blink && (reset || !style_.blink)) add("5");
+  if (reset || s.fg != style_.fg) add(codes.fg[s.fg]);
+  if (reset || s.bg != style_.bg) add(codes.bg[s.bg]);
   out += 'm';
   style_ = s;
   style_known_ = true;
