@@ -101,6 +101,34 @@ void Renderer::sgr(std::string& out, const CellStyle& s) {
   style_known_ = true;
 }
 
+// Brings the cursor from where it is to `row`, `column` of the cells being
+// drawn, by the fewest bytes: forward along the same row by CUF, or by
+// writing again the unchanged cells in between when they are shorter and
+// already in the terminal's colours; anywhere else by CUP.
+void Renderer::move_to(std::string& out, const CellRow& cells, int row, int col) {
+  if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
+    const std::array<std::string, 256>& utf8 = utf8_of_cp437();
+    int n = col - cur_col_;
+    std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
+    std::size_t again = 0;
+    bool same_style = style_known_;
+    for (int c = cur_col_; c < col && same_style && again <= forward; ++c) {
+      same_style = cells[c].style == style_;
+      again += utf8[cells[c].ch].size();
+    }
+    if (same_style && again <= forward) {
+      for (int c = cur_col_; c < col; ++c) out += utf8[cells[c].ch];
+    } else {
+      // CUF: cursor forward
+      out += "\x1b[";
+      if (n > 1) append_number(out, n);
+      out += 'C';
+    }
+    return;
+  }
+  move_cursor(out, row, col);
+}
+
 void Renderer::assume_shown(const Screen& screen) {
   last_ = lay_out(screen);
   valid_ = true;
@@ -126,9 +154,7 @@ std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_s
     for (int c = 0; c < terminal_columns; ++c) {
       const LaidOutCell& cell = now[r][c];
       if (valid_ && cell == last_[r][c]) continue;
-      if (r != cur_row_ || c != cur_col_) {
-        move_cursor(out, r, c);
-      }
+      if (r != cur_row_ || c != cur_col_) move_to(out, now[r], r, c);
       sgr(out, cell.style);
       out += utf8[cell.ch];
       cur_row_ = r;

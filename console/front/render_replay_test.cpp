@@ -12,7 +12,7 @@
 namespace volan {
 namespace {
 
-// A terminal reduced to what the renderer may send: CUP, ED 2, SGR 0, 5, 25,
+// A terminal reduced to what the renderer may send: CUP, CUF, ED 2, SGR 0, 5, 25,
 // 38 and 48, DECTCEM, and UTF-8 characters written with autowrap. A colour
 // is kept as the terminal got it: 0xRRGGBB in the 24-bit form, the palette
 // index in the 256-colour form, -1 for the terminal's default.
@@ -96,6 +96,10 @@ class TerminalModel {
         if (n.size() != 2 || n[0] < 1 || n[0] > screen_rows || n[1] < 1 || n[1] > terminal_columns)
           return "CUP out of the screen";
         row = n[0] - 1, col = n[1] - 1, wrap_pending = false;
+        return "";
+      case 'C':
+        if (n.size() != 1) return "CUF with more than a count";
+        col = std::min(col + std::max(n[0], 1), terminal_columns - 1), wrap_pending = false;
         return "";
       case 'J':
         if (n != std::vector<int>{2}) return "ED other than 2";

@@ -29,6 +29,18 @@ TEST(Renderer, ChangedRunsOnly) {
             "\x1b[8;1H\x1b[38;2;255;255;85;48;2;0;0;170m  \x1b[38;2;85;255;85m \x1b[6;13H");
 }
 
+TEST(Renderer, ShortMovesAlongARow) {
+  Renderer r(true);
+  Screen s;
+  s.memory[Screen::offset(80, 0, 31) + 1] = 0x17;
+  r.frame(s);
+  for (auto [col, ch] : {std::pair{10, 'A'}, {12, 'B'}, {20, 'C'}, {22, 'D'}, {30, 'E'}, {32, 'F'}})
+    s.memory[Screen::offset(80, 0, col)] = ch;
+  // A blank between in the same colours is written again, a longer gap is
+  // crossed by CUF, and so is a cell in other colours.
+  EXPECT_EQ(r.frame(s), "\x1b[10CA B\x1b[7CC D\x1b[7CE\x1b[CF\x1b[1;1H");
+}
+
 TEST(Renderer, FullFrameIsOneStyleRunPerColourChange) {
   Renderer r(false);
   Screen s;
