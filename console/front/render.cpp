@@ -47,10 +47,11 @@ ColourCodes make_colour_codes(bool truecolor) {
   return codes;
 }
 
+// Never destroyed, so a frame drawn while the program ends still finds them.
 const ColourCodes& colour_codes(bool truecolor) {
-  static const ColourCodes direct = make_colour_codes(true);
-  static const ColourCodes indexed = make_colour_codes(false);
-  return truecolor ? direct : indexed;
+  static const auto* direct = new ColourCodes(make_colour_codes(true));
+  static const auto* indexed = new ColourCodes(make_colour_codes(false));
+  return truecolor ? *direct : *indexed;
 }
 
 const std::array<std::string, 256>& utf8_of_cp437() {
