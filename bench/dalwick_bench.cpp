@@ -59,23 +59,25 @@ draft::Draft striped_twill(int threads, int picks) {
 // The terminal front end's renderer, counting the bytes it would write.
 class CountingFrontEnd : public FrontEnd {
  public:
+  explicit CountingFrontEnd(bool truecolor) : renderer(truecolor) {}
   void frame(const Screen& screen) override { bytes += renderer.frame(screen).size(); }
   Key read_key(const Screen&) override { return {Key::end_of_input}; }
   bool program_exists(std::string_view) override { return true; }
   PrinterResult printer_write(std::string_view, std::string&) override {
     return PrinterResult::sent;
   }
-  Renderer renderer{false};
+  Renderer renderer;
   std::size_t bytes = 0;
 };
 
-// `render`: the terminal's bytes are made too, as at every question.
-void moves(benchmark::State& state, Move there, Move back, bool render = true,
-           bool striped = false) {
+// `render`: the terminal's bytes are made too, as at every question, in the
+// 256-colour form unless `truecolor`.
+void moves(benchmark::State& state, Move there, Move back, bool render = true, bool striped = false,
+           bool truecolor = false) {
   int threads = static_cast<int>(state.range(0)), picks = static_cast<int>(state.range(1));
   draft::Draft d = striped ? striped_twill(threads, picks) : random_draft(threads, picks);
   ThreadColours colours = thread_colours(d);
-  CountingFrontEnd front;
+  CountingFrontEnd front(truecolor);
   Console con(front, suite::console_policy(), Screen{}, 0);
   Position at;
   paint_window(con, d, colours, at);
@@ -95,10 +97,14 @@ void moves(benchmark::State& state, Move there, Move back, bool render = true,
 void BM_MoveAcross(benchmark::State& s) { moves(s, Move::right, Move::left); }
 void BM_MoveDown(benchmark::State& s) { moves(s, Move::down, Move::up); }
 void BM_MoveAcrossScreenOnly(benchmark::State& s) { moves(s, Move::right, Move::left, false); }
+void BM_MoveAcross24Bit(benchmark::State& s) {
+  moves(s, Move::right, Move::left, true, false, true);
+}
 void BM_MoveAcrossStripedTwill(benchmark::State& s) {
   moves(s, Move::right, Move::left, true, true);
 }
 BENCHMARK(BM_MoveAcross)->Args({160, 40})->Args({10000, 10000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveAcross24Bit)->Args({160, 40})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveDown)->Args({160, 40})->Args({10000, 10000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveAcrossStripedTwill)
     ->Args({160, 40})

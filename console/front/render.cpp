@@ -1,5 +1,7 @@
 #include "console/front/render.h"
 
+#include <charconv>
+
 #include "console/screen/cp437.h"
 
 namespace volan {
@@ -23,24 +25,109 @@ int nearest_256(std::uint32_t rgb) {
   return best;
 }
 
+namespace {
+
+// What a terminal is sent for each of the sixteen colours, worked out once:
+// the SGR parameters that set it as foreground and as background.
+struct ColourCodes {
+  std::array<std::string, 16> fg, bg;
+};
+
+ColourCodes make_colour_codes(bool truecolor) {
+  ColourCodes codes;
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t rgb = palette[i];
+    std::string colour = truecolor ? "2;" + std::to_string(rgb >> 16 & 0xFF) + ";" +
+                                         std::to_string(rgb >> 8 & 0xFF) + ";" +
+                                         std::to_string(rgb & 0xFF)
+                                   : "5;" + std::to_string(nearest_256(rgb));
+    codes.fg[i] = "38;" + colour;
+    codes.bg[i] = "48;" + colour;
+  }
+  return codes;
+}
+
+// Never destroyed, so a frame drawn while the program ends still finds them.
+const ColourCodes& colour_codes(bool truecolor) {
+  static const auto* direct = new ColourCodes(make_colour_codes(true));
+  static const auto* indexed = new ColourCodes(make_colour_codes(false));
+  return truecolor ? *direct : *indexed;
+}
+
+const std::array<std::string, 256>& utf8_of_cp437() {
+  static const auto* table = [] {
+    auto* t = new std::array<std::string, 256>;
+    for (int i = 0; i < 256; ++i) (*t)[i] = cp437_utf8(static_cast<std::uint8_t>(i));
+    return t;
+  }();
+  return *table;
+}
+
+void append_number(std::string& out, int n) {
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+// CUP: cursor position
+void move_cursor(std::string& out, int row, int col) {
+  out += "\x1b[";
+  append_number(out, row + 1);
+  out += ';';
+  append_number(out, col + 1);
+  out += 'H';
+}
+
+}  // namespace
+
 void Renderer::sgr(std::string& out, const CellStyle& s) {
   if (style_known_ && s == style_) return;
-  // SGR: reset, then blink, foreground and background.
-  out += "\x1b[0";
-  if (s.blink) out += ";5";
-  for (int layer = 0; layer < 2; ++layer) {
-    std::uint32_t rgb = palette[layer == 0 ? s.fg : s.bg];
-    out += layer == 0 ? ";38" : ";48";
-    if (truecolor_) {
-      out += ";2;" + std::to_string(rgb >> 16 & 0xFF) + ";" + std::to_string(rgb >> 8 & 0xFF) +
-             ";" + std::to_string(rgb & 0xFF);
-    } else {
-      out += ";5;" + std::to_string(nearest_256(rgb));
-    }
-  }
-  out += "m";
+  const ColourCodes& codes = colour_codes(truecolor_);
+  // SGR: only what differs from the style the terminal has. Blinking is
+  // turned off by a reset, as every terminal knows that one.
+  bool reset = !style_known_ || (style_.blink && !s.blink);
+  out += "\x1b[";
+  bool first = true;
+  auto add = [&](const std::string& code) {
+    if (!first) out += ';';
+    out += code;
+    first = false;
+  };
+  if (reset) add("0");
+  if (s.blink && (reset || !style_.blink)) add("5");
+  if (reset || s.fg != style_.fg) add(codes.fg[s.fg]);
+  if (reset || s.bg != style_.bg) add(codes.bg[s.bg]);
+  out += 'm';
   style_ = s;
   style_known_ = true;
+}
+
+// Brings the cursor from where it is to `row`, `column` of the cells being
+// drawn, by the fewest bytes: forward along the same row by CUF, or by
+// writing again the unchanged cells in between when they are shorter and
+// already in the terminal's colours; anywhere else by CUP.
+void Renderer::move_to(std::string& out, const CellRow& cells, int row, int col) {
+  if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
+    const std::array<std::string, 256>& utf8 = utf8_of_cp437();
+    int n = col - cur_col_;
+    std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
+    std::size_t again = 0;
+    bool same_style = style_known_;
+    for (int c = cur_col_; c < col && same_style && again <= forward; ++c) {
+      same_style = cells[c].style == style_;
+      again += utf8[cells[c].ch].size();
+    }
+    if (same_style && again <= forward) {
+      for (int c = cur_col_; c < col; ++c) out += utf8[cells[c].ch];
+    } else {
+      // CUF: cursor forward
+      out += "\x1b[";
+      if (n > 1) append_number(out, n);
+      out += 'C';
+    }
+    return;
+  }
+  move_cursor(out, row, col);
 }
 
 void Renderer::assume_shown(const Screen& screen) {
@@ -57,6 +144,7 @@ std::string Renderer::frame(const Screen& screen) {
 }
 
 std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_shown) {
+  const std::array<std::string, 256>& utf8 = utf8_of_cp437();
   std::string out;
   if (!valid_) {
     out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
@@ -67,12 +155,9 @@ std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_s
     for (int c = 0; c < terminal_columns; ++c) {
       const LaidOutCell& cell = now[r][c];
       if (valid_ && cell == last_[r][c]) continue;
-      if (r != cur_row_ || c != cur_col_) {
-        // CUP: cursor position
-        out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
-      }
+      if (r != cur_row_ || c != cur_col_) move_to(out, now[r], r, c);
       sgr(out, cell.style);
-      out += cp437_utf8(cell.ch);
+      out += utf8[cell.ch];
       cur_row_ = r;
       cur_col_ = c + 1 < terminal_columns ? c + 1 : -1;  // past the last column: unknown
     }
@@ -80,7 +165,7 @@ std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_s
   last_ = now;
   valid_ = true;
   if (row != cur_row_ || col != cur_col_) {
-    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    move_cursor(out, row, col);
     cur_row_ = row;
     cur_col_ = col;
   }

@@ -32,6 +32,7 @@ class Renderer {
 
  private:
   void sgr(std::string& out, const CellStyle& s);
+  void move_to(std::string& out, const CellRow& cells, int row, int column);
 
   bool truecolor_;
   bool valid_ = false;

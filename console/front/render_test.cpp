@@ -21,10 +21,24 @@ TEST(Renderer, ChangedRunsOnly) {
   s.set_cursor(5, 12);
   // One move to the run, its two characters, and the cursor is already after them.
   EXPECT_EQ(r.frame(s), "\x1b[6;11HAB");
-  // A colour change only where it differs.
+  // A colour change only where it differs, and then only what differs.
   s.memory[Screen::offset(80, 7, 0) + 1] = 0x1E;
   s.memory[Screen::offset(80, 7, 1) + 1] = 0x1E;
-  EXPECT_EQ(r.frame(s), "\x1b[8;1H\x1b[0;38;2;255;255;85;48;2;0;0;170m  \x1b[6;13H");
+  s.memory[Screen::offset(80, 7, 2) + 1] = 0x1A;
+  EXPECT_EQ(r.frame(s),
+            "\x1b[8;1H\x1b[38;2;255;255;85;48;2;0;0;170m  \x1b[38;2;85;255;85m \x1b[6;13H");
+}
+
+TEST(Renderer, ShortMovesAlongARow) {
+  Renderer r(true);
+  Screen s;
+  s.memory[Screen::offset(80, 0, 31) + 1] = 0x17;
+  r.frame(s);
+  for (auto [col, ch] : {std::pair{10, 'A'}, {12, 'B'}, {20, 'C'}, {22, 'D'}, {30, 'E'}, {32, 'F'}})
+    s.memory[Screen::offset(80, 0, col)] = ch;
+  // A blank between in the same colours is written again, a longer gap is
+  // crossed by CUF, and so is a cell in other colours.
+  EXPECT_EQ(r.frame(s), "\x1b[10CA B\x1b[7CC D\x1b[7CE\x1b[CF\x1b[1;1H");
 }
 
 TEST(Renderer, FullFrameIsOneStyleRunPerColourChange) {
@@ -55,16 +69,18 @@ TEST(Renderer, FortyColumnsTakeTwoTerminalColumns) {
   std::string out = r.frame(s);
   // The cursor stood at home already; the blank after Q is unchanged.
   EXPECT_EQ(out,
-            "\x1b[0;38;2;255;255;85;48;2;255;85;85m\xe2\x96\x88\xe2\x96\x88"
-            "\x1b[0;38;2;170;170;170;48;2;0;0;0mQ\x1b[1;5H");
+            "\x1b[38;2;255;255;85;48;2;255;85;85m\xe2\x96\x88\xe2\x96\x88"
+            "\x1b[38;2;170;170;170;48;2;0;0;0mQ\x1b[1;5H");
 }
 
-TEST(Renderer, BlinkingAttributeBlinks) {
+TEST(Renderer, BlinkingAttributeBlinksAndAResetEndsIt) {
   Renderer r(true);
   Screen s;
   r.frame(s);
   s.memory[1] = 0x87;
-  EXPECT_NE(r.frame(s).find("\x1b[0;5;38"), std::string::npos);
+  EXPECT_EQ(r.frame(s), "\x1b[5m \x1b[1;1H");
+  s.memory[1] = 0x07;
+  EXPECT_EQ(r.frame(s), "\x1b[0;38;2;170;170;170;48;2;0;0;0m \x1b[1;1H");
 }
 
 TEST(Renderer, HandedOverScreenIsNotRedrawn) {
