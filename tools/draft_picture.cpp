@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "draft/wif.h"
@@ -202,15 +203,24 @@ DraftLayout lay_out_draft(const draft::Draft& d) {
   return l;
 }
 
-std::string drawdown_text(const draft::Draft& d) {
-  draft::Drawdown down = draft::weave(d);
+void write_drawdown_text(const draft::Draft& d, std::ostream& out) {
+  constexpr int band = 64;
   std::string text;
-  text.reserve(static_cast<std::size_t>(down.picks) * (down.threads + 1));
-  for (int p = 0; p < down.picks; ++p) {
-    for (int t = 0; t < down.threads; ++t) text += down.warp_on_top(p, t) ? 'X' : '.';
-    text += '\n';
+  for (int first = 0; first < d.pick_count() && out; first += band) {
+    draft::Drawdown down = draft::weave(d, first, band, 0, d.threads());
+    text.clear();
+    for (int p = 0; p < down.picks; ++p) {
+      for (int t = 0; t < down.threads; ++t) text += down.warp_on_top(p, t) ? 'X' : '.';
+      text += '\n';
+    }
+    out << text;
   }
-  return text;
+}
+
+std::string drawdown_text(const draft::Draft& d) {
+  std::ostringstream text;
+  write_drawdown_text(d, text);
+  return text.str();
 }
 
 DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& out) {

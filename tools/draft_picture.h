@@ -42,7 +42,9 @@ inline constexpr int most_picture_side = 16384;
 DraftLayout lay_out_draft(const draft::Draft& draft);
 
 // One line per pick (pick 1 first), one character per warp thread (thread 1
-// first): "X" where the warp is on top, "." where the weft is.
+// first): "X" where the warp is on top, "." where the weft is. Woven a band
+// of picks at a time, so the largest draft needs no more than one band.
+void write_drawdown_text(const draft::Draft& draft, std::ostream& out);
 std::string drawdown_text(const draft::Draft& draft);
 
 struct DraftResult {

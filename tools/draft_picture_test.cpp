@@ -51,6 +51,19 @@ TEST(DrawdownText, OneLinePerPickXWhereTheWarpIsOnTop) {
   EXPECT_EQ(drawdown_text(lift), "X...X...\n.XXX.XXX\n");
 }
 
+// Long drafts are woven a band of picks at a time: the lines go on across
+// every band's edge in the twill's order.
+TEST(DrawdownText, PicksBeyondOneBandFollowOn) {
+  Draft long_twill = twill();
+  long_twill.picks.clear();
+  for (int p = 0; p < 130; ++p) long_twill.picks.push_back(Mask{1} << (p % 4));
+  std::string text = drawdown_text(long_twill);
+  const char* rows[] = {"XX..XX..\n", ".XX..XX.\n", "..XX..XX\n", "X..XX..X\n"};
+  std::string expected;
+  for (int p = 0; p < 130; ++p) expected += rows[p % 4];
+  EXPECT_EQ(text, expected);
+}
+
 // A PNG read back: the colour of one pixel.
 class RgbPng : public Png {
  public:

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   }
   if (text) {
     if (closed.out) return fail(tool, "standard output", "is closed", bad_input);
-    std::cout << drawdown_text(*read.draft) << std::flush;
+    write_drawdown_text(*read.draft, std::cout);
+    std::cout.flush();
     return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
   }
   std::string error;
