@@ -8,68 +8,38 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/posix.h"
+
 namespace volan::tools {
 
-OutputFile::~OutputFile() {
-  if (temp_.empty()) return;
-  out_.close();
-  std::remove(temp_.c_str());
-}
-
 bool OutputFile::open(const std::string& path, std::string& error) {
+  path_ = path;
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     errno = 0;
-    out_.open(path, std::ios::binary | std::ios::out);
-    if (!out_) {
+    device_.open(path, std::ios::binary | std::ios::out);
+    if (!device_) {
       error = errno ? errno_text() : "cannot be written";
       return false;
     }
-    path_ = path;
     direct_ = true;
-    return true;
   }
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string temp = folder + ".volan-tool.XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = errno_text();
-    return false;
-  }
-  // A new file gets the mode any new file would; mkstemp makes it private.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  out_.open(temp, std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    error = errno_text();
-    std::remove(temp.c_str());
-    return false;
-  }
-  path_ = path;
-  temp_ = temp;
   return true;
 }
 
 bool OutputFile::commit(std::string& error) {
-  errno = 0;
-  out_.flush();
-  bool written = static_cast<bool>(out_);
-  out_.close();
-  if (!written || out_.fail()) {
+  if (direct_) {
+    errno = 0;
+    device_.flush();
+    bool written = static_cast<bool>(device_);
+    device_.close();
+    if (written && !device_.fail()) return true;
     error = errno ? errno_text() : "cannot be written";
-  } else if (direct_) {
-    return true;
-  } else if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-    error = errno_text();
-  } else {
-    temp_.clear();
-    return true;
+    return false;
   }
-  if (!temp_.empty()) std::remove(temp_.c_str());
-  temp_.clear();
+  int failure = os::save_file(path_, gathered_.view());
+  if (failure == 0) return true;
+  error = failure == os::read_only_file ? "is read-only" : std::strerror(failure);
   return false;
 }
 

@@ -1,11 +1,13 @@
 // What the three tools share about files: an input opened with a reason when
-// it cannot be, an output written whole to a temporary file beside its place
-// and renamed into place only when complete, and the check that an output is
-// not the input. An output that is a device or a pipe (/dev/stdout, a FIFO)
+// it cannot be, an output gathered whole and saved as the suite saves every
+// file (os::save_file: a temporary file beside it, renamed into place only
+// when complete, an old file's permissions kept), and the check that an
+// output is not the input. An output that is a device or a pipe (/dev/stdout, a FIFO)
 // is written into as it is: renaming over it would put a file in its place.
 #pragma once
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace volan::tools {
@@ -15,21 +17,18 @@ class OutputFile {
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  // Removes the temporary file unless it was put in place.
-  ~OutputFile();
-
-  // Creates the temporary file for `path`; false with `error` set if it cannot.
+  // Prepares the output `path`; false with `error` set if it cannot be.
   bool open(const std::string& path, std::string& error);
-  std::ostream& stream() { return out_; }
-  // Flushes, closes and renames the file into place; false with `error` set
-  // (and nothing left behind) if any of it fails.
+  std::ostream& stream() { return direct_ ? static_cast<std::ostream&>(device_) : gathered_; }
+  // Saves what was written (or flushes it into the device); false with
+  // `error` set, and nothing left behind, if any of it fails.
   bool commit(std::string& error);
 
  private:
   std::string path_;
-  std::string temp_;
   bool direct_ = false;  // written into the existing device or pipe itself
-  std::ofstream out_;
+  std::ofstream device_;
+  std::ostringstream gathered_;
 };
 
 // Opens a file to read; false with `error` set ("No such file or
