@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <vector>
 
 #include "console/screen/cp437.h"
 #include "console/screen/image.h"
@@ -112,7 +113,8 @@ void set_colour(cairo_t* cr, int colour) {
 }  // namespace
 
 // The most used colour fills the picture; each other colour is one path of
-// the runs of its pixels along the rows.
+// rectangles: runs of its pixels along the rows, a run that the rows below
+// repeat exactly taken with them (a cell of one colour is one rectangle).
 bool write_svg(const Raster& raster, int scale, std::ostream& out, std::string& error) {
   cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
       write_to, &out, raster.width * scale, raster.height * scale);
@@ -126,9 +128,18 @@ bool write_svg(const Raster& raster, int scale, std::ostream& out, std::string& 
     if (used[colour] > used[most]) most = colour;
   set_colour(cr, most);
   cairo_paint(cr);
+  struct Run {
+    int start, end, top;
+  };
   for (int colour = 0; colour < 16; ++colour) {
     if (!used[colour] || colour == most) continue;
+    std::vector<Run> open, next;  // runs still growing downwards, left to right
+    auto emit = [&](const Run& r, int bottom) {
+      cairo_rectangle(cr, r.start, r.top, r.end - r.start, bottom - r.top);
+    };
     for (int y = 0; y < raster.height; ++y) {
+      next.clear();
+      std::size_t o = 0;
       for (int x = 0; x < raster.width;) {
         if (raster.at(x, y) != colour) {
           ++x;
@@ -136,9 +147,16 @@ bool write_svg(const Raster& raster, int scale, std::ostream& out, std::string& 
         }
         int start = x;
         while (x < raster.width && raster.at(x, y) == colour) ++x;
-        cairo_rectangle(cr, start, y, x - start, 1);
+        while (o < open.size() && open[o].start < start) emit(open[o++], y);
+        if (o < open.size() && open[o].start == start && open[o].end == x)
+          next.push_back(open[o++]);
+        else
+          next.push_back({start, x, y});
       }
+      while (o < open.size()) emit(open[o++], y);
+      open.swap(next);
     }
+    for (const Run& r : open) emit(r, raster.height);
     set_colour(cr, colour);
     cairo_fill(cr);
   }
