@@ -1,54 +1,32 @@
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/testing/temp_folder.h"
 #include "draft/wif.h"
 
 namespace volan::draft {
 namespace {
 
-class WifFile : public ::testing::Test {
+class WifFile : public test_support::InTempFolder {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    dir_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/wif-file-test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir_.data()));
-  }
-  void TearDown() override {
-    for (const std::string& name : names()) unlink((dir_ + "/" + name).c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // The folder's names, sorted: what a save left behind.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    if (DIR* d = opendir(dir_.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-          out.push_back(e->d_name);
-      closedir(d);
-    }
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
-  static std::string contents(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string contents(const std::string& p) { return test_support::read_file(p); }
   static void write(const std::string& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    test_support::write_file(p, text);
   }
-
-  std::string dir_;
 };
 
 Draft twill() {
@@ -138,7 +116,6 @@ TEST_F(WifFile, ReadsOnlyARegularFileAndNeverWaits) {
     EXPECT_FALSE(r.draft) << c.path;
     EXPECT_EQ(describe(r.refusal, "f"), std::string("f: ") + c.refusal) << c.path;
   }
-  rmdir(path("folder").c_str());
 }
 
 TEST_F(WifFile, AFileOverTheLimitIsRefusedUnread) {
