@@ -32,8 +32,9 @@ class VolanDraft : public ScratchFolder {
 TEST_F(VolanDraft, HelpAndVersion) {
   Shell help = tool("volan-draft", "--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* part : {"Usage: volan-draft [OPTIONS] FILE", "--text", "-o",
-                           "volan-draft --text rosepath.wif", "every fourth"})
+  for (const char* part :
+       {"Usage: volan-draft [OPTIONS] FILE", "--text", "-o", "volan-draft --text rosepath.wif",
+        "every fourth", "where the weft is [default: off]"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   EXPECT_EQ(tool("volan-draft", "--version").out, "volan-draft 1.0.0\n");
 }

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                  "The picture, a .png, .svg or .pdf file [default: FILE with .png for .wif]");
   app.add_flag("--text", text,
                "Write the drawdown to standard output instead: a line per pick, X where the "
-               "warp is on top, . where the weft is");
+               "warp is on top, . where the weft is [default: off]");
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
   app.footer(
       "Examples:\n"
