@@ -1,0 +1,116 @@
+// The end-to-end tests' terminal: a real executable of the suite in a tmux
+// server of its own, checked by what the terminal shows.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace volan::test_support {
+
+inline std::string bin_dir() {
+  const char* d = std::getenv("VOLAN_BIN");
+  return d ? d : "build/bin";
+}
+
+inline std::string shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One program of the suite in its own tmux server, in a terminal of the
+// given size; afterwards the shell prints the exit status and the terminal
+// settings, so a test sees whether the terminal was restored.
+class Terminal {
+ public:
+  Terminal(const std::string& command, int cols = 80, int rows = 25, const std::string& env = "") {
+    static int serial = 0;
+    name_ = "volan-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    dir_ = "/tmp/" + name_;
+    shell("mkdir -p " + dir_);
+    std::string script = "cd " + dir_ + "; " + env + " " + command + "; echo EXIT=\\$? > " + dir_ +
+                         "/status; stty -a > " + dir_ + "/stty; sleep 60";
+    shell("tmux -L " + name_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
+          std::to_string(rows) + " \"" + script + "\"");
+  }
+  ~Terminal() {
+    shell("tmux -L " + name_ + " kill-server 2>/dev/null");
+    shell("rm -rf " + dir_);
+  }
+  std::string screen() { return shell("tmux -L " + name_ + " capture-pane -p"); }
+  // The working directory the program runs in.
+  const std::string& dir() const { return dir_; }
+  std::string row(int r) {
+    std::string s = screen();
+    size_t at = 0;
+    for (int i = 1; i < r && at != std::string::npos; ++i) {
+      at = s.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "";
+    return s.substr(at, s.find('\n', at) - at);
+  }
+  void keys(const std::string& k) { shell("tmux -L " + name_ + " send-keys " + k); }
+  void resize(int cols, int rows) {
+    shell("tmux -L " + name_ + " resize-window -x " + std::to_string(cols) + " -y " +
+          std::to_string(rows));
+  }
+  // Waits until the screen shows `text`.
+  bool shows(const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The exit status once the program has ended, or -1.
+  int status(int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      std::string s = slurp(dir_ + "/status");
+      if (s.rfind("EXIT=", 0) == 0 && access((dir_ + "/stty").c_str(), F_OK) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return std::atoi(s.c_str() + 5);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  bool restored() {
+    std::string s = " " + slurp(dir_ + "/stty");
+    for (char& c : s)
+      if (c == '\n') c = ' ';
+    for (const char* flag : {" icanon ", " echo ", " isig ", " opost ", " icrnl "})
+      if (s.find(flag) == std::string::npos) return false;
+    return true;
+  }
+  // Sends a signal to the program running in the terminal (a child of its shell).
+  void signal(const std::string& sig) {
+    std::string shell_pid = shell("tmux -L " + name_ + " display -p '#{pane_pid}'");
+    shell("pkill -" + sig + " -P " + std::to_string(std::atoi(shell_pid.c_str())));
+  }
+
+ private:
+  std::string name_, dir_;
+};
+
+// The weaving menu, where the suite starts.
+inline std::string menu_program() { return bin_dir() + "/VOLAN"; }
+
+}  // namespace volan::test_support
