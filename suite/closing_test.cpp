@@ -41,7 +41,8 @@ TEST(ClosingChoice, ScreenBeforeTheAnswer) {
   EXPECT_EQ(rows[0], "RUN");
   EXPECT_EQ(rows[1], "");
   EXPECT_EQ(rows[3], "");
-  EXPECT_EQ(rows[4], closing_text);
+  EXPECT_EQ(rows[4],
+            "ENTER NUMERAL 1 TO REPEAT THIS PROGRAM; ENTER ANY OTHER NUMERAL TO RETURN TO");
   EXPECT_EQ(rows[5], "MENU? 0");
   // Cleared after the answer.
   EXPECT_EQ(run.rows()[0], "");
