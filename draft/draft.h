@@ -1,6 +1,8 @@
 // The suite's draft model: how a cloth is woven on a loom with harnesses
 // (shafts, the frames that lift warp threads) and treadles (the pedals, each
-// tied to some harnesses by the tie-up). Plain values, no console, no I/O.
+// tied to some harnesses by the tie-up); a pick is one pass of the weft
+// through the shed, the opening the lifted warp threads leave. Plain
+// values, no console, no I/O.
 #pragma once
 
 #include <cstdint>
