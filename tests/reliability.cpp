@@ -17,6 +17,7 @@
 #include <iterator>
 #include <thread>
 
+#include "os/posix.h"
 #include "suite/registry.h"
 
 namespace volan::reliability {
@@ -128,10 +129,12 @@ int count_of(const std::string& text, const std::string& part) {
 }
 
 ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptions& options) {
-  static int serial = 0;
-  std::string in_path =
-      "/tmp/volan-in-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-  write_file(in_path, input);
+  // The typed lines as a regular file with no name, which no other run
+  // shares and nothing is left of afterwards.
+  volan::os::Fd typed;
+  if (volan::os::anonymous_file(typed) != 0 || volan::os::write_all(typed.get(), input) != 0 ||
+      lseek(typed.get(), 0, SEEK_SET) != 0)
+    return {};
   std::string path = (options.bin.empty() ? bin_dir() : options.bin) + "/" + name;
   // The output goes through a pipe, which no file size limit touches.
   int out[2];
@@ -141,9 +144,8 @@ ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptio
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    if (in < 0 || chdir(options.dir.c_str()) != 0) _exit(120);
-    dup2(in, 0);
+    if (chdir(options.dir.c_str()) != 0) _exit(120);
+    dup2(typed.get(), 0);
     dup2(out[1], 1);
     dup2(out[1], 2);
     // The tests' own drafts setting, not the one of whoever runs them.
@@ -197,7 +199,6 @@ ExeRun run_exe(const std::string& name, const std::string& input, const ExeOptio
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.max_rss_kb = usage.ru_maxrss;
-  unlink(in_path.c_str());
   return result;
 }
 
