@@ -91,6 +91,7 @@ struct ImageProblem {
     save_outside_memory,  // the part to save is not in the colour text memory
     cannot_save,          // `error` says why
     save_read_only,       // an old file of that name is read-only, and kept
+    save_not_regular,     // a FIFO, socket or device of that name, kept
     load_unnamed,
     cannot_open,
     not_an_image,
@@ -120,7 +121,8 @@ struct FileProblem {
     too_large,    // more than `limit` bytes
     cannot_read,
     cannot_save,
-    save_read_only,  // a file there that may not be written is not replaced
+    save_read_only,    // a file there that may not be written is not replaced
+    save_not_regular,  // a FIFO, socket or device there is not replaced
   } kind;
   std::string file;
   int error = 0;

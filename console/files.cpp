@@ -64,6 +64,7 @@ FileResult Console::save_text_file(std::string_view file_name, std::string_view 
   int error = os::save_file(file_system_name(name), text,
                             replace ? os::Existing::replace : os::Existing::refuse);
   if (error == os::read_only_file) return refused({FileProblem::save_read_only, name});
+  if (error == os::not_regular_file) return refused({FileProblem::save_not_regular, name});
   if (error != 0) return refused({FileProblem::cannot_save, name, error});
   return {};
 }

@@ -125,6 +125,17 @@ TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(read("OLD.WIF"), "old");
 }
 
+TEST_F(TextFiles, AFifoIsNotReplaced) {
+  ASSERT_EQ(mkfifo(path("PIPE").c_str(), 0600), 0);
+  FileResult r;
+  on_console([&](Console& c) { r = c.save_text_file(path("PIPE"), "new", true); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "CANNOT SAVE " + path("PIPE") + ": NOT A REGULAR FILE");
+  struct stat st {};
+  ASSERT_EQ(lstat(path("PIPE").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(TextFiles, ADanglingLinkCountsAsAnExistingName) {
   ASSERT_EQ(symlink("nowhere", path("LINK").c_str()), 0);
   bool exists = false;

@@ -26,6 +26,8 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
           os::save_file(file_system_name(name), format_screen_image(segment, offset, cells));
       error == os::read_only_file)
     return refused({ImageProblem::save_read_only, name});
+  else if (error == os::not_regular_file)
+    return refused({ImageProblem::save_not_regular, name});
   else if (error != 0)
     return refused({ImageProblem::cannot_save, name, error});
   return {};

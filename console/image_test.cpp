@@ -130,6 +130,17 @@ TEST_F(ImageFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
   }
 }
 
+TEST_F(ImageFiles, AFifoIsNotReplaced) {
+  ASSERT_EQ(mkfifo(path("PIPE").c_str(), 0600), 0);
+  ImageResult r;
+  run_script([&](Console& c) { r = c.save_screen_image(path("PIPE"), 0xB800, 0, 16384); }, {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "CANNOT SAVE " + path("PIPE") + ": NOT A REGULAR FILE");
+  struct stat st {};
+  ASSERT_EQ(lstat(path("PIPE").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(ImageFiles, ShortLengthFillsOnlyThatMany) {
   write("S", header(4) + std::string("\xDB\x1E\xDB\x11", 4));
   ImageResult result;

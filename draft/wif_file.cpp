@@ -46,8 +46,10 @@ WriteResult save_wif(const Draft& draft, const std::string& path, bool replace) 
   int error = os::save_file(path, format_wif(draft),
                             replace ? os::Existing::replace : os::Existing::refuse);
   if (error == 0) return {};
-  return {false, "CANNOT WRITE " + path + ": " +
-                     (error == os::read_only_file ? "THE FILE IS READ-ONLY" : reason(error))};
+  std::string why = error == os::read_only_file     ? "THE FILE IS READ-ONLY"
+                    : error == os::not_regular_file ? "IT IS NOT A REGULAR FILE"
+                                                    : reason(error);
+  return {false, "CANNOT WRITE " + path + ": " + why};
 }
 
 }  // namespace volan::draft

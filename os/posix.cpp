@@ -153,8 +153,11 @@ int save_file(const std::string& name, std::string_view bytes, Existing existing
   if (existing == Existing::replace)
     if (int failed = follow_links(path)) return failed;
   struct stat old {};
-  bool replacing =
-      existing == Existing::replace && stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  bool replacing = existing == Existing::replace && stat(path.c_str(), &old) == 0;
+  // A rename would put a plain file in place of a FIFO, a socket or a
+  // device; a folder is left to the rename, which refuses it.
+  if (replacing && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return not_regular_file;
+  replacing = replacing && S_ISREG(old.st_mode);
   if (replacing && read_only(path, old)) return read_only_file;
   // A short name of its own, so that any name that fits the folder can be
   // saved, up to the longest one the folder allows.

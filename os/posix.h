@@ -73,7 +73,8 @@ enum class Existing { replace, refuse };
 // Replacing, it saves as an editor does: a symbolic link is followed and the
 // file it points to is saved (beside that file, the link left as it is); an
 // old file keeps its permission bits (and, where allowed, its owner and
-// group); a read-only old file is not replaced (read_only_file).
+// group); a read-only old file is not replaced (read_only_file), nor a FIFO,
+// socket or device (not_regular_file).
 int save_file(const std::string& path, std::string_view bytes,
               Existing existing = Existing::replace);
 

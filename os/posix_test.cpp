@@ -136,6 +136,19 @@ TEST_F(Files, ALinkSavesIntoTheFileItPointsTo) {
   EXPECT_EQ(save_file(path("DANGLING"), "x", Existing::refuse), EEXIST);
 }
 
+// Only a regular file is replaced: renaming over a FIFO, a socket or a device
+// would put a plain file in its place (as root, one in place of /dev/null).
+TEST_F(Files, SaveNeverReplacesAFifo) {
+  ASSERT_EQ(mkfifo(path("FIFO").c_str(), 0600), 0);
+  fs::create_symlink("FIFO", path("LINK"));
+  for (const char* name : {"FIFO", "LINK"}) {
+    EXPECT_EQ(save_file(path(name), "new"), not_regular_file) << name;
+    EXPECT_TRUE(fs::is_fifo(path("FIFO"))) << name;
+  }
+  EXPECT_EQ(entries(), 2);  // no temporary file is left
+  EXPECT_EQ(save_file(path("FIFO"), "new", Existing::refuse), EEXIST);
+}
+
 TEST_F(Files, ReadUpToStopsAtTheLimitOrTheEnd) {
   std::ofstream(path("F")) << "abcdef";
   for (auto [limit, expected] : {std::pair<size_t, const char*>{4, "abcd"}, {100, "abcdef"}}) {

@@ -26,6 +26,8 @@ std::string image_refusal(const ImageProblem& p) {
       return "CANNOT SAVE " + p.file + ": " + reason(p.error);
     case ImageProblem::save_read_only:
       return "CANNOT SAVE " + p.file + ": THE FILE IS READ-ONLY";
+    case ImageProblem::save_not_regular:
+      return "CANNOT SAVE " + p.file + ": NOT A REGULAR FILE";
     case ImageProblem::load_unnamed:
       return "PLEASE TYPE THE NAME OF A SAVED DESIGN";
     case ImageProblem::cannot_open:
@@ -62,6 +64,8 @@ std::string file_refusal(const FileProblem& p) {
       return "CANNOT SAVE " + p.file + ": " + reason(p.error);
     case FileProblem::save_read_only:
       return "CANNOT SAVE " + p.file + ": THE FILE IS READ-ONLY";
+    case FileProblem::save_not_regular:
+      return "CANNOT SAVE " + p.file + ": NOT A REGULAR FILE";
   }
   return {};
 }

@@ -39,7 +39,9 @@ bool OutputFile::commit(std::string& error) {
   }
   int failure = os::save_file(path_, gathered_.view());
   if (failure == 0) return true;
-  error = failure == os::read_only_file ? "is read-only" : std::strerror(failure);
+  error = failure == os::read_only_file     ? "is read-only"
+          : failure == os::not_regular_file ? "is not a regular file"
+                                            : std::strerror(failure);
   return false;
 }
 
