@@ -9,8 +9,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "question-and-answer programs for handweav
 set(CPACK_PACKAGE_DESCRIPTION
     "A weaving menu and the programs it starts: materials cost estimates,\n"
     "fabric analysis for tie-up and treadling, two-shuttle pattern design,\n"
-    "letter drafts and a drawdown lesson, each in a console screen of 80 by\n"
-    "25 characters.")
+    "letter drafts, a drawdown lesson and a drawdown program that opens WIF\n"
+    "drafts, each in a console screen of 80 by 25 characters.")
 if(TARGET volan-print OR TARGET volan-picture OR TARGET volan-draft)
   list(APPEND CPACK_PACKAGE_DESCRIPTION
        "\nCommand-line tools turn printer output into PDF, saved designs\n"
@@ -19,6 +19,7 @@ endif()
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_manuals.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_NAME volan)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
