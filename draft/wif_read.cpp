@@ -420,14 +420,14 @@ ReadResult Reader::read(std::string_view text) {
     return {std::nullopt,
             {0, "", "THE FILE IS LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB"}};
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // A line ends at LF, CR LF or a CR alone (older Macintosh programs).
   while (!text.empty()) {
     ++line_;
-    std::size_t end = text.find('\n');
-    std::string_view one = text.substr(0, end);
-    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
-    if (!line(one)) return {std::nullopt, refusal_};
+    std::size_t end = text.find_first_of("\r\n");
+    if (!line(text.substr(0, end))) return {std::nullopt, refusal_};
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
   std::optional<Draft> d = finish();
   if (!d) return {std::nullopt, refusal_};

@@ -142,6 +142,8 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
       {"comment lines, inside sections too",
        "; made by hand\n" + replaced(base_with(), "\n[", "\n;[NOT A SECTION]\n  ; indented\n[")},
       {"CR LF line ends", replaced(base_with(), "\n", "\r\n")},
+      {"CR line ends, as older Macintosh programs write", replaced(base_with(), "\n", "\r")},
+      {"CR CR LF line ends, from a copy that added a CR", replaced(base_with(), "\n", "\r\r\n")},
       {"no line end after the last line", base_with().substr(0, base_with().size() - 1)},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + base_with()},
       {"[CONTENTS] values as 1", base_with({line(5, "WEAVING=1"), line(6, "THREADING=yes")})},
