@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen/cp437.h"
 #include "draft/wif.h"
 #include "drawdown/cloth.h"
 #include "drawdown/printout.h"
@@ -175,8 +176,11 @@ bool ask_yes(Console& con, const std::string& question) {
 
 void print_draft(Console& con, const Opened& o) {
   const draft::Draft& d = o.draft;
-  std::string title = !d.title.empty() ? d.title : !o.name.empty() ? o.name : "TYPED DRAFT";
-  con.printer_items({printable(title)});
+  // A file's title is UTF-8; a typed name is already the printer's code page 437.
+  std::string title = !d.title.empty()  ? utf8_text_cp437(d.title)
+                      : !o.name.empty() ? printable(o.name)
+                                        : "TYPED DRAFT";
+  con.printer_items({title});
   con.printer_items({counts_line(d)});
   for (int first = 0; first < d.pick_count(); first += print_band)
     for (const std::string& line : drawdown_lines(d, first, print_band)) con.printer_items({line});

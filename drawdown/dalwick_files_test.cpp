@@ -69,6 +69,16 @@ TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
             "\r\n");
 }
 
+// A WIF title is UTF-8; the printer's characters are code page 437 (e-acute
+// is byte 130 there), and a character it lacks prints as "?".
+TEST_F(DalwickFiles, ATitleInUtf8PrintsInThePrintersCharacters) {
+  std::string text = liftplan;
+  text.insert(text.find("[WEAVING]"), "[TEXT]\nTitle=Caf\xC3\xA9 \xE2\x80\x94 lift\n");
+  write_file("LIFT.WIF", text);
+  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "P", "Q", "0"});
+  EXPECT_EQ(run.printer.substr(0, run.printer.find('\n') + 1), "Caf\x82 ? lift\r\n");
+}
+
 TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "Q", "0"});
