@@ -15,16 +15,11 @@ TEST(NearestColour, SquaredDistanceToTheSixteen) {
     Rgb rgb;
     int colour;
   } cases[] = {
-      {{0, 0, 0}, 0},
-      {{0xAA, 0x55, 0x00}, 6},
-      {{0xFF, 0xFF, 0xFF}, 15},
-      {{255, 128, 40}, 12},
-      {{255, 128, 0}, 6},  // a tie with 12  {{42, 42, 42}, 0},        {{43,
-                           // 43, 43}, 8},
-      {{250, 250, 250}, 15},
-      {{128, 0, 128}, 5},
-      {{0, 0, 85}, 0},  // a tie: the lower
-      {{0, 0, 86}, 1},
+      // 255,128,0 is as near 12 as 6, and 0,0,85 as near 1 as 0: the lower
+      // number holds; 42 and 43 grey lie either side of black and grey 8.
+      {{0, 0, 0}, 0},     {{0xAA, 0x55, 0x00}, 6}, {{0xFF, 0xFF, 0xFF}, 15}, {{255, 128, 40}, 12},
+      {{255, 128, 0}, 6}, {{42, 42, 42}, 0},       {{43, 43, 43}, 8},        {{250, 250, 250}, 15},
+      {{128, 0, 128}, 5}, {{0, 0, 85}, 0},         {{0, 0, 86}, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(nearest_colour(c.rgb), c.colour)
