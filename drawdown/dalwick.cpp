@@ -58,6 +58,30 @@ void clear_foot(Console& con) {
   con.locate(answer_row, 1);
 }
 
+// The text of a whole row as the screen holds it, trailing blanks dropped.
+std::string row_text(const Console& con, int row) {
+  std::string text;
+  for (int c = 0; c < 80; ++c)
+    text.push_back(
+        static_cast<char>(con.peek_byte(color_memory_segment, 2 * (80 * (row - 1) + c))));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Asks the printer how it is doing, the cursor placed on row 23 column 1
+// before (and before any printing). The console shows a failure where the
+// cursor is, on one row or two, and a line after it: from row 23 it never
+// scrolls the screen, and it is moved to rows 24 and 25, under the question
+// row 23 is about to hold.
+void printer_news(Console& con) {
+  con.flush_printer();
+  int rows = con.cursor_row() - question_row;  // 0: nothing shown
+  if (rows <= 0) return;
+  std::string first = row_text(con, question_row);
+  if (rows > 1) write_row(con, last_row, row_text(con, answer_row));
+  write_row(con, answer_row, first);
+  write_row(con, question_row, "");
+}
+
 draft::Mask bit(int n) { return draft::Mask{1} << (n - 1); }
 
 int ask_count(Console& con, const std::string& question) {
@@ -152,13 +176,21 @@ Opened open_draft(Console& con) {
   }
 }
 
-// The letter of the answer in capitals, or 0 for anything else.
-char ask_next(Console& con) {
+// A question on row 23; the rows below it are cleared once it is answered.
+std::string ask_on_question_row(Console& con, const std::string& question) {
+  con.locate(question_row, 1);
+  printer_news(con);
   write_row(con, question_row, "");
   con.locate(question_row, 1);
   std::string answer;
-  con.input_values("P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT", true, {&answer});
+  con.input_values(question, true, {&answer});
   clear_foot(con);
+  return answer;
+}
+
+// The letter of the answer in capitals, or 0 for anything else.
+char ask_next(Console& con) {
+  std::string answer = ask_on_question_row(con, "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT");
   if (answer.size() != 1) return 0;
   char letter = answer[0] >= 'a' && answer[0] <= 'z' ? answer[0] - 'a' + 'A' : answer[0];
   return std::string("RLDUPSQ").find(letter) != std::string::npos ? letter : 0;
@@ -175,6 +207,7 @@ bool ask_yes(Console& con, const std::string& question) {
 }
 
 void print_draft(Console& con, const Opened& o) {
+  con.locate(question_row, 1);  // where a failure as printing starts shows
   const draft::Draft& d = o.draft;
   // A file's title is UTF-8; a typed name is already the printer's code page 437.
   std::string title = !d.title.empty()  ? utf8_text_cp437(d.title)
@@ -186,14 +219,11 @@ void print_draft(Console& con, const Opened& o) {
     for (const std::string& line : drawdown_lines(d, first, print_band)) con.printer_items({line});
   con.printer_items({""});
   con.printer_items({""});
+  printer_news(con);
 }
 
 void save_draft(Console& con, const Opened& o) {
-  write_row(con, question_row, "");
-  con.locate(question_row, 1);
-  std::string name;
-  con.input_values("WIF FILE TO SAVE AS (RETURN: NONE)", true, {&name});
-  clear_foot(con);
+  std::string name = ask_on_question_row(con, "WIF FILE TO SAVE AS (RETURN: NONE)");
   if (name.empty()) return show_message(con, "NOTHING SAVED");
   bool replace = con.file_exists(name);
   if (replace && !ask_yes(con, "THAT FILE EXISTS. REPLACE IT (Y/N)"))

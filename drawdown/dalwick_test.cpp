@@ -153,6 +153,34 @@ TEST(Dalwick, APrinterFailureIsShownAndTheWindowStays) {
   EXPECT_TRUE(run.switched_to("VOLAN"));
 }
 
+// The console shows a printer failure where the cursor is; the drawdown
+// keeps it on rows 24 and 25, under the question on row 23 and the cursor
+// there after it, whether the printer fails as printing starts (its first
+// write), as it is sent the rest of the draft (its second) or as it is asked
+// how it is doing before the question (its third). Two rows of it do not
+// scroll the first away.
+TEST(Dalwick, APrinterFailureGoesUnderTheQuestionWholeAndWhenever) {
+  const std::string reason =
+      "LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER DOES NOT EXIST";
+  for (int fails_from : {1, 2, 3}) {
+    ScriptOptions o;
+    o.printer_fails_from = fails_from;
+    o.printer_error = reason;
+    ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"P", "Q", "0"}, o);
+    const Screen& s = waiting_for(run, typed_twill.size() + 1);
+    std::vector<std::string> rows = rows_of(s);
+    EXPECT_EQ(rows[20], "WARP 1-4 OF 4  PICKS 1-4 OF 4  4 HARNESSES, 4 TREADLES") << fails_from;
+    EXPECT_EQ(rows[22], what_next) << fails_from;
+    EXPECT_EQ(rows[23] + rows[24],
+              "PRINTER NOT AVAILABLE: LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER "
+              "DOES NOT EXIST")
+        << fails_from;
+    EXPECT_EQ(s.row, 22) << fails_from;
+    EXPECT_EQ(s.column, 47) << fails_from;
+    EXPECT_EQ(colour_rows(s, 1, 1, 5), std::vector<std::string>{"FF11."}) << fails_from;
+  }
+}
+
 // 100 threads, 45 picks: two windows across, three down.
 Lines wide_draft() {
   std::string threading, treadling;

@@ -30,8 +30,9 @@ bool ScriptedFrontEnd::program_exists(std::string_view name) {
 }
 
 PrinterResult ScriptedFrontEnd::printer_write(std::string_view bytes, std::string& error) {
-  if (printer_fails) {
-    error = "PRINTER NOT READY";
+  ++printer_writes_;
+  if (printer_fails || (printer_fails_from > 0 && printer_writes_ >= printer_fails_from)) {
+    error = printer_error;
     return PrinterResult::failed;
   }
   printer.append(bytes);
@@ -69,6 +70,8 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
                      const ScriptOptions& options) {
   ScriptedFrontEnd front(std::move(lines));
   front.printer_fails = options.printer_fails;
+  front.printer_fails_from = options.printer_fails_from;
+  front.printer_error = options.printer_error;
   front.printer_close_error = options.printer_close_error;
   front.missing_programs = options.missing_programs;
   front.drafts = DraftFolder(options.drafts_folder, options.drafts_clock);

@@ -42,6 +42,8 @@ class ScriptedFrontEnd : public FrontEnd {
   // Installed: every program the build declares, but these.
   std::set<std::string> missing_programs;
   bool printer_fails = false;
+  int printer_fails_from = 0;  // set: the printer takes the writes before this one (from 1)
+  std::string printer_error = "PRINTER NOT READY";
   std::string printer_close_error;          // set: the printer fails with it as it is closed
   DraftFolder drafts;                       // none unless the test gives one
   std::vector<std::string> drafts_written;  // the paths of the drafts kept
@@ -51,12 +53,15 @@ class ScriptedFrontEnd : public FrontEnd {
  private:
   std::vector<std::string> lines_;
   size_t line_ = 0, char_ = 0;
+  int printer_writes_ = 0;
 };
 
 struct ScriptOptions {
   Screen screen{};  // the screen the program starts on
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
+  int printer_fails_from = 0;  // set: the printer takes the writes before this one (from 1)
+  std::string printer_error = "PRINTER NOT READY";  // the reason a failing printer gives
   std::string printer_close_error = {};      // set: the printer fails with it as it is closed
   std::set<std::string> missing_programs{};  // declared programs taken as not installed
   std::string drafts_folder{};               // where drafts are kept; "" keeps none
