@@ -97,6 +97,26 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   EXPECT_TRUE(t.restored());
 }
 
+// A printer that cannot be reached, with a reason longer than a row: the
+// drawdown shows it whole on rows 24 and 25, under its question, the
+// window and the status line where they were.
+TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
+  const std::string printer = "no-such-folder/for-the-printer/output.prn";
+  Terminal t(bin_dir() + "/DALWICK", 80, 25, "VOLAN_PRINTER=" + printer);
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
+  ASSERT_TRUE(t.shows("WHAT NEXT?")) << t.screen();
+  t.keys("P Enter");
+  ASSERT_TRUE(t.shows("DIRECTORY")) << t.screen();
+  EXPECT_EQ(t.row(21), "WARP 1-2 OF 2  PICKS 1-2 OF 2  2 HARNESSES, 2 TREADLES") << t.screen();
+  EXPECT_EQ(t.row(23), "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?");
+  EXPECT_EQ(t.row(24) + t.row(25),
+            "PRINTER NOT AVAILABLE: CANNOT OPEN " + printer + ": NO SUCH FILE OR DIRECTORY")
+      << t.screen();
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+}
+
 // Keys typed ahead across a switch, as a pasted block arrives: what the
 // menu did not use goes to the program it switches to, in order.
 TEST(EndToEnd, KeysTypedAheadReachTheNextProgram) {
