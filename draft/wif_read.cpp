@@ -415,10 +415,54 @@ std::optional<Draft> Reader::finish() {
   return std::move(d);
 }
 
+// A file saved as UTF-16 (a byte-order mark FF FE or FE FF first, as
+// Windows editors save "Unicode" text) as the UTF-8 it stands for; a lone
+// surrogate is U+FFFD, an odd last byte is dropped.
+std::string utf8_of_utf16(std::string_view bytes) {
+  bool little = bytes[0] == '\xFF';
+  auto unit = [&](std::size_t at) -> std::uint32_t {
+    auto b0 = static_cast<unsigned char>(bytes[at]), b1 = static_cast<unsigned char>(bytes[at + 1]);
+    return little ? b0 | b1 << 8 : b1 | b0 << 8;
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    std::uint32_t c = unit(at);
+    if (c >= 0xD800 && c < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 &&
+        unit(at + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 ReadResult Reader::read(std::string_view text) {
   if (text.size() > max_wif_bytes)
     return {std::nullopt,
             {0, "", "THE FILE IS LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB"}};
+  std::string decoded;
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+    decoded = utf8_of_utf16(text);
+    text = decoded;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   // A line ends at LF, CR LF or a CR alone (older Macintosh programs).
   while (!text.empty()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -96,6 +97,37 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// UTF-8 text (no more than the two- and four-byte forms used here) saved as
+// UTF-16 with its byte-order mark.
+std::string utf16(const std::string& utf8, bool little) {
+  std::vector<std::uint32_t> units;
+  for (std::size_t at = 0; at < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[at]);
+    auto next = [&](int i) { return static_cast<unsigned char>(utf8[at + i]) & 0x3Fu; };
+    std::uint32_t c;
+    if (b < 0x80) {
+      c = b, at += 1;
+    } else if (b < 0xE0) {
+      c = (b & 0x1Fu) << 6 | next(1), at += 2;
+    } else {
+      c = (b & 0x07u) << 18 | next(1) << 12 | next(2) << 6 | next(3), at += 4;
+    }
+    if (c >= 0x10000) {
+      units.push_back(0xD800 + ((c - 0x10000) >> 10));
+      units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units.push_back(c);
+    }
+  }
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (std::uint32_t u : units) {
+    char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += little ? lo : hi;
+    out += little ? hi : lo;
+  }
+  return out;
+}
+
 std::string shown(const Draft& d) {
   std::ostringstream s;
   s << "harnesses " << d.harnesses << " treadles " << d.treadles << " rising " << d.rising_shed
@@ -146,6 +178,10 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
       {"CR CR LF line ends, from a copy that added a CR", replaced(base_with(), "\n", "\r\r\n")},
       {"no line end after the last line", base_with().substr(0, base_with().size() - 1)},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + base_with()},
+      {"UTF-16, little-endian, as Windows editors save Unicode text",
+       utf16(replaced(base_with(), "Title=Base", "Title=Caf\xC3\xA9 \xF0\x9F\xA7\xB6"), true),
+       [](Draft& d) { d.title = "Caf\xC3\xA9 \xF0\x9F\xA7\xB6"; }},
+      {"UTF-16, big-endian, CR LF", utf16(replaced(base_with(), "\n", "\r\n"), false)},
       {"[CONTENTS] values as 1", base_with({line(5, "WEAVING=1"), line(6, "THREADING=yes")})},
       {"Rising Shed as yes", base_with({line(12, "Rising Shed=yes")})},
       {"Rising Shed as on", base_with({line(12, "Rising Shed=ON")})},
