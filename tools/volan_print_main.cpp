@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::string paper = "letter";
   app.add_option("FILE", input, "The printer stream; - is standard input")->capture_default_str();
   app.add_option("-o,--output", output, "The PDF to write [default: standard output]");
-  app.add_option("--paper", paper, "The paper size")
+  app.add_option("--paper", paper, "The paper size (on a4 the text is 97% as large, to fit)")
       ->check(CLI::IsMember({"letter", "a4"}))
       ->capture_default_str();
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
