@@ -69,6 +69,11 @@ TEST_F(VolanPrint, StandardInputToStandardOutputOrAFile) {
   Shell dash = run("- -o out.pdf <in.prn");
   EXPECT_EQ(dash.status, 0);
   EXPECT_EQ(read_file(path("out.pdf")).substr(0, 5), "%PDF-");
+  // "-o -" is standard output too, as "-" is standard input: no file "-".
+  Shell to_dash = run("in.prn -o -");
+  EXPECT_EQ(to_dash.status, 0);
+  EXPECT_EQ(to_dash.out.substr(0, 5), "%PDF-");
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));
   // Written over an older file in one step; no temporary file left.
   EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
   EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));

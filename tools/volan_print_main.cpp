@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   std::string output;
   std::string paper = "letter";
   app.add_option("FILE", input, "The printer stream; - is standard input")->capture_default_str();
-  app.add_option("-o,--output", output, "The PDF to write [default: standard output]");
+  app.add_option("-o,--output", output, "The PDF to write; - is standard output [default: -]");
   app.add_option("--paper", paper, "The paper size (on a4 the text is 97% as large, to fit)")
       ->check(CLI::IsMember({"letter", "a4"}))
       ->capture_default_str();
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
       "  VOLAN_PRINTER='|volan-print -o worksheet.pdf' volan");
   if (int status = parse(app, argc, argv); status >= 0) return status;
 
+  if (output == "-") output.clear();  // standard output
   bool from_stdin = input == "-";
   std::string name = from_stdin ? "standard input" : input;
   if (!output.empty() && (from_stdin ? same_file(STDIN_FILENO, output) : same_file(input, output)))
