@@ -24,9 +24,10 @@ struct Page {
 };
 
 // Lays out a stream as it arrives and hands on each sheet once the paper has
-// moved past it. A sheet fed out empty (a form feed on a fresh page) is a
-// blank sheet; the sheet under the head at the end goes out only when
-// something is on it, or when it is the only one.
+// moved past it. A sheet fed out empty (a form feed on a fresh page, not
+// straight after the paper ran past a full one) is a blank sheet; the sheet
+// under the head at the end goes out only when something is on it, or when
+// it is the only one.
 class PageSetter {
  public:
   using Sink = std::function<void(const Page&)>;

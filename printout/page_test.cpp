@@ -97,6 +97,21 @@ TEST(Interpret, Pages) {
        {{"A"}, {}, {" B"}}},  // a blank sheet between; a form feed keeps the column
       {"1\r\n2\r\n3\r\n4\r\n", {{"1", "2", "3"}, {"4"}}},
       {"1\r\n2\r\n3\r\n", {{"1", "2", "3"}}},
+      // A full page then a form feed: the form feed ends that page, as the
+      // page's lines left the sheet room; it feeds out no blank one.
+      {"1\r\n2\r\n3\r\n\x0c"
+       "4",
+       {{"1", "2", "3"}, {"4"}}},
+      {"1\r\n2\r\n3\r\n\x0c\x0c"
+       "4",
+       {{"1", "2", "3"}, {}, {"4"}}},
+      {"1\r\n2\r\n3\r\n\r\n\x0c"
+       "4",
+       {{"1", "2", "3"}, {}, {"4"}}},
+      {"1\r\n2\r\n" + std::string(81, '3') +
+           "\x0c"  // the 81st strikes the next page
+           "4",
+       {{"1", "2", std::string(80, '3')}, {"3"}, {" 4"}}},
   };
   for (const auto& c : cases) {
     Printout p = interpret(c.bytes, {80, 3});
