@@ -108,6 +108,8 @@ TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
       {"-o in.prn <in.prn", 2, "volan-print: in.prn: is the input file\n"},
       {"- -o link.pdf <in.prn", 2, "volan-print: link.pdf: is the input file\n"},
       {"-o out.pdf <&-", 1, "volan-print: standard input: is closed\n"},
+      {"-o out.pdf <.", 1, "volan-print: standard input: Is a directory\n"},
+      {"<.", 1, "volan-print: standard input: Is a directory\n"},
       {"in.prn >&-", 1, "volan-print: standard output: is closed\n"},
       {"in.prn >/dev/full", 1, "volan-print: standard output: the PDF cannot be written\n"},
   };

@@ -1,6 +1,9 @@
 // volan-print: a printer stream as a PDF.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
   if (!output.empty() && (from_stdin ? same_file(STDIN_FILENO, output) : same_file(input, output)))
     return fail(tool, output, "is the input file", bad_usage);
   if (from_stdin && closed.in) return fail(tool, name, "is closed", bad_input);
+  // A folder as standard input reads as empty: a blank PDF and success.
+  if (struct stat st; from_stdin && fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode))
+    return fail(tool, name, std::strerror(EISDIR), bad_input);
   if (output.empty() && closed.out) return fail(tool, "standard output", "is closed", bad_input);
   if (output.empty() && isatty(STDOUT_FILENO))
     return fail(tool, "standard output", "is a terminal; name a PDF with -o", bad_usage);
