@@ -105,12 +105,14 @@ TEST(Interpret, Pages) {
       {"1\r\n2\r\n3\r\n\x0c\x0c"
        "4",
        {{"1", "2", "3"}, {}, {"4"}}},
+      {"1\r\n2\r\n3\r\n  \x0c"  // blanks strike nothing
+       "4",
+       {{"1", "2", "3"}, {"  4"}}},
       {"1\r\n2\r\n3\r\n\r\n\x0c"
        "4",
        {{"1", "2", "3"}, {}, {"4"}}},
-      {"1\r\n2\r\n" + std::string(81, '3') +
-           "\x0c"  // the 81st strikes the next page
-           "4",
+      // The 81st character of the last line is struck on the next page.
+      {"1\r\n2\r\n" + std::string(81, '3') + "\x0c" + "4",
        {{"1", "2", std::string(80, '3')}, {"3"}, {" 4"}}},
   };
   for (const auto& c : cases) {

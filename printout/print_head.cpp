@@ -40,7 +40,7 @@ Stroke PrintHead::feed(std::uint8_t byte) {
     column_ = 0;
     line_feed();
   }
-  ran_over_ = false;
+  if (byte != blank) ran_over_ = false;  // the new page has a character on it
   Stroke s;
   s.printed = byte != blank;  // a blank strikes nothing
   s.ch = byte;

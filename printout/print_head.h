@@ -61,7 +61,7 @@ class PrintHead {
   bool double_strike_ = false;
   bool escape_ = false;
   // The paper has just run past a page's last line onto a new page, with
-  // nothing struck or fed since.
+  // no character struck on it and no paper fed since.
   bool ran_over_ = false;
   long other_escapes_ = 0;
 };
