@@ -70,6 +70,26 @@ TEST(Interpret, OverstrikeKeepsBothCharacters) {
   EXPECT_EQ(g[3].column, 0);
 }
 
+// A cell struck over and over keeps each character in each face once, and at
+// most 16 different ones: a stream of overstrikes cannot grow a page without
+// end (100 MB of them took 1.3 GB).
+TEST(Interpret, ACellKeepsEachStrikeOnceAndAtMostSixteen) {
+  std::string same, many;
+  for (int i = 0; i < 20000; ++i) same += "A\b";
+  for (int i = 0; i < 2000; ++i) many += static_cast<char>('A' + i % 26) + std::string("\b");
+  Printout p = interpret(same +
+                             "\x1b"
+                             "EA",
+                         {80, 60});
+  ASSERT_EQ(p.pages[0].glyphs.size(), 2u);  // A, and A in bold
+  EXPECT_TRUE(p.pages[0].glyphs[1].bold);
+  p = interpret(many + "\r\n" + many, {80, 60});
+  std::string kept;
+  for (const Glyph& g : p.pages[0].glyphs) kept += static_cast<char>(g.ch);
+  EXPECT_EQ(kept, "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP");  // the first 16 of each line's cell
+  EXPECT_EQ(interpret("AB\b_\b\b=", {80, 60}).pages[0].glyphs.size(), 4u);
+}
+
 TEST(Interpret, LongLineWrapsAtEightyColumns) {
   std::string line;
   for (int i = 0; i < 100; ++i) line += static_cast<char>('0' + i % 10);
