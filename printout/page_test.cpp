@@ -141,6 +141,8 @@ TEST(Interpret, Pages) {
     for (const Page& page : p.pages) got.push_back(rows(page));
     EXPECT_EQ(got, c.pages) << c.bytes;
   }
+  // On pages of one line every line feed is a new page.
+  EXPECT_EQ(interpret("A\r\n\r\nB", {80, 1}).pages.size(), 3u);
 }
 
 TEST(Interpret, CodePage437BytesAreCharacters) {

@@ -72,6 +72,7 @@ void PrintHead::command(std::uint8_t letter) {
 
 void PrintHead::line_feed() {
   bool last_line = paper_.lines > 0 && line_ + 1 >= paper_.lines;
+  ran_over_ = false;  // a line feed always moves the paper on
   if (last_line)
     form_feed();
   else
