@@ -1,6 +1,7 @@
 // A printer stream laid out as sheets of paper: every character struck, with
 // its place and face. Characters struck over one another (a backspace between
-// them) are both kept, in the order they were struck.
+// them) are both kept, in the order they were struck (on a page of known
+// size, each once and at most most_strikes in a cell).
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,20 @@ struct Page {
   std::vector<Glyph> glyphs;
 };
 
+// Strikes kept in one cell of a page of known size: a character struck again
+// in the same face adds nothing, and a cell struck with more different ones
+// is solid ink anyway.
+inline constexpr int most_strikes = 16;
+
 // Lays out a stream as it arrives and hands on each sheet once the paper has
-// moved past it. A sheet fed out empty (a form feed on a fresh page) is a
-// blank sheet; the sheet under the head at the end goes out only when
-// something is on it, or when it is the only one.
+// moved past it. A sheet fed out empty (a form feed on a fresh page, not
+// straight after the paper ran past a full one) is a blank sheet; the sheet
+// under the head at the end goes out only when something is on it, or when
+// it is the only one.
 class PageSetter {
  public:
   using Sink = std::function<void(const Page&)>;
-  PageSetter(Paper paper, Sink sink) : head_(paper), sink_(std::move(sink)) {}
+  PageSetter(Paper paper, Sink sink);
 
   void feed(std::string_view bytes);
   // The end of the stream: hands on the last sheet.
@@ -42,11 +49,18 @@ class PageSetter {
 
  private:
   void hand_on();
+  // Whether a character struck at its cell adds to what is there.
+  bool adds(const Stroke& s);
 
+  Paper paper_;
   PrintHead head_;
   Sink sink_;
   Page page_;
   int pages_ = 0;
+  // With the page's width and lines known, each cell's strikes so far: their
+  // count, and each as its character and face (bold 256 more).
+  std::vector<std::uint8_t> strikes_;
+  std::vector<std::uint16_t> struck_;
 };
 
 struct Printout {

@@ -70,6 +70,26 @@ TEST(Interpret, OverstrikeKeepsBothCharacters) {
   EXPECT_EQ(g[3].column, 0);
 }
 
+// A cell struck over and over keeps each character in each face once, and at
+// most 16 different ones: a stream of overstrikes cannot grow a page without
+// end (100 MB of them took 1.3 GB).
+TEST(Interpret, ACellKeepsEachStrikeOnceAndAtMostSixteen) {
+  std::string same, many;
+  for (int i = 0; i < 20000; ++i) same += "A\b";
+  for (int i = 0; i < 2000; ++i) many += static_cast<char>('A' + i % 26) + std::string("\b");
+  Printout p = interpret(same +
+                             "\x1b"
+                             "EA",
+                         {80, 60});
+  ASSERT_EQ(p.pages[0].glyphs.size(), 2u);  // A, and A in bold
+  EXPECT_TRUE(p.pages[0].glyphs[1].bold);
+  p = interpret(many + "\r\n" + many, {80, 60});
+  std::string kept;
+  for (const Glyph& g : p.pages[0].glyphs) kept += static_cast<char>(g.ch);
+  EXPECT_EQ(kept, "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP");  // the first 16 of each line's cell
+  EXPECT_EQ(interpret("AB\b_\b\b=", {80, 60}).pages[0].glyphs.size(), 4u);
+}
+
 TEST(Interpret, LongLineWrapsAtEightyColumns) {
   std::string line;
   for (int i = 0; i < 100; ++i) line += static_cast<char>('0' + i % 10);
@@ -97,6 +117,23 @@ TEST(Interpret, Pages) {
        {{"A"}, {}, {" B"}}},  // a blank sheet between; a form feed keeps the column
       {"1\r\n2\r\n3\r\n4\r\n", {{"1", "2", "3"}, {"4"}}},
       {"1\r\n2\r\n3\r\n", {{"1", "2", "3"}}},
+      // A full page then a form feed: the form feed ends that page, as the
+      // page's lines left the sheet room; it feeds out no blank one.
+      {"1\r\n2\r\n3\r\n\x0c"
+       "4",
+       {{"1", "2", "3"}, {"4"}}},
+      {"1\r\n2\r\n3\r\n\x0c\x0c"
+       "4",
+       {{"1", "2", "3"}, {}, {"4"}}},
+      {"1\r\n2\r\n3\r\n  \x0c"  // blanks strike nothing
+       "4",
+       {{"1", "2", "3"}, {"  4"}}},
+      {"1\r\n2\r\n3\r\n\r\n\x0c"
+       "4",
+       {{"1", "2", "3"}, {}, {"4"}}},
+      // The 81st character of the last line is struck on the next page.
+      {"1\r\n2\r\n" + std::string(81, '3') + "\x0c" + "4",
+       {{"1", "2", std::string(80, '3')}, {"3"}, {" 4"}}},
   };
   for (const auto& c : cases) {
     Printout p = interpret(c.bytes, {80, 3});
@@ -104,6 +141,8 @@ TEST(Interpret, Pages) {
     for (const Page& page : p.pages) got.push_back(rows(page));
     EXPECT_EQ(got, c.pages) << c.bytes;
   }
+  // On pages of one line every line feed is a new page.
+  EXPECT_EQ(interpret("A\r\n\r\nB", {80, 1}).pages.size(), 3u);
 }
 
 TEST(Interpret, CodePage437BytesAreCharacters) {

@@ -40,6 +40,7 @@ Stroke PrintHead::feed(std::uint8_t byte) {
     column_ = 0;
     line_feed();
   }
+  if (byte != blank) ran_over_ = false;  // the new page has a character on it
   Stroke s;
   s.printed = byte != blank;  // a blank strikes nothing
   s.ch = byte;
@@ -70,14 +71,23 @@ void PrintHead::command(std::uint8_t letter) {
 }
 
 void PrintHead::line_feed() {
-  if (paper_.lines > 0 && line_ + 1 >= paper_.lines)
+  bool last_line = paper_.lines > 0 && line_ + 1 >= paper_.lines;
+  ran_over_ = false;  // a line feed always moves the paper on
+  if (last_line)
     form_feed();
   else
     ++line_;
+  ran_over_ = last_line;
 }
 
-// The column stays where it was: only CR and LF bring the head back.
+// The column stays where it was: only CR and LF bring the head back. Right
+// after the paper ran past a page's last line, the page has already gone:
+// the form feed only ends it (the sheet had room below those lines).
 void PrintHead::form_feed() {
+  if (ran_over_) {
+    ran_over_ = false;
+    return;
+  }
   line_ = 0;
   ++page_;
 }

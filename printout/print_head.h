@@ -60,6 +60,9 @@ class PrintHead {
   bool emphasised_ = false;
   bool double_strike_ = false;
   bool escape_ = false;
+  // The paper has just run past a page's last line onto a new page, with
+  // no character struck on it and no paper fed since.
+  bool ran_over_ = false;
   long other_escapes_ = 0;
 };
 

@@ -102,7 +102,9 @@ class DraftDrawer {
     c_.end_layer();
     draw_cells();
     c_.end_layer();
-    draw_grids();
+    draw_grids(false);
+    c_.end_layer();
+    draw_grids(true);  // over the thin lines, so each heavy one runs unbroken
     c_.end_layer();
   }
 
@@ -153,28 +155,32 @@ class DraftDrawer {
     }
   }
 
-  // A grid of rows by columns cells at a cell; every line thin, every
-  // heavy_every-th from the drawdown's corner heavy. Rows counted from the
-  // bottom where `from_bottom` (the harnesses), else from the top.
-  void grid(int row, int column, int rows, int columns, bool from_bottom) {
+  // The thin or the heavy lines of a grid of rows by columns cells at a
+  // cell: every heavy_every-th line from the drawdown's corner is heavy, the
+  // others thin. Rows counted from the bottom where `from_bottom` (the
+  // harnesses), else from the top.
+  void grid(int row, int column, int rows, int columns, bool from_bottom, bool heavy) {
     if (rows <= 0 || columns <= 0) return;
     int x0 = column * l_.pitch, y0 = row * l_.pitch;
     int w = columns * l_.pitch + 1, h = rows * l_.pitch + 1;
     for (int i = 0; i <= columns; ++i)
-      c_.fill(x0 + i * l_.pitch, y0, 1, h, i % l_.heavy_every ? thin_line : ink);
+      if ((i % l_.heavy_every == 0) == heavy)
+        c_.fill(x0 + i * l_.pitch, y0, 1, h, heavy ? ink : thin_line);
     for (int i = 0; i <= rows; ++i) {
       int counted = from_bottom ? rows - i : i;
-      c_.fill(x0, y0 + i * l_.pitch, w, 1, counted % l_.heavy_every ? thin_line : ink);
+      if ((counted % l_.heavy_every == 0) == heavy)
+        c_.fill(x0, y0 + i * l_.pitch, w, 1, heavy ? ink : thin_line);
     }
   }
 
-  void draw_grids() {
-    grid(l_.warp_strip_row, l_.drawdown_column, 1, d_.threads(), false);
-    grid(l_.threading_row, l_.drawdown_column, d_.harnesses, d_.threads(), true);
-    if (!d_.liftplan()) grid(l_.threading_row, l_.right_column, d_.harnesses, d_.treadles, true);
-    grid(l_.drawdown_row, l_.drawdown_column, d_.pick_count(), d_.threads(), false);
-    grid(l_.drawdown_row, l_.right_column, d_.pick_count(), l_.right_columns, false);
-    grid(l_.drawdown_row, l_.weft_strip_column, d_.pick_count(), 1, false);
+  void draw_grids(bool heavy) {
+    grid(l_.warp_strip_row, l_.drawdown_column, 1, d_.threads(), false, heavy);
+    grid(l_.threading_row, l_.drawdown_column, d_.harnesses, d_.threads(), true, heavy);
+    if (!d_.liftplan())
+      grid(l_.threading_row, l_.right_column, d_.harnesses, d_.treadles, true, heavy);
+    grid(l_.drawdown_row, l_.drawdown_column, d_.pick_count(), d_.threads(), false, heavy);
+    grid(l_.drawdown_row, l_.right_column, d_.pick_count(), l_.right_columns, false, heavy);
+    grid(l_.drawdown_row, l_.weft_strip_column, d_.pick_count(), 1, false, heavy);
   }
 
   const draft::Draft& d_;

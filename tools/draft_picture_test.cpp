@@ -126,6 +126,9 @@ TEST(DraftPicture, HeavierLineEveryFourthCell) {
   EXPECT_EQ(png.at(12 * 6, 12 * 11), grey);   // below pick 3
   EXPECT_EQ(png.at(12 * 6, 12 * 7), black);   // the threading's bottom edge, harness 1 below it
   EXPECT_EQ(png.at(12 * 6, 12 * 6), grey);
+  // A heavy line runs unbroken through the thin ones that cross it.
+  EXPECT_EQ(png.at(12 * 5, 12 * 9), black);   // after thread 4, below pick 1
+  EXPECT_EQ(png.at(12 * 2, 12 * 12), black);  // after thread 1, below pick 4
 
   Draft wide = twill();
   wide.harnesses = 12;
@@ -177,6 +180,11 @@ TEST_F(DraftFiles, SvgAndPdfParse) {
         path("twill.svg"));
     EXPECT_EQ(svg.out, "{http://www.w3.org/2000/svg}svg 205pt 205pt\n");
   }
+  // The heavy lines are drawn last, over the thin ones, as in the PNG.
+  std::string svg = read_file(path("twill.svg"));
+  std::size_t grey_lines = svg.find("fill:rgb(62.745098%,62.745098%,62.745098%)");
+  ASSERT_NE(grey_lines, std::string::npos);
+  EXPECT_NE(svg.find("fill:rgb(0%,0%,0%)", grey_lines), std::string::npos);
   write_file(path("twill.pdf"), drawn(twill(), DraftFormat::pdf));
   if (have("pdfinfo")) {
     Shell pdf = shell("pdfinfo " + path("twill.pdf"));

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -17,16 +18,26 @@ namespace volan::tools {
 namespace {
 
 constexpr double points_per_inch = 72;
-constexpr double column_width = points_per_inch / 10;  // 10 characters per inch
-constexpr double line_height = points_per_inch / 6;    // 6 lines per inch
-// Where a line's baseline lies below the top of its line.
-constexpr double baseline = line_height * 0.75;
+// The least margin left at each side: most printers print no nearer the edge.
+constexpr double least_margin = points_per_inch / 4;
+constexpr double tenth_inch = points_per_inch / 10;
+constexpr double sixth_inch = points_per_inch / 6;
 
+// The sheet and the text on it, in points. On letter paper a character is a
+// tenth of an inch wide and a line a sixth of an inch high (10 characters, 6
+// lines per inch); the 8 inches of 80 columns would leave A4 paper a margin
+// of 3.4 mm, nearer the edge than most printers print, so there the whole
+// text is a little smaller (97%), to a margin of a quarter of an inch.
 struct Sheet {
   double width, height;
+  double column_width, line_height;
 };
 Sheet sheet_of(PaperSize paper) {
-  return paper == PaperSize::a4 ? Sheet{595.28, 841.89} : Sheet{612, 792};
+  Sheet sheet = paper == PaperSize::a4 ? Sheet{595.28, 841.89, 0, 0} : Sheet{612, 792, 0, 0};
+  double scale = std::min(1.0, (sheet.width - 2 * least_margin) / (page_columns * tenth_inch));
+  sheet.column_width = tenth_inch * scale;
+  sheet.line_height = sixth_inch * scale;
+  return sheet;
 }
 
 cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
@@ -45,7 +56,7 @@ struct Face {
   ~Face() {
     if (font) cairo_scaled_font_destroy(font);
   }
-  bool load(bool bold, std::string& error) {
+  bool load(bool bold, double column_width, std::string& error) {
     cairo_font_face_t* face = monospace_face(bold, error);
     if (!face) return false;
     cairo_matrix_t unit, identity;
@@ -113,8 +124,10 @@ class Typesetter {
  public:
   Typesetter(cairo_t* cr, const Face& book, const Face& bold, Sheet sheet)
       : cr_(cr), book_(book), bold_(bold) {
-    left_ = (sheet.width - page_columns * column_width) / 2;
-    top_ = (sheet.height - page_lines * line_height) / 2;
+    column_width_ = sheet.column_width;
+    line_height_ = sheet.line_height;
+    left_ = (sheet.width - page_columns * column_width_) / 2;
+    top_ = (sheet.height - page_lines * line_height_) / 2;
   }
 
   // Each line is one run per change of face, its blanks included, starting
@@ -143,7 +156,8 @@ class Typesetter {
       }
       if (g->column > last) last = g->column;
     }
-    double y = top_ + line * line_height + baseline;
+    // The baseline three quarters of the way down the line.
+    double y = top_ + (line + 0.75) * line_height_;
     Run run;
     bool bold = false;
     for (int col = 0; col <= last; ++col) {
@@ -160,7 +174,7 @@ class Typesetter {
       run.show(cr_, g->bold ? bold_ : book_);
     }
   }
-  double x_of(int column) const { return left_ + column * column_width; }
+  double x_of(int column) const { return left_ + column * column_width_; }
   // The same character in the same face is already in g's cell.
   static bool struck(const printout::Glyph& first, const std::vector<const printout::Glyph*>& over,
                      const printout::Glyph& g) {
@@ -176,6 +190,7 @@ class Typesetter {
   cairo_t* cr_;
   const Face& book_;
   const Face& bold_;
+  double column_width_, line_height_;
   double left_, top_;
 };
 
@@ -183,10 +198,12 @@ class Typesetter {
 
 PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
   PrintResult result;
-  Face book, bold;
-  if (!book.load(false, result.error) || !bold.load(true, result.error)) return result;
-
   Sheet sheet = sheet_of(paper);
+  Face book, bold;
+  if (!book.load(false, sheet.column_width, result.error) ||
+      !bold.load(true, sheet.column_width, result.error))
+    return result;
+
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(write_to, &out, sheet.width, sheet.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "volan-print");

@@ -33,14 +33,16 @@ class PrintPdf : public ScratchFolder {
     return file;
   }
 
-  // The text of one page as lines, read at the 80 columns of a tenth of an
-  // inch inside the text area, so a character's column is its place in the line.
+  // The text of one page as lines, read at the 80 columns inside the text
+  // area (a tenth of an inch each on letter paper, 97% of that on A4), so a
+  // character's column is its place in the line.
   static Lines page_text(const std::string& file, int page, PaperSize paper = PaperSize::letter) {
     bool a4 = paper == PaperSize::a4;
-    std::string area = a4 ? " -x 9 -y 60" : " -x 18 -y 36";  // whole points
+    // whole points
+    std::string area =
+        a4 ? " -fixed 6.99 -x 18 -y 71 -W 559 -H 699" : " -fixed 7.2 -x 18 -y 36 -W 576 -H 720";
     std::string p = std::to_string(page);
-    Shell r = shell("pdftotext -q -fixed 7.2 -f " + p + " -l " + p + area + " -W 576 -H 720 " +
-                    file + " -");
+    Shell r = shell("pdftotext -q" + area + " -f " + p + " -l " + p + " " + file + " -");
     EXPECT_EQ(r.status, 0);
     Lines lines = lines_of(r.out);
     for (auto& line : lines)
@@ -185,6 +187,33 @@ TEST_F(PrintPdf, PaperSizes) {
   std::string a4 = pdf("  A4 PAPER\r\n", PaperSize::a4);
   EXPECT_EQ(info(a4, "Page size"), "595.28 x 841.89 pts (A4)");
   EXPECT_EQ(page_text(a4, 1, PaperSize::a4), Lines{"  A4 PAPER"});
+}
+
+// Every line of a full page, its first column and its 80th, lies a quarter
+// of an inch or more inside the sheet's edges, where a printer prints it.
+TEST_F(PrintPdf, AFullPageFitsInsideThePrintersMargins) {
+  std::string line = "W" + std::string(78, '0') + "W";
+  std::string stream;
+  for (int i = 0; i < 60; ++i) stream += line + "\r\n";
+  struct {
+    PaperSize paper;
+    double width, height;
+  } sheets[] = {{PaperSize::letter, 612, 792}, {PaperSize::a4, 595.28, 841.89}};
+  for (const auto& sheet : sheets) {
+    std::string file = pdf(stream, sheet.paper);
+    EXPECT_EQ(page_text(file, 1, sheet.paper), Lines(60, line));
+    std::string boxes = shell("pdftotext -q -bbox " + file + " -").out;
+    std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
+    int words = 0;
+    for (std::sregex_iterator i(boxes.begin(), boxes.end(), word), end; i != end; ++i, ++words) {
+      EXPECT_GE(std::stod((*i)[1]), 18 - 0.01) << (*i)[0];
+      EXPECT_GE(std::stod((*i)[2]), 18) << (*i)[0];
+      EXPECT_LE(std::stod((*i)[3]), sheet.width - 18 + 0.01) << (*i)[0];
+      EXPECT_LE(std::stod((*i)[4]), sheet.height - 18) << (*i)[0];
+    }
+    EXPECT_EQ(words, 60);
+  }
 }
 
 TEST_F(PrintPdf, OtherPrinterCommandsPrintNothingAndAreCounted) {

@@ -69,6 +69,11 @@ TEST_F(VolanPrint, StandardInputToStandardOutputOrAFile) {
   Shell dash = run("- -o out.pdf <in.prn");
   EXPECT_EQ(dash.status, 0);
   EXPECT_EQ(read_file(path("out.pdf")).substr(0, 5), "%PDF-");
+  // "-o -" is standard output too, as "-" is standard input: no file "-".
+  Shell to_dash = run("in.prn -o -");
+  EXPECT_EQ(to_dash.status, 0);
+  EXPECT_EQ(to_dash.out.substr(0, 5), "%PDF-");
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));
   // Written over an older file in one step; no temporary file left.
   EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
   EXPECT_EQ(files(), (std::vector<std::string>{"in.prn", "out.pdf"}));
@@ -103,6 +108,8 @@ TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
       {"-o in.prn <in.prn", 2, "volan-print: in.prn: is the input file\n"},
       {"- -o link.pdf <in.prn", 2, "volan-print: link.pdf: is the input file\n"},
       {"-o out.pdf <&-", 1, "volan-print: standard input: is closed\n"},
+      {"-o out.pdf <.", 1, "volan-print: standard input: Is a directory\n"},
+      {"<.", 1, "volan-print: standard input: Is a directory\n"},
       {"in.prn >&-", 1, "volan-print: standard output: is closed\n"},
       {"in.prn >/dev/full", 1, "volan-print: standard output: the PDF cannot be written\n"},
   };

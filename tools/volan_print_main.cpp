@@ -1,6 +1,9 @@
 // volan-print: a printer stream as a PDF.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -23,8 +26,8 @@ int main(int argc, char** argv) {
   std::string output;
   std::string paper = "letter";
   app.add_option("FILE", input, "The printer stream; - is standard input")->capture_default_str();
-  app.add_option("-o,--output", output, "The PDF to write [default: standard output]");
-  app.add_option("--paper", paper, "The paper size")
+  app.add_option("-o,--output", output, "The PDF to write; - is standard output [default: -]");
+  app.add_option("--paper", paper, "The paper size (on a4 the text is 97% as large, to fit)")
       ->check(CLI::IsMember({"letter", "a4"}))
       ->capture_default_str();
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
@@ -34,11 +37,15 @@ int main(int argc, char** argv) {
       "  VOLAN_PRINTER='|volan-print -o worksheet.pdf' volan");
   if (int status = parse(app, argc, argv); status >= 0) return status;
 
+  if (output == "-") output.clear();  // standard output
   bool from_stdin = input == "-";
   std::string name = from_stdin ? "standard input" : input;
   if (!output.empty() && (from_stdin ? same_file(STDIN_FILENO, output) : same_file(input, output)))
     return fail(tool, output, "is the input file", bad_usage);
   if (from_stdin && closed.in) return fail(tool, name, "is closed", bad_input);
+  // A folder as standard input reads as empty: a blank PDF and success.
+  if (struct stat st; from_stdin && fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode))
+    return fail(tool, name, std::strerror(EISDIR), bad_input);
   if (output.empty() && closed.out) return fail(tool, "standard output", "is closed", bad_input);
   if (output.empty() && isatty(STDOUT_FILENO))
     return fail(tool, "standard output", "is a terminal; name a PDF with -o", bad_usage);
