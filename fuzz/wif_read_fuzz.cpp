@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::none_of(no.reason.begin(), no.reason.end(),
                             [](char c) { return c >= 'a' && c <= 'z'; }));
     FUZZ_CHECK(no.line >= 0);
-    FUZZ_CHECK(no.line <= std::count(text.begin(), text.end(), '\n') + 1);
+    // A line ends at LF, CR LF or CR, in UTF-8 or in UTF-16: each ending
+    // holds at least one of the two bytes.
+    FUZZ_CHECK(no.line <= std::count(text.begin(), text.end(), '\n') +
+                              std::count(text.begin(), text.end(), '\r') + 1);
     return 0;
   }
   const Draft& d = *r.draft;

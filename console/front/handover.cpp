@@ -106,7 +106,7 @@ std::optional<Handover> parse_handover(std::string_view bytes) {
   s.cursor_shown = cursor_shown;
   h.terminal = terminal;
   h.saved_termios = saved;
-  termios& t = h.original;
+  termios t{};
   t.c_iflag = in.u32();
   t.c_oflag = in.u32();
   t.c_cflag = in.u32();
@@ -114,8 +114,13 @@ std::optional<Handover> parse_handover(std::string_view bytes) {
   speed_t ispeed = in.u32(), ospeed = in.u32();
   t.c_line = static_cast<cc_t>(in.u8());
   std::memcpy(t.c_cc, in.take(NCCS).data(), NCCS);
-  if (cfsetispeed(&t, ispeed) != 0 || cfsetospeed(&t, ospeed) != 0) return std::nullopt;
-  if (h.saved_termios && !restorable(t)) return std::nullopt;
+  // Settings that are not to be restored are not kept: with an output speed
+  // of 0 (hang up) the C library's speeds would not read back as written.
+  if (h.saved_termios) {
+    if (cfsetispeed(&t, ispeed) != 0 || cfsetospeed(&t, ospeed) != 0 || !restorable(t))
+      return std::nullopt;
+    h.original = t;
+  }
   std::memcpy(s.memory.data(), in.take(memory_size).data(), memory_size);
   std::string_view shown_memory = in.take(memory_size);
   h.shown_valid = shown;

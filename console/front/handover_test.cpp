@@ -120,6 +120,24 @@ TEST(Handover, TerminalSettingsThatCannotBeRestoredAreRefused) {
   }
 }
 
+// A record read and written again is the record written: also with
+// settings not meant to be restored that give an input speed and the hang-up
+// output speed, which the C library would not read back as given.
+TEST(Handover, ARecordWrittenAgainIsTheSame) {
+  Handover h = sample();
+  h.saved_termios = false;
+  std::string record = format_handover(h);
+  const std::size_t speeds_at = 4 + 13 + 4 * 4;
+  record[speeds_at] = static_cast<char>(B9600);                               // input speed
+  for (std::size_t i = speeds_at + 4; i < speeds_at + 8; ++i) record[i] = 0;  // output B0
+  std::optional<Handover> once = parse_handover(record);
+  ASSERT_TRUE(once);
+  std::string again = format_handover(*once);
+  std::optional<Handover> twice = parse_handover(again);
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(format_handover(*twice), again);
+}
+
 TEST(Handover, TypedAheadBytesAreBounded) {
   Handover h = sample();
   h.typed_ahead.assign(longest_typed_ahead, 'x');
