@@ -4,19 +4,19 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "draft/wif.h"
 #include "draft/wif_text.h"
+#include "os/capitals.h"
 #include "os/posix.h"
 
 namespace volan::draft {
 
 namespace {
 
-std::string reason(int error) { return detail::upper(std::strerror(error)); }
+using os::reason;
 
 ReadResult refused(std::string why) { return {std::nullopt, {0, "", std::move(why)}}; }
 

@@ -12,13 +12,14 @@
 
 #include "draft/wif.h"
 #include "draft/wif_text.h"
+#include "os/capitals.h"
 
 namespace volan::draft {
 
 namespace {
 
 using detail::trim;
-using detail::upper;
+using os::upper;
 
 // A colour table larger than every thread and pick could use is refused.
 constexpr int max_colours = max_threads + max_picks;

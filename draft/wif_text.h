@@ -42,11 +42,4 @@ inline std::string one_line(std::string_view text, std::size_t most) {
   return std::string(t);
 }
 
-inline std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 }  // namespace volan::draft::detail
