@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -59,10 +60,14 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 int read_up_to(int fd, std::size_t limit, std::string& out) {
+  // The room grows with what has come, so a small file read under a high
+  // limit (a WIF file's is 4 MB) costs no more than a few pages.
+  constexpr std::size_t first_room = 64 * 1024;
   std::size_t start = out.size(), got = 0;
-  out.resize(start + limit);
   while (got < limit) {
-    ssize_t n = ::read(fd, out.data() + start + got, limit - got);
+    std::size_t room = std::min(limit - got, std::max(got, first_room));
+    out.resize(start + got + room);
+    ssize_t n = ::read(fd, out.data() + start + got, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int why = errno;

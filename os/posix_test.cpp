@@ -157,6 +157,16 @@ TEST_F(Files, ReadUpToStopsAtTheLimitOrTheEnd) {
     EXPECT_EQ(read_up_to(fd.get(), limit, out), 0);
     EXPECT_EQ(out, std::string(">") + expected);
   }
+  // Past what one read is given at first: every byte, in order.
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);
+  std::ofstream(path("BIG")) << big;
+  for (size_t limit : {size_t{250000}, size_t{300000}, size_t{1} << 22}) {
+    Fd fd(open(path("BIG").c_str(), O_RDONLY));
+    std::string out;
+    EXPECT_EQ(read_up_to(fd.get(), limit, out), 0);
+    EXPECT_EQ(out, big.substr(0, limit)) << limit;
+  }
   std::string out;
   EXPECT_EQ(read_up_to(-1, 10, out), EBADF);
   EXPECT_EQ(out, "");
