@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace volan::os {
@@ -132,14 +133,15 @@ std::string folder_of(const std::string& path) {
 // exist yet). 0, or ELOOP for links that lead round and round.
 int follow_links(std::string& path) {
   for (int links = 0; links < 40; ++links) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return errno;
+    // One call, not a look at the link and then a read of it, so a link
+    // changed in between is never read cut short.
+    char target[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n < 0) return 0;  // no link (EINVAL), or nothing there yet: the name itself
     if (n == 0) return ENOENT;
-    target.resize(static_cast<std::size_t>(n));
-    path = target[0] == '/' ? target : folder_of(path) + "/" + target;
+    if (n == static_cast<ssize_t>(sizeof target)) return ENAMETOOLONG;
+    std::string to(target, static_cast<std::size_t>(n));
+    path = to[0] == '/' ? to : folder_of(path) + "/" + to;
   }
   return ELOOP;
 }
