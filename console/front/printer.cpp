@@ -65,7 +65,8 @@ bool Printer::start_command(const std::string& command, std::string& error) {
   std::string shown = utf8_text_cp437(command);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    error = "CANNOT START " + shown + ": " + reason(errno);
+    int why = errno;  // before the message's strings are allocated
+    error = "CANNOT START " + shown + ": " + reason(why);
     return false;
   }
   os::Fd reader(ends[0]), writer(ends[1]);
