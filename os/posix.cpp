@@ -82,10 +82,12 @@ int read_up_to(int fd, std::size_t limit, std::string& out) {
   return 0;
 }
 
-int open_regular_file(const std::string& path, Fd& fd) {
+int open_regular_file(const std::string& path, Fd& fd, struct stat* info) {
+  struct stat own {};
+  struct stat& st = info ? *info : own;
+  st = {};
   Fd opened(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!opened) return errno;
-  struct stat st {};
   if (fstat(opened.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return not_regular_file;
   // Reads of a regular file never wait; the flag goes for what reads it next.

@@ -73,9 +73,16 @@ TEST_F(Files, OnlyARegularFileIsOpenedForReading) {
   };
   for (const auto& c : cases) {
     Fd fd;
-    EXPECT_EQ(open_regular_file(c.path, fd), c.expected) << c.path;
+    struct stat st {};
+    st.st_mode = S_IFREG;
+    EXPECT_EQ(open_regular_file(c.path, fd, &st), c.expected) << c.path;
     EXPECT_EQ(static_cast<bool>(fd), c.expected == 0) << c.path;
+    EXPECT_EQ(S_ISDIR(st.st_mode), c.path == path("DIR")) << c.path;
   }
+  struct stat st {};
+  Fd sized;
+  ASSERT_EQ(open_regular_file(path("F"), sized, &st), 0);
+  EXPECT_EQ(st.st_size, 3);
   Fd fd;
   ASSERT_EQ(open_regular_file(path("F"), fd), 0);
   EXPECT_EQ(fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
