@@ -2,6 +2,7 @@
 // Run: build/bench/draft_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -74,6 +75,20 @@ void BM_ParseWif(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
 BENCHMARK(BM_ParseWif)->Unit(benchmark::kMillisecond);
+
+// A small draft from a file, as DALWICK and the tools open one: the cost is
+// the opening and reading, not the parsing.
+void BM_ReadSmallWifFile(benchmark::State& state) {
+  std::string path = "draft_bench_small.wif";
+  if (!save_wif(random_draft(24, 24, 4, 4), path, true).ok) state.SkipWithError("save");
+  for (auto _ : state) {
+    ReadResult r = read_wif_file(path);
+    if (!r.draft) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(r.draft->threading.data());
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadSmallWifFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -31,17 +31,15 @@ FileResult Console::read_text_file(std::string_view file_name, std::size_t max_b
   // Opened without waiting (a FIFO, a device) and kept only as a regular file.
   os::Fd fd;
   struct stat st {};
-  if (int error = os::open_regular_file(file_system_name(name), fd);
+  if (int error = os::open_regular_file(file_system_name(name), fd, &st);
       error == os::not_regular_file) {
-    bool folder = stat(file_system_name(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    return folder ? refused({FileProblem::cannot_open, name, EISDIR})
-                  : refused({FileProblem::not_regular, name});
+    return S_ISDIR(st.st_mode) ? refused({FileProblem::cannot_open, name, EISDIR})
+                               : refused({FileProblem::not_regular, name});
   } else if (error != 0) {
     return refused({FileProblem::cannot_open, name, error});
   }
   FileProblem too_large{FileProblem::too_large, name, 0, max_bytes};
-  if (fstat(fd.get(), &st) != 0 || static_cast<unsigned long long>(st.st_size) > max_bytes)
-    return refused(too_large);
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) return refused(too_large);
   // One byte more than allowed tells a file that grew since.
   FileResult read;
   if (int error = os::read_up_to(fd.get(), max_bytes + 1, read.text))

@@ -3,20 +3,19 @@
 // left half written or replaced unasked.
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "draft/wif.h"
 #include "draft/wif_text.h"
+#include "os/capitals.h"
 #include "os/posix.h"
 
 namespace volan::draft {
 
 namespace {
 
-std::string reason(int error) { return detail::upper(std::strerror(error)); }
+using os::reason;
 
 ReadResult refused(std::string why) { return {std::nullopt, {0, "", std::move(why)}}; }
 
@@ -25,13 +24,11 @@ ReadResult refused(std::string why) { return {std::nullopt, {0, "", std::move(wh
 ReadResult read_wif_file(const std::string& path) {
   os::Fd fd;
   struct stat st {};
-  if (int error = os::open_regular_file(path, fd); error == os::not_regular_file) {
-    bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    return refused(folder ? "IT IS A FOLDER, NOT A FILE" : "IT IS NOT A REGULAR FILE");
+  if (int error = os::open_regular_file(path, fd, &st); error == os::not_regular_file) {
+    return refused(S_ISDIR(st.st_mode) ? "IT IS A FOLDER, NOT A FILE" : "IT IS NOT A REGULAR FILE");
   } else if (error != 0) {
     return refused("CANNOT OPEN IT: " + reason(error));
   }
-  if (fstat(fd.get(), &st) != 0) return refused("CANNOT READ IT: " + reason(errno));
   std::string too_large = "THE FILE IS LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB";
   if (static_cast<unsigned long long>(st.st_size) > max_wif_bytes) return refused(too_large);
   // At most one byte past the limit, however the file grows meanwhile.

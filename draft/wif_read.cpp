@@ -3,7 +3,6 @@
 // every table grows only to a number already checked against its limit.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -12,13 +11,15 @@
 
 #include "draft/wif.h"
 #include "draft/wif_text.h"
+#include "os/capitals.h"
 
 namespace volan::draft {
 
 namespace {
 
+using detail::highest;
 using detail::trim;
-using detail::upper;
+using os::upper;
 
 // A colour table larger than every thread and pick could use is refused.
 constexpr int max_colours = max_threads + max_picks;
@@ -318,24 +319,24 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       return colour_ref(value, at(weft_colours_, n));
     case Section::threading: {
       if (!index(key, thread, n) || !mask(value, harness, at(threading_, n))) return false;
-      highest_harness_ = std::max(highest_harness_, 64 - std::countl_zero(threading_[n]));
+      highest_harness_ = std::max(highest_harness_, highest(threading_[n]));
       return true;
     }
     case Section::tieup: {
       if (!index(key, treadle, n) || !mask(value, harness, tieup_[n])) return false;
-      highest_tie_harness_ = std::max(highest_tie_harness_, 64 - std::countl_zero(tieup_[n]));
+      highest_tie_harness_ = std::max(highest_tie_harness_, highest(tieup_[n]));
       highest_treadle_ = std::max(highest_treadle_, n);
       return true;
     }
     case Section::treadling: {
       if (!index(key, pick, n) || !mask(value, treadle, at(treadling_, n))) return false;
-      highest_treadle_ = std::max(highest_treadle_, 64 - std::countl_zero(treadling_[n]));
+      highest_treadle_ = std::max(highest_treadle_, highest(treadling_[n]));
       treadled_ = true;
       return true;
     }
     case Section::liftplan: {
       if (!index(key, pick, n) || !mask(value, harness, at(liftplan_, n))) return false;
-      highest_lift_harness_ = std::max(highest_lift_harness_, 64 - std::countl_zero(liftplan_[n]));
+      highest_lift_harness_ = std::max(highest_lift_harness_, highest(liftplan_[n]));
       return true;
     }
   }

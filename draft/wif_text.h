@@ -2,6 +2,7 @@
 // value read is written back as it was read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ inline constexpr std::size_t max_title = max_wif_line - sizeof "Title=" + 1;
 inline constexpr std::size_t max_program = max_wif_line - sizeof "Source Program=" + 1;
 // Written as the Source Program of a draft that names none.
 inline constexpr std::string_view default_program = "VOLAN";
+
+// The highest harness or treadle of a mask, from 1; 0 for none.
+inline int highest(Mask mask) { return 64 - std::countl_zero(mask); }
 
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -40,13 +44,6 @@ inline std::string one_line(std::string_view text, std::size_t most) {
     t = trim(t.substr(0, cut));
   }
   return std::string(t);
-}
-
-inline std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
 }
 
 }  // namespace volan::draft::detail

@@ -18,6 +18,7 @@ namespace volan::draft {
 
 namespace {
 
+using detail::highest;
 using detail::max_program;
 using detail::max_title;
 using detail::one_line;
@@ -98,8 +99,6 @@ class Writer {
  private:
   std::string text_;
 };
-
-int highest(Mask mask) { return 64 - std::countl_zero(mask); }
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace volan::os {
@@ -59,10 +61,14 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 int read_up_to(int fd, std::size_t limit, std::string& out) {
+  // The room grows with what has come, so a small file read under a high
+  // limit (a WIF file's is 4 MB) costs no more than a few pages.
+  constexpr std::size_t first_room = 64 * 1024;
   std::size_t start = out.size(), got = 0;
-  out.resize(start + limit);
   while (got < limit) {
-    ssize_t n = ::read(fd, out.data() + start + got, limit - got);
+    std::size_t room = std::min(limit - got, std::max(got, first_room));
+    out.resize(start + got + room);
+    ssize_t n = ::read(fd, out.data() + start + got, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int why = errno;
@@ -76,10 +82,12 @@ int read_up_to(int fd, std::size_t limit, std::string& out) {
   return 0;
 }
 
-int open_regular_file(const std::string& path, Fd& fd) {
+int open_regular_file(const std::string& path, Fd& fd, struct stat* info) {
+  struct stat own {};
+  struct stat& st = info ? *info : own;
+  st = {};
   Fd opened(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!opened) return errno;
-  struct stat st {};
   if (fstat(opened.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return not_regular_file;
   // Reads of a regular file never wait; the flag goes for what reads it next.
@@ -127,14 +135,15 @@ std::string folder_of(const std::string& path) {
 // exist yet). 0, or ELOOP for links that lead round and round.
 int follow_links(std::string& path) {
   for (int links = 0; links < 40; ++links) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return errno;
+    // One call, not a look at the link and then a read of it, so a link
+    // changed in between is never read cut short.
+    char target[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n < 0) return 0;  // no link (EINVAL), or nothing there yet: the name itself
     if (n == 0) return ENOENT;
-    target.resize(static_cast<std::size_t>(n));
-    path = target[0] == '/' ? target : folder_of(path) + "/" + target;
+    if (n == static_cast<ssize_t>(sizeof target)) return ENAMETOOLONG;
+    std::string to(target, static_cast<std::size_t>(n));
+    path = to[0] == '/' ? to : folder_of(path) + "/" + to;
   }
   return ELOOP;
 }

@@ -4,6 +4,8 @@
 // the suite writes goes through.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -54,8 +56,10 @@ inline constexpr int read_only_file = -2;    // a file there that may not be wri
 
 // Opens `path` for reading without ever waiting in the open (a FIFO nobody
 // writes to, a device), and keeps it only when it is a regular file: 0 with
-// `fd` holding it, the errno of a failed open, or not_regular_file.
-int open_regular_file(const std::string& path, Fd& fd);
+// `fd` holding it, the errno of a failed open, or not_regular_file. `info`,
+// when given, gets what was opened (its size; a folder refused), so that
+// nothing looks the name up a second time.
+int open_regular_file(const std::string& path, Fd& fd, struct stat* info = nullptr);
 
 // A new file with no name, gone once closed (a command's messages are kept
 // there to be read later), in TMPDIR or /tmp: 0 with `fd` holding it, or the

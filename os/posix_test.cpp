@@ -73,9 +73,16 @@ TEST_F(Files, OnlyARegularFileIsOpenedForReading) {
   };
   for (const auto& c : cases) {
     Fd fd;
-    EXPECT_EQ(open_regular_file(c.path, fd), c.expected) << c.path;
+    struct stat st {};
+    st.st_mode = S_IFREG;
+    EXPECT_EQ(open_regular_file(c.path, fd, &st), c.expected) << c.path;
     EXPECT_EQ(static_cast<bool>(fd), c.expected == 0) << c.path;
+    EXPECT_EQ(S_ISDIR(st.st_mode), c.path == path("DIR")) << c.path;
   }
+  struct stat st {};
+  Fd sized;
+  ASSERT_EQ(open_regular_file(path("F"), sized, &st), 0);
+  EXPECT_EQ(st.st_size, 3);
   Fd fd;
   ASSERT_EQ(open_regular_file(path("F"), fd), 0);
   EXPECT_EQ(fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
@@ -156,6 +163,16 @@ TEST_F(Files, ReadUpToStopsAtTheLimitOrTheEnd) {
     std::string out = ">";
     EXPECT_EQ(read_up_to(fd.get(), limit, out), 0);
     EXPECT_EQ(out, std::string(">") + expected);
+  }
+  // Past what one read is given at first: every byte, in order.
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);
+  std::ofstream(path("BIG")) << big;
+  for (size_t limit : {size_t{250000}, size_t{300000}, size_t{1} << 22}) {
+    Fd fd(open(path("BIG").c_str(), O_RDONLY));
+    std::string out;
+    EXPECT_EQ(read_up_to(fd.get(), limit, out), 0);
+    EXPECT_EQ(out, big.substr(0, limit)) << limit;
   }
   std::string out;
   EXPECT_EQ(read_up_to(-1, 10, out), EBADF);

@@ -1,20 +1,15 @@
 #include "suite/suite.h"
 
-#include <cstring>
 #include <string>
+
+#include "os/capitals.h"
 
 namespace volan::suite {
 
 namespace {
 
-// Messages are in the suite's capitals; a typed name is shown as typed.
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string reason(int error) { return upper(std::strerror(error)); }
+using os::reason;
+using os::upper;
 
 std::string image_refusal(const ImageProblem& p) {
   switch (p.kind) {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "os/capitals.h"
 #include "os/posix.h"
 
 namespace volan {
@@ -15,13 +15,6 @@ namespace {
 // A folder busy with this many files of one program in one second is not
 // going to free a name by trying on.
 constexpr int most_tries = 1000;
-
-// Messages are in the suite's capitals; names stay as the weaver gave them.
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 bool letter_or_digit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -71,7 +64,7 @@ bool DraftFolder::keep(std::string_view program, std::string_view text, std::str
       return true;
     }
   }
-  error = "CANNOT WRITE A DRAFT TO " + folder_ + ": " + upper(std::strerror(why));
+  error = "CANNOT WRITE A DRAFT TO " + folder_ + ": " + os::reason(why);
   return false;
 }
 

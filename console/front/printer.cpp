@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/screen/cp437.h"
+#include "os/capitals.h"
 
 extern char** environ;
 
@@ -31,14 +32,8 @@ constexpr int wait_slice_ms = 20;
 // The most of a command's first line of error text a message shows.
 constexpr std::size_t longest_said = 80;
 
-// Messages are in the suite's capitals; names stay as the weaver gave them.
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string reason(int error) { return upper(std::strerror(error)); }
+using os::reason;
+using os::upper;
 
 bool stopping(const Printer::StopCheck& stop) { return stop && stop(); }
 
@@ -70,7 +65,8 @@ bool Printer::start_command(const std::string& command, std::string& error) {
   std::string shown = utf8_text_cp437(command);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    error = "CANNOT START " + shown + ": " + reason(errno);
+    int why = errno;  // before the message's strings are allocated
+    error = "CANNOT START " + shown + ": " + reason(why);
     return false;
   }
   os::Fd reader(ends[0]), writer(ends[1]);

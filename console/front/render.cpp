@@ -54,15 +54,6 @@ const ColourCodes& colour_codes(bool truecolor) {
   return truecolor ? *direct : *indexed;
 }
 
-const std::array<std::string, 256>& utf8_of_cp437() {
-  static const auto* table = [] {
-    auto* t = new std::array<std::string, 256>;
-    for (int i = 0; i < 256; ++i) (*t)[i] = cp437_utf8(static_cast<std::uint8_t>(i));
-    return t;
-  }();
-  return *table;
-}
-
 void append_number(std::string& out, int n) {
   char digits[12];
   auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
@@ -108,7 +99,7 @@ void Renderer::sgr(std::string& out, const CellStyle& s) {
 // already in the terminal's colours; anywhere else by CUP.
 void Renderer::move_to(std::string& out, const CellRow& cells, int row, int col) {
   if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
-    const std::array<std::string, 256>& utf8 = utf8_of_cp437();
+    const std::array<std::string, 256>& utf8 = cp437_utf8_table();
     int n = col - cur_col_;
     std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
     std::size_t again = 0;
@@ -144,7 +135,7 @@ std::string Renderer::frame(const Screen& screen) {
 }
 
 std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_shown) {
-  const std::array<std::string, 256>& utf8 = utf8_of_cp437();
+  const std::array<std::string, 256>& utf8 = cp437_utf8_table();
   std::string out;
   if (!valid_) {
     out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace volan {
@@ -72,6 +73,26 @@ int take_ending_signal() { return ending.exchange(0); }
 bool take_resize() { return resized.exchange(false); }
 bool take_stop() { return stop_asked.exchange(false); }
 bool take_continue() { return continued.exchange(false); }
+
+int wait_unless_signalled(pollfd& p, int timeout_ms) {
+  sigset_t taken, was;
+  sigemptyset(&taken);
+  for (int sig : held_back) sigaddset(&taken, sig);
+  sigaddset(&taken, SIGCONT);
+  sigprocmask(SIG_BLOCK, &taken, &was);
+  int r = -1, why = EINTR;
+  if (!ending && !resized && !stop_asked && !continued) {
+    sigset_t during = was;
+    for (int sig : held_back) sigdelset(&during, sig);
+    sigdelset(&during, SIGCONT);
+    timespec limit{timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
+    r = ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &during);
+    why = errno;
+  }
+  sigprocmask(SIG_SETMASK, &was, nullptr);
+  errno = why;
+  return r;
+}
 
 void stop_now() {
   // SIGTSTP with its own action, so a shell without job control (an

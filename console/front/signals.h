@@ -5,6 +5,7 @@
 // terminal with one write() and tcsetattr before dying as they would have.
 #pragma once
 
+#include <poll.h>
 #include <termios.h>
 
 namespace volan {
@@ -27,6 +28,13 @@ int take_ending_signal();
 bool take_resize();
 bool take_stop();
 bool take_continue();
+
+// Waits as poll() does for `p`, up to `timeout_ms` (-1: without end), unless
+// one of the signals above has come and not been taken: then -1 with EINTR,
+// as when one comes during the wait. They are held back from the look at
+// their flags until the wait has begun (ppoll), so one that comes in between
+// still ends the wait instead of waiting for the next key.
+int wait_unless_signalled(pollfd& p, int timeout_ms);
 
 // Stops the program as SIGTSTP's own action does, until SIGCONT.
 void stop_now();

@@ -162,7 +162,7 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
     }
     pollfd p{in_, POLLIN, 0};
     // An escape or a character cut in two gives up after a short wait.
-    int r = poll(&p, 1, decoder_.waiting() ? 50 : -1);
+    int r = wait_unless_signalled(p, decoder_.waiting() ? 50 : -1);
     if (r < 0) {
       if (errno == EINTR) continue;
       return {Key::end_of_input};

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 namespace volan {
@@ -62,6 +65,25 @@ TEST_F(OnPty, BytesNotUsedAtASwitchAreHandedOn) {
     EXPECT_EQ(h.typed_ahead, c.handed_on) << c.first_line;
     tcflush(slave_, TCIFLUSH);
   }
+}
+
+// A signal that comes after the key reader has looked for one, just before
+// it waits, ends the wait: here SIGTERM is held back by the reading thread
+// until then, so it is pending as the wait begins. The program ended only
+// at the next key.
+TEST_F(OnPty, AnEndingSignalJustBeforeTheWaitEndsIt) {
+  TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+  auto read = std::async(std::launch::async, [&] {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    raise(SIGTERM);
+    return front.read_key(screen_).kind;
+  });
+  if (read.wait_for(std::chrono::seconds(2)) != std::future_status::ready) type("x");
+  EXPECT_EQ(read.get(), Key::interrupt);
+  EXPECT_EQ(front.interrupted_status(), 128 + SIGTERM);
 }
 
 }  // namespace

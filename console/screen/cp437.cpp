@@ -50,15 +50,21 @@ std::string cp437_utf8(std::uint8_t ch) {
   return s;
 }
 
-std::string cp437_text_utf8(std::string_view text) {
+// Never destroyed, so a frame drawn while the program ends still finds it.
+const std::array<std::string, 256>& cp437_utf8_table() {
   static const auto* table = [] {
     auto* t = new std::array<std::string, 256>;
     for (int i = 0; i < 256; ++i) (*t)[i] = cp437_utf8(static_cast<std::uint8_t>(i));
     return t;
   }();
+  return *table;
+}
+
+std::string cp437_text_utf8(std::string_view text) {
+  const std::array<std::string, 256>& table = cp437_utf8_table();
   std::string s;
   s.reserve(text.size());
-  for (char c : text) s += (*table)[static_cast<std::uint8_t>(c)];
+  for (char c : text) s += table[static_cast<std::uint8_t>(c)];
   return s;
 }
 

@@ -13,6 +13,8 @@ extern const std::array<char32_t, 256> cp437_to_unicode;
 
 // UTF-8 of a code page 437 character.
 std::string cp437_utf8(std::uint8_t ch);
+// The same for all 256, worked out once (every frame drawn looks them up).
+const std::array<std::string, 256>& cp437_utf8_table();
 // A code page 437 text as UTF-8.
 std::string cp437_text_utf8(std::string_view text);
 // The code page 437 character of a code point, or '?' where it has none.

@@ -1,0 +1,22 @@
+// The suite's messages are in capitals; a name in one stays as the weaver
+// gave it. Shared by every message that words a failure the system reports.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace volan::os {
+
+// The ASCII letters in capitals; every other byte (UTF-8, CP437) as it is.
+inline std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+// What an errno value means, in capitals ("NO SUCH FILE OR DIRECTORY").
+inline std::string reason(int error) { return upper(std::strerror(error)); }
+
+}  // namespace volan::os
