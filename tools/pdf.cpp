@@ -142,18 +142,16 @@ class Typesetter {
  private:
   void set_line(const std::vector<const printout::Glyph*>& glyphs, int line) {
     if (glyphs.empty()) return;
+    // The page holds each strike of a cell once, at most printout::most_strikes.
     std::array<const printout::Glyph*, page_columns> first{};
     std::vector<const printout::Glyph*> over;
     int last = -1;
-    std::array<int, page_columns> strikes{};
     for (const printout::Glyph* g : glyphs) {
       auto& cell = first[g->column];
-      if (!cell) {
+      if (!cell)
         cell = g;
-      } else if (strikes[g->column] + 1 < most_strikes && !struck(*cell, over, *g)) {
+      else
         over.push_back(g);
-        ++strikes[g->column];
-      }
       if (g->column > last) last = g->column;
     }
     // The baseline three quarters of the way down the line.
@@ -175,17 +173,6 @@ class Typesetter {
     }
   }
   double x_of(int column) const { return left_ + column * column_width_; }
-  // The same character in the same face is already in g's cell.
-  static bool struck(const printout::Glyph& first, const std::vector<const printout::Glyph*>& over,
-                     const printout::Glyph& g) {
-    auto same = [&](const printout::Glyph& o) {
-      return o.column == g.column && o.ch == g.ch && o.bold == g.bold;
-    };
-    if (same(first)) return true;
-    for (const printout::Glyph* o : over)
-      if (same(*o)) return true;
-    return false;
-  }
 
   cairo_t* cr_;
   const Face& book_;
