@@ -233,6 +233,7 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& 
   DraftResult result;
   DraftLayout layout = lay_out_draft(d);
   if (layout.pitch == 0) {
+    result.bad_input = true;
     result.error = "too large to draw (" + std::to_string(d.threads()) + " threads, " +
                    std::to_string(d.pick_count()) + " picks); --text writes its drawdown";
     return result;

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   OutputFile out;
   if (!out.open(output, error)) return fail(tool, output, error, bad_input);
   DraftResult result = draw_draft(*read.draft, format, out.stream());
-  if (!result.ok) return fail(tool, input, result.error, bad_input);
+  if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
   if (!out.commit(error)) return fail(tool, output, error, bad_input);
   return done;
 }
