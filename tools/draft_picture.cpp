@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draft/wif.h"
+#include "tools/cairo_stream.h"
 
 namespace volan::tools {
 
@@ -84,12 +85,6 @@ class VectorCanvas : public Canvas {
   cairo_t* cr_;
   std::map<std::uint32_t, std::vector<Rect>> batches_;
 };
-
-cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::ostream*>(closure);
-  out->write(reinterpret_cast<const char*>(data), length);
-  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
 
 // Draws the draft's parts on a canvas at a layout.
 class DraftDrawer {
@@ -242,12 +237,13 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& 
   if (format == DraftFormat::png) {
     PixelCanvas canvas(layout.width(), layout.height());
     DraftDrawer(d, layout, canvas).draw();
-    status = canvas.write_png(write_to, &out);
+    status = canvas.write_png(write_to_stream, &out);
   } else {
-    cairo_surface_t* surface =
-        format == DraftFormat::svg
-            ? cairo_svg_surface_create_for_stream(write_to, &out, layout.width(), layout.height())
-            : cairo_pdf_surface_create_for_stream(write_to, &out, layout.width(), layout.height());
+    cairo_surface_t* surface = format == DraftFormat::svg
+                                   ? cairo_svg_surface_create_for_stream(
+                                         write_to_stream, &out, layout.width(), layout.height())
+                                   : cairo_pdf_surface_create_for_stream(
+                                         write_to_stream, &out, layout.width(), layout.height());
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     VectorCanvas canvas(cr);
@@ -259,8 +255,7 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& 
     cairo_surface_destroy(surface);
   }
   if (status != CAIRO_STATUS_SUCCESS) {
-    result.error = status == CAIRO_STATUS_WRITE_ERROR ? "the picture cannot be written"
-                                                      : cairo_status_to_string(status);
+    result.error = cairo_failure(status, "the picture");
     return result;
   }
   result.ok = true;

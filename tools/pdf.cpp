@@ -11,6 +11,7 @@
 
 #include "console/screen/cp437.h"
 #include "printout/page.h"
+#include "tools/cairo_stream.h"
 #include "tools/fonts.h"
 
 namespace volan::tools {
@@ -38,12 +39,6 @@ Sheet sheet_of(PaperSize paper) {
   sheet.column_width = tenth_inch * scale;
   sheet.line_height = sixth_inch * scale;
   return sheet;
-}
-
-cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::ostream*>(closure);
-  out->write(reinterpret_cast<const char*>(data), length);
-  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // One face of the font, sized so a character is exactly a tenth of an inch
@@ -192,7 +187,7 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
     return result;
 
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(write_to, &out, sheet.width, sheet.height);
+      cairo_pdf_surface_create_for_stream(write_to_stream, &out, sheet.width, sheet.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "volan-print");
   cairo_t* cr = cairo_create(surface);
   Typesetter setter(cr, book, bold, sheet);
@@ -219,7 +214,7 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
     result.error = "has more than " + std::to_string(most_pages) + " pages";
   } else if (status != CAIRO_STATUS_SUCCESS) {
     result.bad_output = status == CAIRO_STATUS_WRITE_ERROR;
-    result.error = result.bad_output ? "the PDF cannot be written" : cairo_status_to_string(status);
+    result.error = cairo_failure(status, "the PDF");
   } else {
     result.ok = true;
     result.pages = pages.pages();
