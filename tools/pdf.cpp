@@ -196,16 +196,19 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
     if (set++ < most_pages) setter.page(p);
   });
 
+  // Once the PDF has failed (its output cannot be written), the rest of the
+  // stream is not set in vain.
   std::vector<char> buffer(1 << 16);
-  while (in && set <= most_pages) {
+  while (in && set <= most_pages && cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
     in.read(buffer.data(), buffer.size());
     pages.feed({buffer.data(), static_cast<std::size_t>(in.gcount())});
   }
   bool read = !in.bad();
   if (set <= most_pages) pages.finish();
+  cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
 
   if (!read) {
