@@ -137,14 +137,15 @@ class DraftDrawer {
     }
     // The drawdown a row at a time, each run of one colour as one rectangle.
     draft::Drawdown down = draft::weave(d_);
+    auto shown = [&](int p, int t) {
+      return down.warp_on_top(p, t) ? warp_colour(t) : weft_colour(p);
+    };
     for (int p = 0; p < down.picks; ++p) {
       int t = 0;
       while (t < down.threads) {
-        Rgb colour = down.warp_on_top(p, t) ? warp_colour(t) : weft_colour(p);
+        Rgb colour = shown(p, t);
         int start = t;
-        while (t < down.threads &&
-               (down.warp_on_top(p, t) ? warp_colour(t) : weft_colour(p)) == colour)
-          ++t;
+        while (t < down.threads && shown(p, t) == colour) ++t;
         cell(l_.drawdown_row + p, l_.drawdown_column + start, t - start, colour);
       }
     }
