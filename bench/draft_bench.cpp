@@ -69,7 +69,10 @@ void BM_ParseWif(benchmark::State& state) {
   std::string text = format_wif(random_draft(max_threads, max_picks, 32, 32));
   for (auto _ : state) {
     ReadResult r = parse_wif(text);
-    if (!r.draft) state.SkipWithError("refused");
+    if (!r.draft) {
+      state.SkipWithError("refused");
+      break;
+    }
     benchmark::DoNotOptimize(r.draft->threading.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));

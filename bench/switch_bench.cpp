@@ -27,10 +27,15 @@ void switch_to(benchmark::State& state, const char* name, bool terminal) {
   for (auto _ : state) {
     int master = -1, slave = -1;
     int out[2] = {-1, -1}, in[2] = {-1, -1};
-    if (terminal) {
-      openpty(&master, &slave, nullptr, nullptr, nullptr);
-    } else {
-      if (pipe(out) != 0 || pipe(in) != 0) state.SkipWithError("pipe");
+    auto close_all = [&] {
+      for (int f : {master, slave, out[0], out[1], in[0], in[1]})
+        if (f >= 0) close(f);
+    };
+    if (terminal ? openpty(&master, &slave, nullptr, nullptr, nullptr) != 0
+                 : pipe(out) != 0 || pipe(in) != 0) {
+      state.SkipWithError(terminal ? "openpty" : "pipe");
+      close_all();
+      break;
     }
     volan::Handover h;
     h.terminal = terminal;
@@ -47,6 +52,11 @@ void switch_to(benchmark::State& state, const char* name, bool terminal) {
       _exit(127);
     }
     close(fd);
+    if (pid < 0) {  // never kill(-1): that would signal every process there is
+      state.SkipWithError("fork");
+      close_all();
+      break;
+    }
     int watch = terminal ? master : out[0];
     pollfd p{watch, POLLIN, 0};
     poll(&p, 1, 5000);
@@ -54,8 +64,7 @@ void switch_to(benchmark::State& state, const char* name, bool terminal) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    for (int f : {master, slave, out[0], out[1], in[0], in[1]})
-      if (f >= 0) close(f);
+    close_all();
   }
 }
 

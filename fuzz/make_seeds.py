@@ -94,6 +94,9 @@ def printout():
           "\xc9\xcd\xbb\xba\xc8\xbc\r\n\x1b")
     write(t, "wrap_and_overflow", "\x05" + "0123456789" * 10 + "\r\n" + "\n" * 70 + "END")
     write(t, "overstrike_at_margin", "\x3f" + "x" * 80 + "\b\b_\x1bE\x0c\x0c\b\bZ")
+    # More different strikes in one cell than it keeps, some again in bold.
+    write(t, "one_cell_struck_over", "\x07" + "".join(chr(65 + i % 20) + "\b" for i in range(40))
+          + "\x1bE" + "A\bA\bZ\r\n")
 
 
 def fields():

@@ -1,7 +1,9 @@
 // Laying out any printer stream. Every character lands on the paper (inside
-// 80 columns and the page's lines), no more characters come out than bytes
+// 80 columns and the page's lines), a cell keeps each character in each face
+// once and at most most_strikes, no more characters come out than bytes
 // went in, and feeding the stream in pieces (the input's first byte gives
 // their size) lays it out exactly as feeding it whole.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,10 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!whole.pages.empty());
   std::size_t glyphs = 0;
   for (const printout::Page& page : whole.pages) {
+    std::vector<long> strikes;  // cell and character, bold 256 more
     for (const printout::Glyph& g : page.glyphs) {
       FUZZ_CHECK(g.column >= 0 && g.column < paper.width);
       FUZZ_CHECK(g.line >= 0 && g.line < paper.lines);
       FUZZ_CHECK(g.ch > ' ');
+      strikes.push_back((g.line * paper.width + g.column) * 512L + g.ch + (g.bold ? 256 : 0));
+    }
+    std::sort(strikes.begin(), strikes.end());
+    for (std::size_t i = 0; i < strikes.size(); ++i) {
+      FUZZ_CHECK(i == 0 || strikes[i] != strikes[i - 1]);
+      if (i >= printout::most_strikes)
+        FUZZ_CHECK(strikes[i] / 512 != strikes[i - printout::most_strikes] / 512);
     }
     glyphs += page.glyphs.size();
   }

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "tools/files.h"
+
 namespace volan::tools {
 
 inline constexpr int done = 0;
@@ -38,6 +40,22 @@ inline int fail(const std::string& tool, const std::string& file, const std::str
                 int status) {
   std::cerr << tool << ": " << file << ": " << what << "\n";
   return status;
+}
+
+// Writes the file `output` through `write`, which returns a result with
+// `ok`, `error` and `bad_input` (the fault is the input's, not the
+// output's), and saves it whole: the status to exit with, a failure said
+// with the file it concerns.
+template <typename Write>
+int write_output(const std::string& tool, const std::string& input, const std::string& output,
+                 Write write) {
+  std::string error;
+  OutputFile out;
+  if (!out.open(output, error)) return fail(tool, output, error, bad_input);
+  auto result = write(out.stream());
+  if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
+  if (!out.commit(error)) return fail(tool, output, error, bad_input);
+  return done;
 }
 
 }  // namespace volan::tools

@@ -89,6 +89,21 @@ TEST_F(VolanDraft, BadDraftIsOneLineAndNoPicture) {
   EXPECT_EQ(files(), (std::vector<std::string>{"notes.wif", "twill.wif", "zero.wif"}));
 }
 
+// A picture that cannot be written names the output, not the draft; the
+// device is written into, never replaced.
+TEST_F(VolanDraft, AnOutputThatCannotBeWrittenIsNamed) {
+  draft::Draft wide = straight_twill();
+  for (int t = 8; t < 400; ++t) wide.threading.push_back(draft::Mask{1} << (t % 4));
+  write_file(path("wide.wif"), draft::format_wif(wide));
+  for (const char* name : {"full.svg", "full.png"}) {
+    std::filesystem::create_symlink("/dev/full", path(name));
+    Shell r = tool("volan-draft", std::string("wide.wif -o ") + name);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, std::string("volan-draft: ") + name + ": the picture cannot be written\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path(name))) << name;
+  }
+}
+
 // What each program showed for its worked example, as the drawdown's text:
 // TREVALST's and TREVANS's typed rows (1 where the weft crosses over), and
 // TARKE's rows (the warp on top where a row shows 1).

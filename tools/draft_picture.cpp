@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draft/wif.h"
+#include "tools/cairo_stream.h"
 
 namespace volan::tools {
 
@@ -85,12 +86,6 @@ class VectorCanvas : public Canvas {
   std::map<std::uint32_t, std::vector<Rect>> batches_;
 };
 
-cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::ostream*>(closure);
-  out->write(reinterpret_cast<const char*>(data), length);
-  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
 // Draws the draft's parts on a canvas at a layout.
 class DraftDrawer {
  public:
@@ -142,14 +137,15 @@ class DraftDrawer {
     }
     // The drawdown a row at a time, each run of one colour as one rectangle.
     draft::Drawdown down = draft::weave(d_);
+    auto shown = [&](int p, int t) {
+      return down.warp_on_top(p, t) ? warp_colour(t) : weft_colour(p);
+    };
     for (int p = 0; p < down.picks; ++p) {
       int t = 0;
       while (t < down.threads) {
-        Rgb colour = down.warp_on_top(p, t) ? warp_colour(t) : weft_colour(p);
+        Rgb colour = shown(p, t);
         int start = t;
-        while (t < down.threads &&
-               (down.warp_on_top(p, t) ? warp_colour(t) : weft_colour(p)) == colour)
-          ++t;
+        while (t < down.threads && shown(p, t) == colour) ++t;
         cell(l_.drawdown_row + p, l_.drawdown_column + start, t - start, colour);
       }
     }
@@ -233,6 +229,7 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& 
   DraftResult result;
   DraftLayout layout = lay_out_draft(d);
   if (layout.pitch == 0) {
+    result.bad_input = true;
     result.error = "too large to draw (" + std::to_string(d.threads()) + " threads, " +
                    std::to_string(d.pick_count()) + " picks); --text writes its drawdown";
     return result;
@@ -241,12 +238,13 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& 
   if (format == DraftFormat::png) {
     PixelCanvas canvas(layout.width(), layout.height());
     DraftDrawer(d, layout, canvas).draw();
-    status = canvas.write_png(write_to, &out);
+    status = canvas.write_png(write_to_stream, &out);
   } else {
-    cairo_surface_t* surface =
-        format == DraftFormat::svg
-            ? cairo_svg_surface_create_for_stream(write_to, &out, layout.width(), layout.height())
-            : cairo_pdf_surface_create_for_stream(write_to, &out, layout.width(), layout.height());
+    cairo_surface_t* surface = format == DraftFormat::svg
+                                   ? cairo_svg_surface_create_for_stream(
+                                         write_to_stream, &out, layout.width(), layout.height())
+                                   : cairo_pdf_surface_create_for_stream(
+                                         write_to_stream, &out, layout.width(), layout.height());
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     VectorCanvas canvas(cr);
@@ -258,8 +256,7 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, std::ostream& 
     cairo_surface_destroy(surface);
   }
   if (status != CAIRO_STATUS_SUCCESS) {
-    result.error = status == CAIRO_STATUS_WRITE_ERROR ? "the picture cannot be written"
-                                                      : cairo_status_to_string(status);
+    result.error = cairo_failure(status, "the picture");
     return result;
   }
   result.ok = true;

@@ -49,6 +49,7 @@ std::string drawdown_text(const draft::Draft& draft);
 
 struct DraftResult {
   bool ok = false;
+  bool bad_input = false;  // the draft's fault (too large), not the output's
   std::string error;
 };
 

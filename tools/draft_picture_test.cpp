@@ -166,6 +166,7 @@ TEST(DraftPicture, BigDraftsGetSmallerCellsUpToALimit) {
   std::ostringstream out;
   DraftResult r = draw_draft(d, DraftFormat::png, out);
   EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.bad_input);
   EXPECT_EQ(r.error, "too large to draw (6000 threads, 1000 picks); --text writes its drawdown");
 }
 

@@ -11,6 +11,7 @@
 
 #include "console/screen/cp437.h"
 #include "printout/page.h"
+#include "tools/cairo_stream.h"
 #include "tools/fonts.h"
 
 namespace volan::tools {
@@ -38,12 +39,6 @@ Sheet sheet_of(PaperSize paper) {
   sheet.column_width = tenth_inch * scale;
   sheet.line_height = sixth_inch * scale;
   return sheet;
-}
-
-cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::ostream*>(closure);
-  out->write(reinterpret_cast<const char*>(data), length);
-  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // One face of the font, sized so a character is exactly a tenth of an inch
@@ -142,18 +137,16 @@ class Typesetter {
  private:
   void set_line(const std::vector<const printout::Glyph*>& glyphs, int line) {
     if (glyphs.empty()) return;
+    // The page holds each strike of a cell once, at most printout::most_strikes.
     std::array<const printout::Glyph*, page_columns> first{};
     std::vector<const printout::Glyph*> over;
     int last = -1;
-    std::array<int, page_columns> strikes{};
     for (const printout::Glyph* g : glyphs) {
       auto& cell = first[g->column];
-      if (!cell) {
+      if (!cell)
         cell = g;
-      } else if (strikes[g->column] + 1 < most_strikes && !struck(*cell, over, *g)) {
+      else
         over.push_back(g);
-        ++strikes[g->column];
-      }
       if (g->column > last) last = g->column;
     }
     // The baseline three quarters of the way down the line.
@@ -175,17 +168,6 @@ class Typesetter {
     }
   }
   double x_of(int column) const { return left_ + column * column_width_; }
-  // The same character in the same face is already in g's cell.
-  static bool struck(const printout::Glyph& first, const std::vector<const printout::Glyph*>& over,
-                     const printout::Glyph& g) {
-    auto same = [&](const printout::Glyph& o) {
-      return o.column == g.column && o.ch == g.ch && o.bold == g.bold;
-    };
-    if (same(first)) return true;
-    for (const printout::Glyph* o : over)
-      if (same(*o)) return true;
-    return false;
-  }
 
   cairo_t* cr_;
   const Face& book_;
@@ -205,7 +187,7 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
     return result;
 
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(write_to, &out, sheet.width, sheet.height);
+      cairo_pdf_surface_create_for_stream(write_to_stream, &out, sheet.width, sheet.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "volan-print");
   cairo_t* cr = cairo_create(surface);
   Typesetter setter(cr, book, bold, sheet);
@@ -214,16 +196,19 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
     if (set++ < most_pages) setter.page(p);
   });
 
+  // Once the PDF has failed (its output cannot be written), the rest of the
+  // stream is not set in vain.
   std::vector<char> buffer(1 << 16);
-  while (in && set <= most_pages) {
+  while (in && set <= most_pages && cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
     in.read(buffer.data(), buffer.size());
     pages.feed({buffer.data(), static_cast<std::size_t>(in.gcount())});
   }
   bool read = !in.bad();
   if (set <= most_pages) pages.finish();
+  cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
 
   if (!read) {
@@ -232,7 +217,7 @@ PrintResult print_pdf(std::istream& in, std::ostream& out, PaperSize paper) {
     result.error = "has more than " + std::to_string(most_pages) + " pages";
   } else if (status != CAIRO_STATUS_SUCCESS) {
     result.bad_output = status == CAIRO_STATUS_WRITE_ERROR;
-    result.error = result.bad_output ? "the PDF cannot be written" : cairo_status_to_string(status);
+    result.error = cairo_failure(status, "the PDF");
   } else {
     result.ok = true;
     result.pages = pages.pages();

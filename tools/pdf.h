@@ -18,9 +18,6 @@ inline constexpr int page_lines = 60;
 // A stream of more pages is refused: a few bytes of form feeds would
 // otherwise make a PDF of gigabytes. The suite's longest printout has far fewer.
 inline constexpr int most_pages = 10000;
-// Strikes kept in one cell: a character struck again over itself adds
-// nothing, and a cell struck with more different ones is solid ink anyway.
-inline constexpr int most_strikes = 16;
 
 struct PrintResult {
   bool ok = false;

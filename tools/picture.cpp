@@ -9,18 +9,13 @@
 #include "console/screen/cp437.h"
 #include "console/screen/image.h"
 #include "console/screen/layout.h"
+#include "tools/cairo_stream.h"
 
 namespace volan::tools {
 
 namespace {
 
 constexpr int glyph_width = 8;
-
-cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::ostream*>(closure);
-  out->write(reinterpret_cast<const char*>(data), length);
-  return *out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
 
 bool finish(cairo_surface_t* surface, cairo_status_t status, std::string& error) {
   if (status == CAIRO_STATUS_SUCCESS) {
@@ -29,8 +24,7 @@ bool finish(cairo_surface_t* surface, cairo_status_t status, std::string& error)
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS) return true;
-  error = status == CAIRO_STATUS_WRITE_ERROR ? "the picture cannot be written"
-                                             : cairo_status_to_string(status);
+  error = cairo_failure(status, "the picture");
   return false;
 }
 
@@ -100,7 +94,7 @@ bool write_png(const Raster& raster, int scale, std::ostream& out, std::string& 
       line[x] = palette[raster.at(x / scale, y / scale)];
   }
   cairo_surface_mark_dirty(surface);
-  return finish(surface, cairo_surface_write_to_png_stream(surface, write_to, &out), error);
+  return finish(surface, cairo_surface_write_to_png_stream(surface, write_to_stream, &out), error);
 }
 
 namespace {
@@ -117,7 +111,7 @@ void set_colour(cairo_t* cr, int colour) {
 // repeat exactly taken with them (a cell of one colour is one rectangle).
 bool write_svg(const Raster& raster, int scale, std::ostream& out, std::string& error) {
   cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
-      write_to, &out, raster.width * scale, raster.height * scale);
+      write_to_stream, &out, raster.width * scale, raster.height * scale);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_scale(cr, scale, scale);

@@ -59,11 +59,6 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
   }
-  std::string error;
-  OutputFile out;
-  if (!out.open(output, error)) return fail(tool, output, error, bad_input);
-  DraftResult result = draw_draft(*read.draft, format, out.stream());
-  if (!result.ok) return fail(tool, input, result.error, bad_input);
-  if (!out.commit(error)) return fail(tool, output, error, bad_input);
-  return done;
+  return write_output(tool, input, output,
+                      [&](std::ostream& out) { return draw_draft(*read.draft, format, out); });
 }

@@ -47,10 +47,6 @@ int main(int argc, char** argv) {
   std::ifstream in;
   std::string error;
   if (!open_input(input, in, error, true)) return fail(tool, input, error, bad_input);
-  OutputFile out;
-  if (!out.open(output, error)) return fail(tool, output, error, bad_input);
-  PictureResult result = make_picture(in, out.stream(), format, options);
-  if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
-  if (!out.commit(error)) return fail(tool, output, error, bad_input);
-  return done;
+  return write_output(tool, input, output,
+                      [&](std::ostream& out) { return make_picture(in, out, format, options); });
 }
