@@ -138,6 +138,9 @@ PrinterResult Printer::send(std::string_view bytes, std::string& error, const St
       poll(&p, 1, wait_slice_ms);
       continue;
     }
+    // A command whose input has gone is ending: how it ends says more than
+    // the broken pipe, so it is given the patience to end.
+    if (command_ && !awaited_end(stop)) return PrinterResult::interrupted;
     if (command_ && command_has_ended())
       error = command_end_reason();
     else
@@ -145,6 +148,17 @@ PrinterResult Printer::send(std::string_view bytes, std::string& error, const St
     return PrinterResult::failed;
   }
   return PrinterResult::sent;
+}
+
+// Waits, up to the patience, for the command's shell to end; false when the
+// weaver asks to stop first.
+bool Printer::awaited_end(const StopCheck& stop) {
+  auto give_up = Clock::now() + patience_;
+  while (!command_has_ended() && Clock::now() < give_up) {
+    if (stopping(stop)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 // Whether the command's shell has ended; reaps it the first time.
@@ -241,13 +255,9 @@ PrinterResult Printer::close(std::string& error, const StopCheck& stop) {
     // Its input is closed, so it ends once it has printed; one that takes
     // longer is left running rather than killed, so that nothing it was
     // sent is lost.
-    auto give_up = Clock::now() + patience_;
-    while (!command_has_ended() && Clock::now() < give_up) {
-      if (stopping(stop)) {
-        forget();
-        return PrinterResult::interrupted;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!awaited_end(stop)) {
+      forget();
+      return PrinterResult::interrupted;
     }
     if (command_failed() && stalled_.empty()) {
       error = command_end_reason();

@@ -52,6 +52,7 @@ class Printer {
   bool open(std::string& error);
   bool start_command(const std::string& command, std::string& error);
   PrinterResult send(std::string_view bytes, std::string& error, const StopCheck& stop);
+  bool awaited_end(const StopCheck& stop);
   bool command_has_ended();
   bool command_failed();
   PrinterResult wait_until_taken(std::string& error, const StopCheck& stop);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <thread>
 
 #include "console/testing/temp_folder.h"
 
@@ -201,6 +202,21 @@ TEST_F(StalledPrinter, AStopEndsTheWait) {
     auto start = Clock::now();
     EXPECT_EQ(printer.close(error, [&] { return ++asked > 3; }), PrinterResult::interrupted);
     EXPECT_LT(seconds_since(start), 1.0);
+  });
+}
+
+// A command that closes its input and ends a moment later is reported by
+// how it ended, not by the broken pipe a write finds first.
+TEST_F(PrinterSetting, ACommandThatLetsGoOfItsInputIsReportedByHowItEnds) {
+  setenv("VOLAN_PRINTER", "|exec 0<&-; sleep 0.7; exit 4", 1);
+  bounded([] {
+    Printer printer;
+    std::string error;
+    printer.write("ROSE\r\n", error);  // taken into the pipe, or not: either way
+    std::this_thread::sleep_for(100ms);
+    error.clear();
+    EXPECT_EQ(printer.write("PATH\r\n", error), PrinterResult::failed);
+    EXPECT_EQ(error, "THE PRINTER COMMAND FAILED WITH STATUS 4");
   });
 }
 
