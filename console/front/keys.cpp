@@ -42,7 +42,10 @@ void KeyDecoder::feed(std::uint8_t b, std::vector<Key>& keys) {
       csi_.clear();
       return;
     case State::csi:
-      if (b >= 0x40 && b <= 0x7E) {
+      if (b == '[' && csi_.empty()) {
+        // ESC [ [ and a letter: F1 to F5 of the Linux console.
+        state_ = State::ss3;
+      } else if (b >= 0x40 && b <= 0x7E) {
         // The final byte. ESC [ 5 ~ and ESC [ 6 ~ are PageUp and PageDown.
         state_ = State::ground;
         if (b == '~' && csi_ == "5") keys.push_back({Key::page_up});
@@ -53,7 +56,7 @@ void KeyDecoder::feed(std::uint8_t b, std::vector<Key>& keys) {
         csi_.push_back(static_cast<char>(b));
       }
       return;
-    case State::ss3:
+    case State::ss3:  // the one byte that ends the key
       state_ = State::ground;
       return;
     case State::ground:

@@ -64,6 +64,7 @@ TEST(KeyDecoder, BytesToKeys) {
       {"\x1b[5~\x1b[6~", "<PgUp><PgDn>"},
       {"\x1b[5;5~\x1b[15~\x1b[5A", ""},  // with a modifier, F5, a cursor move
       {"\x1b[5~a", "<PgUp>a"},
+      {"\x1b[[A\x1b[[Ex", "x"},  // F1 and F5 of the Linux console
       {"\x1b"
        "a"
        "b",
