@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/screen/cp437.h"
+
 namespace volan::letterdraft {
 
 namespace {
@@ -21,7 +23,7 @@ suite::RunDraft draft_of(std::string_view name, std::string_view threading,
   if (!beyond.empty()) return {.beyond = beyond};
 
   draft::Draft d;
-  d.title = std::string(name);
+  d.title = cp437_text_utf8(name);  // typed in code page 437; a file's text is UTF-8
   d.program = "LETTERDR";
   d.harnesses = 4;
   d.treadles = 4;

@@ -67,6 +67,15 @@ TEST_F(LetterDrafts, TheWorkedExampleFile) {
   EXPECT_EQ(d.picks, (std::vector<draft::Mask>{1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2}));
 }
 
+// The screen's text is code page 437 (an É typed is 0x90 there); a file's
+// text is UTF-8, as every weaving program reads it.
+TEST_F(LetterDrafts, TheTitleIsTheNameTypedInUtf8) {
+  ScriptRun run =
+      run_script(run_letterdr, {"JOS\x90", "0"}, ScriptOptions{.drafts_folder = dir_.string()});
+  ASSERT_EQ(run.drafts.size(), 1u);
+  EXPECT_EQ(test_support::read_draft(run.drafts[0]).title, "JOS\xC3\x89");
+}
+
 TEST_F(LetterDrafts, AnEmptyNameWritesNothing) {
   ScriptRun run =
       run_script(run_letterdr, {"", "0"}, ScriptOptions{.drafts_folder = dir_.string()});
