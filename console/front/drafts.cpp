@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "console/screen/cp437.h"
 #include "os/capitals.h"
 #include "os/posix.h"
 
@@ -64,7 +65,9 @@ bool DraftFolder::keep(std::string_view program, std::string_view text, std::str
       return true;
     }
   }
-  error = "CANNOT WRITE A DRAFT TO " + folder_ + ": " + os::reason(why);
+  // The line goes to the screen: the folder's name in its code page, as
+  // the printer's failure names its file.
+  error = "CANNOT WRITE A DRAFT TO " + utf8_text_cp437(folder_) + ": " + os::reason(why);
   return false;
 }
 

@@ -95,6 +95,12 @@ TEST_F(DraftFolderTest, AFolderThatCannotBeWrittenSaysWhy) {
       {path("missing"),
        "CANNOT WRITE A DRAFT TO " + path("missing") + ": NO SUCH FILE OR DIRECTORY"},
       {path("plain-file"), "CANNOT WRITE A DRAFT TO " + path("plain-file") + ": NOT A DIRECTORY"},
+      // The folder's name is UTF-8 and the screen's text code page 437 (a
+      // u with two dots is 0x81); a control character shows as "?".
+      {path("Entw\xC3\xBCrfe"),
+       "CANNOT WRITE A DRAFT TO " + path("Entw\x81rfe") + ": NO SUCH FILE OR DIRECTORY"},
+      {path("two\nlines"),
+       "CANNOT WRITE A DRAFT TO " + path("two?lines") + ": NO SUCH FILE OR DIRECTORY"},
   };
   for (const auto& c : cases) {
     std::string error;
