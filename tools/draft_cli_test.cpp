@@ -61,6 +61,11 @@ TEST_F(VolanDraft, BadUsageIsStatusTwo) {
   }
   write_file(path("odd.svg"), draft::format_wif(straight_twill()));
   EXPECT_EQ(tool("volan-draft", "odd.svg -o ./odd.svg").status, 2);  // never written over
+  for (const char* arguments : {"--text odd.svg 1<>odd.svg", "--text odd.svg >>odd.svg"}) {
+    Shell r = tool("volan-draft", arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.err, "volan-draft: standard output: is the input file\n") << arguments;
+  }
   EXPECT_EQ(read_file(path("odd.svg")), draft::format_wif(straight_twill()));
   EXPECT_EQ(files(), (std::vector<std::string>{"odd.svg", "twill.wif"}));
 }

@@ -107,6 +107,11 @@ TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
   } cases[] = {
       {"-o in.prn <in.prn", 2, "volan-print: in.prn: is the input file\n"},
       {"- -o link.pdf <in.prn", 2, "volan-print: link.pdf: is the input file\n"},
+      // Standard output opened on the input: the PDF would go over the
+      // stream being read, or after it and be read back as more stream.
+      {"in.prn 1<>in.prn", 2, "volan-print: standard output: is the input file\n"},
+      {"in.prn >>link.pdf", 2, "volan-print: standard output: is the input file\n"},
+      {"<in.prn >>in.prn", 2, "volan-print: standard output: is the input file\n"},
       {"-o out.pdf <&-", 1, "volan-print: standard input: is closed\n"},
       {"-o out.pdf <.", 1, "volan-print: standard input: Is a directory\n"},
       {"<.", 1, "volan-print: standard input: Is a directory\n"},
@@ -123,6 +128,14 @@ TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
   Shell quiet = shell("cd " + dir_.string() + " && " + bin("volan-print") +
                       " in.prn -o out.pdf 2>&- && tail -c 6 out.pdf");
   EXPECT_EQ(quiet.out, "%%EOF\n");
+}
+
+// One device as input and output is no file written over its own input.
+TEST_F(VolanPrint, ADeviceMayBeBothInputAndOutput) {
+  for (const char* arguments : {"/dev/null -o /dev/null", "-o /dev/null </dev/null"}) {
+    EXPECT_EQ(run(arguments).status, 0) << arguments;
+    EXPECT_EQ(err_, "") << arguments;
+  }
 }
 
 TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
