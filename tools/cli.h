@@ -15,12 +15,16 @@ inline constexpr int bad_input = 1;
 inline constexpr int bad_usage = 2;
 
 // Parses the arguments: -1 to go on, otherwise the status to exit with
-// (help and version shown: 0; a usage error, said on standard error: 2).
+// (help and version shown: 0, or 1 when standard output cannot take them;
+// a usage error, said on standard error: 2).
 inline int parse(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? done : bad_usage;
+    if (app.exit(e) != 0) return bad_usage;
+    if (std::cout.flush()) return done;
+    std::cerr << app.get_name() << ": standard output: cannot be written\n";
+    return bad_input;
   }
   return -1;
 }

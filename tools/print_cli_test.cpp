@@ -147,6 +147,19 @@ TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
   EXPECT_EQ(err_, "volan-print: in.prn: 3 printer command(s) not known, printed nothing\n");
 }
 
+// What all three tools share: help or version text that is not written
+// is a failure, not success.
+using Tools = ScratchFolder;
+TEST_F(Tools, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* name : {"volan-print", "volan-picture", "volan-draft"})
+    for (const char* option : {"--help", "--version"}) {
+      Shell r = tool(name, std::string(option) + " >/dev/full");
+      EXPECT_EQ(r.status, 1) << name << " " << option;
+      EXPECT_EQ(r.err, std::string(name) + ": standard output: cannot be written\n")
+          << name << " " << option;
+    }
+}
+
 // The suite's printer setting runs it as the printer command.
 TEST_F(VolanPrint, AsThePrinterCommand) {
   if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
