@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "tools/files.h"
@@ -49,15 +50,20 @@ inline int fail(const std::string& tool, const std::string& file, const std::str
 // Writes the file `output` through `write`, which returns a result with
 // `ok`, `error` and `bad_input` (the fault is the input's, not the
 // output's), and saves it whole: the status to exit with, a failure said
-// with the file it concerns.
+// with the file it concerns. A picture too large for the memory is such a
+// failure of the output, as cairo reports its own.
 template <typename Write>
 int write_output(const std::string& tool, const std::string& input, const std::string& output,
                  Write write) {
   std::string error;
   OutputFile out;
   if (!out.open(output, error)) return fail(tool, output, error, bad_input);
-  auto result = write(out.stream());
-  if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
+  try {
+    auto result = write(out.stream());
+    if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
+  } catch (const std::bad_alloc&) {
+    return fail(tool, output, "out of memory", bad_input);
+  }
   if (!out.commit(error)) return fail(tool, output, error, bad_input);
   return done;
 }
