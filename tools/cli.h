@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "tools/files.h"
@@ -15,12 +16,16 @@ inline constexpr int bad_input = 1;
 inline constexpr int bad_usage = 2;
 
 // Parses the arguments: -1 to go on, otherwise the status to exit with
-// (help and version shown: 0; a usage error, said on standard error: 2).
+// (help and version shown: 0, or 1 when standard output cannot take them;
+// a usage error, said on standard error: 2).
 inline int parse(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? done : bad_usage;
+    if (app.exit(e) != 0) return bad_usage;
+    if (std::cout.flush()) return done;
+    std::cerr << app.get_name() << ": standard output: cannot be written\n";
+    return bad_input;
   }
   return -1;
 }
@@ -45,15 +50,20 @@ inline int fail(const std::string& tool, const std::string& file, const std::str
 // Writes the file `output` through `write`, which returns a result with
 // `ok`, `error` and `bad_input` (the fault is the input's, not the
 // output's), and saves it whole: the status to exit with, a failure said
-// with the file it concerns.
+// with the file it concerns. A picture too large for the memory is such a
+// failure of the output, as cairo reports its own.
 template <typename Write>
 int write_output(const std::string& tool, const std::string& input, const std::string& output,
                  Write write) {
   std::string error;
   OutputFile out;
   if (!out.open(output, error)) return fail(tool, output, error, bad_input);
-  auto result = write(out.stream());
-  if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
+  try {
+    auto result = write(out.stream());
+    if (!result.ok) return fail(tool, result.bad_input ? input : output, result.error, bad_input);
+  } catch (const std::bad_alloc&) {
+    return fail(tool, output, "out of memory", bad_input);
+  }
   if (!out.commit(error)) return fail(tool, output, error, bad_input);
   return done;
 }

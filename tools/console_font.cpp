@@ -12,6 +12,29 @@ constexpr std::uint16_t table_separator = 0xFFFF;
 constexpr std::uint16_t table_sequence = 0xFFFE;
 // The largest font file read: 512 glyphs of 32 rows and a generous table.
 constexpr std::size_t most_bytes = 1 << 20;
+// The half blocks and the dark shade of code page 437, where the font has
+// no glyph for them (Uni2-VGA16 has none), drawn as their names say: the
+// upper, lower, left or right half of the cell, and the light shade's
+// pixels reversed.
+void add_missing_blocks(ConsoleFont& font) {
+  auto add = [&](char32_t ch, auto row_of) {
+    if (font.glyph_of.count(ch)) return;
+    int index = static_cast<int>(font.bitmaps.size() / font.height);
+    for (int y = 0; y < font.height; ++y) font.bitmaps.push_back(row_of(y));
+    font.glyph_of.emplace(ch, index);
+  };
+  const int half = font.height / 2;
+  add(U'\u2580', [&](int y) -> std::uint8_t { return y < half ? 0xFF : 0x00; });
+  add(U'\u2584', [&](int y) -> std::uint8_t { return y < half ? 0x00 : 0xFF; });
+  add(U'\u258C', [](int) -> std::uint8_t { return 0xF0; });
+  add(U'\u2590', [](int) -> std::uint8_t { return 0x0F; });
+  if (auto light = font.glyph_of.find(U'\u2591'); light != font.glyph_of.end()) {
+    std::vector<std::uint8_t> rows(font.bitmaps.begin() + light->second * font.height,
+                                   font.bitmaps.begin() + (light->second + 1) * font.height);
+    add(U'\u2593', [&](int y) -> std::uint8_t { return static_cast<std::uint8_t>(~rows[y]); });
+  }
+}
+
 }  // namespace
 
 const std::uint8_t* ConsoleFont::glyph(char32_t ch) const {
@@ -62,6 +85,7 @@ bool load_console_font(const std::string& path, ConsoleFont& font, std::string& 
   } else {
     for (int g = 0; g < glyphs; ++g) font.glyph_of.emplace(g, g);
   }
+  add_missing_blocks(font);
   return true;
 }
 

@@ -61,6 +61,11 @@ TEST_F(VolanDraft, BadUsageIsStatusTwo) {
   }
   write_file(path("odd.svg"), draft::format_wif(straight_twill()));
   EXPECT_EQ(tool("volan-draft", "odd.svg -o ./odd.svg").status, 2);  // never written over
+  for (const char* arguments : {"--text odd.svg 1<>odd.svg", "--text odd.svg >>odd.svg"}) {
+    Shell r = tool("volan-draft", arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.err, "volan-draft: standard output: is the input file\n") << arguments;
+  }
   EXPECT_EQ(read_file(path("odd.svg")), draft::format_wif(straight_twill()));
   EXPECT_EQ(files(), (std::vector<std::string>{"odd.svg", "twill.wif"}));
 }
@@ -102,6 +107,39 @@ TEST_F(VolanDraft, AnOutputThatCannotBeWrittenIsNamed) {
     EXPECT_EQ(r.err, std::string("volan-draft: ") + name + ": the picture cannot be written\n");
     EXPECT_TRUE(std::filesystem::is_symlink(path(name))) << name;
   }
+}
+
+// Built with the address sanitizer, which needs far more address space
+// than any limit on it leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A draft within the limits whose picture needs more memory than the
+// machine gives: a failure said in one line, not an abort.
+TEST_F(VolanDraft, APictureTooLargeForTheMemoryIsOneLine) {
+  if (sanitized) GTEST_SKIP() << "the address sanitizer needs its address space";
+  draft::Draft big = straight_twill();
+  big.threading.clear();
+  big.picks.clear();
+  for (int i = 0; i < 2600; ++i) {
+    big.threading.push_back(draft::Mask{1} << (i % 4));
+    big.picks.push_back(draft::Mask{1} << (i % 4));
+  }
+  write_file(path("big.wif"), draft::format_wif(big));
+  // About 240 MB of pixels, in 200 MB of address space.
+  Shell r = shell("ulimit -v 200000 && " + bin("volan-draft") + " big.wif -o big.png 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "volan-draft: big.png: out of memory\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"big.wif", "twill.wif"}));
 }
 
 // What each program showed for its worked example, as the drawdown's text:

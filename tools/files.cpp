@@ -45,16 +45,25 @@ bool OutputFile::commit(std::string& error) {
   return false;
 }
 
+namespace {
+bool same_regular_file(const struct stat& a, const struct stat& b) {
+  return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && same_regular_file(sa, sb);
 }
 
 bool same_file(int fd, const std::string& path) {
   struct stat sa, sb;
-  if (fstat(fd, &sa) != 0 || stat(path.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return fstat(fd, &sa) == 0 && stat(path.c_str(), &sb) == 0 && same_regular_file(sa, sb);
+}
+
+bool same_file(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && same_regular_file(sa, sb);
 }
 
 ClosedStreams open_standard_streams() {

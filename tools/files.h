@@ -37,10 +37,13 @@ class OutputFile {
 bool open_input(const std::string& path, std::ifstream& in, std::string& error,
                 bool regular_only = false);
 
-// The two paths name one existing file (the same device and inode).
+// The two paths name one existing regular file (the same device and
+// inode). A device or a pipe read and written is no file written over.
 bool same_file(const std::string& a, const std::string& b);
-// The open file `fd` is the existing file at `path`.
+// The open file `fd` is the regular file at `path`.
 bool same_file(int fd, const std::string& path);
+// The open files `a` and `b` are one regular file.
+bool same_file(int a, int b);
 
 // Which of standard input, output and error were closed when the tool
 // started. Each closed one is opened on /dev/null, so that no file the tool

@@ -90,6 +90,32 @@ TEST_F(DesignPicture, GlyphPixelsOfATextCell) {
   EXPECT_EQ(png.at(639 - 7 + 3, 399 - 15 + 7), yellow);  // the last cell's "A" crossbar
 }
 
+// The half blocks and the dark shade, drawn as their names say where the
+// console font has no glyph of its own for them.
+TEST_F(DesignPicture, HalfBlocksAndTheDarkShade) {
+  PictureOptions eighty;
+  eighty.columns = 80;
+  Png png(picture(design_of({{0, 0, 223, 0x1E},
+                             {0, 1, 220, 0x1E},
+                             {0, 2, 221, 0x1E},
+                             {0, 3, 222, 0x1E},
+                             {0, 4, 178, 0x1E}},
+                            80),
+                  PictureFormat::png, eighty));
+  ASSERT_TRUE(png.ok());
+  auto lit = [&](int cell, int x, int y) { return png.at(8 * cell + x, y) == yellow; };
+  int dark = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(lit(0, x, y), y < 8) << "upper half " << x << "," << y;
+      EXPECT_EQ(lit(1, x, y), y >= 8) << "lower half " << x << "," << y;
+      EXPECT_EQ(lit(2, x, y), x < 4) << "left half " << x << "," << y;
+      EXPECT_EQ(lit(3, x, y), x >= 4) << "right half " << x << "," << y;
+      if (lit(4, x, y)) ++dark;
+    }
+  EXPECT_EQ(dark, 96);  // three quarters of the cell
+}
+
 TEST_F(DesignPicture, TopAttributeBitBrightensOrBlinks) {
   // Yellow "A" on attribute background 9: bright blue, or blue when it blinks.
   std::string design = design_of({{0, 0, 'A', 0x9E}});

@@ -107,6 +107,11 @@ TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
   } cases[] = {
       {"-o in.prn <in.prn", 2, "volan-print: in.prn: is the input file\n"},
       {"- -o link.pdf <in.prn", 2, "volan-print: link.pdf: is the input file\n"},
+      // Standard output opened on the input: the PDF would go over the
+      // stream being read, or after it and be read back as more stream.
+      {"in.prn 1<>in.prn", 2, "volan-print: standard output: is the input file\n"},
+      {"in.prn >>link.pdf", 2, "volan-print: standard output: is the input file\n"},
+      {"<in.prn >>in.prn", 2, "volan-print: standard output: is the input file\n"},
       {"-o out.pdf <&-", 1, "volan-print: standard input: is closed\n"},
       {"-o out.pdf <.", 1, "volan-print: standard input: Is a directory\n"},
       {"<.", 1, "volan-print: standard input: Is a directory\n"},
@@ -125,6 +130,14 @@ TEST_F(VolanPrint, StandardStreamsThatCannotServe) {
   EXPECT_EQ(quiet.out, "%%EOF\n");
 }
 
+// One device as input and output is no file written over its own input.
+TEST_F(VolanPrint, ADeviceMayBeBothInputAndOutput) {
+  for (const char* arguments : {"/dev/null -o /dev/null", "-o /dev/null </dev/null"}) {
+    EXPECT_EQ(run(arguments).status, 0) << arguments;
+    EXPECT_EQ(err_, "") << arguments;
+  }
+}
+
 TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
   write_file(path("in.prn"),
              "\x1b@A\x1b"
@@ -132,6 +145,19 @@ TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
              "2\r\n");
   EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
   EXPECT_EQ(err_, "volan-print: in.prn: 3 printer command(s) not known, printed nothing\n");
+}
+
+// What all three tools share: help or version text that is not written
+// is a failure, not success.
+using Tools = ScratchFolder;
+TEST_F(Tools, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* name : {"volan-print", "volan-picture", "volan-draft"})
+    for (const char* option : {"--help", "--version"}) {
+      Shell r = tool(name, std::string(option) + " >/dev/full");
+      EXPECT_EQ(r.status, 1) << name << " " << option;
+      EXPECT_EQ(r.err, std::string(name) + ": standard output: cannot be written\n")
+          << name << " " << option;
+    }
 }
 
 // The suite's printer setting runs it as the printer command.

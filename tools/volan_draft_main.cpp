@@ -1,4 +1,6 @@
 // volan-draft: a WIF draft as a picture, or its drawdown as text.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "draft/wif.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     else if (!has_ending(output, ".png"))
       return fail(tool, output, "the picture must be a .png, .svg or .pdf file", bad_usage);
     if (same_file(input, output)) return fail(tool, output, "is the input file", bad_usage);
+  } else if (same_file(STDOUT_FILENO, input)) {
+    return fail(tool, "standard output", "is the input file", bad_usage);
   }
 
   draft::ReadResult read = draft::read_wif_file(input);

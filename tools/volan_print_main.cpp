@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
   std::string name = from_stdin ? "standard input" : input;
   if (!output.empty() && (from_stdin ? same_file(STDIN_FILENO, output) : same_file(input, output)))
     return fail(tool, output, "is the input file", bad_usage);
+  // Standard output opened on the input (1<>, >>) would write over the
+  // stream being read, or after it, to be read back as more of it.
+  if (output.empty() &&
+      (from_stdin ? same_file(STDIN_FILENO, STDOUT_FILENO) : same_file(STDOUT_FILENO, input)))
+    return fail(tool, "standard output", "is the input file", bad_usage);
   if (from_stdin && closed.in) return fail(tool, name, "is closed", bad_input);
   // A folder as standard input reads as empty: a blank PDF and success.
   if (struct stat st; from_stdin && fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode))
