@@ -128,26 +128,34 @@ TEST(EndToEnd, ASignalPendingAcrossTheExecEndsTheNextProgram) {
 
 // Ctrl-Z suspends the program with the terminal given back to the shell,
 // which runs commands meanwhile; fg brings the whole screen back, and
-// typing goes on where it was.
+// typing goes on where it was. Started by a script (or by make), the script
+// waiting for it stops with it, as Ctrl-Z stops a whole job, so the shell
+// gets the terminal back; after fg the script goes on once the menu ends.
 TEST(EndToEnd, CtrlZSuspendsAndFgRedraws) {
-  Terminal t("bash --norc --noprofile -i");
-  t.keys(menu_program() + " Enter");
-  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
-  t.keys("7");
-  ASSERT_TRUE(t.shows("NUMBER? 7"));
-  t.keys("C-z");
-  ASSERT_TRUE(t.shows("Stopped")) << t.screen();
-  t.keys("'echo shell-says-$((6*7))' Enter");
-  ASSERT_TRUE(t.shows("shell-says-42")) << t.screen();
-  t.keys("fg Enter");
-  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 7")) << t.screen();
-  EXPECT_EQ(t.screen().find("shell-says-42"), std::string::npos) << t.screen();
-  EXPECT_EQ(t.row(1), "                   WEAVING MENU");
-  t.keys("BSpace 1 2 Enter");
-  ASSERT_TRUE(t.shows("NUMBER? 12\n")) << t.screen();
-  t.keys("exit Enter");
-  EXPECT_EQ(t.status(), 0);
-  EXPECT_TRUE(t.restored());
+  for (const std::string& command :
+       {menu_program(), "'sh -c \"" + menu_program() + "; echo script-goes-on\"'"}) {
+    Terminal t("bash --norc --noprofile -i");
+    t.keys(command + " Enter");
+    ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << command << "\n" << t.screen();
+    t.keys("7");
+    ASSERT_TRUE(t.shows("NUMBER? 7"));
+    t.keys("C-z");
+    ASSERT_TRUE(t.shows("Stopped")) << command << "\n" << t.screen();
+    t.keys("'echo shell-says-$((6*7))' Enter");
+    ASSERT_TRUE(t.shows("shell-says-42")) << command << "\n" << t.screen();
+    t.keys("fg Enter");
+    ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 7")) << command << "\n" << t.screen();
+    EXPECT_EQ(t.screen().find("shell-says-42"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.row(1), "                   WEAVING MENU");
+    t.keys("BSpace 1 2 Enter");
+    ASSERT_TRUE(t.shows("NUMBER? 12\n")) << command << "\n" << t.screen();
+    if (command != menu_program()) {
+      EXPECT_TRUE(t.shows("script-goes-on")) << t.screen();
+    }
+    t.keys("exit Enter");
+    EXPECT_EQ(t.status(), 0) << command;
+    EXPECT_TRUE(t.restored()) << command;
+  }
 }
 
 // Signals, Ctrl-C and end of input while typing, in the other programs:

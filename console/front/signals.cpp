@@ -96,7 +96,9 @@ int wait_unless_signalled(pollfd& p, int timeout_ms) {
 
 void stop_now() {
   // SIGTSTP with its own action, so a shell without job control (an
-  // orphaned process group) is not left with a stopped program.
+  // orphaned process group) is not left with a stopped program. The whole
+  // process group stops, as Ctrl-Z stops a job: a script that started the
+  // program and waits for it stops too, so the shell gets the terminal back.
   struct sigaction dfl {
   }, old{};
   sigemptyset(&dfl.sa_mask);
@@ -106,7 +108,7 @@ void stop_now() {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, &was);
-  raise(SIGTSTP);
+  kill(0, SIGTSTP);
   // Here again after SIGCONT.
   sigprocmask(SIG_SETMASK, &was, nullptr);
   sigaction(SIGTSTP, &old, nullptr);

@@ -36,7 +36,8 @@ bool take_continue();
 // still ends the wait instead of waiting for the next key.
 int wait_unless_signalled(pollfd& p, int timeout_ms);
 
-// Stops the program as SIGTSTP's own action does, until SIGCONT.
+// Stops the program and the rest of its process group (a script waiting for
+// it) as Ctrl-Z does, until SIGCONT.
 void stop_now();
 
 }  // namespace volan
