@@ -465,6 +465,9 @@ ReadResult Reader::read(std::string_view text) {
     text = decoded;
   }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // MS-DOS programs ended a text file with Ctrl-Z (26); nothing after it
+  // belongs to the file.
+  text = text.substr(0, text.find('\x1A'));
   // A line ends at LF, CR LF or a CR alone (older Macintosh programs).
   while (!text.empty()) {
     ++line_;

@@ -178,6 +178,9 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
       {"CR CR LF line ends, from a copy that added a CR", replaced(base_with(), "\n", "\r\r\n")},
       {"no line end after the last line", base_with().substr(0, base_with().size() - 1)},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + base_with()},
+      {"a DOS end-of-file mark (Ctrl-Z) after the last line", base_with() + "\x1A"},
+      {"a DOS end-of-file mark ending the last line, and what follows it",
+       base_with().substr(0, base_with().size() - 1) + "\x1A\r\n\x1A\x1A"},
       {"UTF-16, little-endian, as Windows editors save Unicode text",
        utf16(replaced(base_with(), "Title=Base", "Title=Caf\xC3\xA9 \xF0\x9F\xA7\xB6"), true),
        [](Draft& d) { d.title = "Caf\xC3\xA9 \xF0\x9F\xA7\xB6"; }},
@@ -312,7 +315,8 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
   };
   for (const Variant& v : variants) {
     ReadResult r = parse_wif(v.text);
-    ASSERT_TRUE(r.draft) << v.what << ": " << describe(r.refusal, "f.wif");
+    EXPECT_TRUE(r.draft) << v.what << ": " << describe(r.refusal, "f.wif");
+    if (!r.draft) continue;
     Draft want = base();
     v.differs(want);
     EXPECT_EQ(shown(*r.draft), shown(want)) << v.what;
