@@ -110,6 +110,80 @@ std::optional<long long> whole(std::string_view text) {
   return negative ? -value : value;
 }
 
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Whether the text is well-formed UTF-8: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  for (std::size_t at = 0; at < s.size();) {
+    auto b = static_cast<unsigned char>(s[at]);
+    std::size_t more = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the bounds of the byte after b
+    if (b < 0x80) {
+      ++at;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      low = b == 0xE0 ? 0xA0 : 0x80;
+      high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      low = b == 0xF0 ? 0x90 : 0x80;
+      high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (s.size() - at <= more) return false;
+    for (std::size_t i = 1; i <= more; ++i) {
+      auto c = static_cast<unsigned char>(s[at + i]);
+      if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return false;
+    }
+    at += more + 1;
+  }
+  return true;
+}
+
+// Windows-1252 where it differs from Latin-1 (bytes 0x80 to 0x9F); 0 where
+// it has no character.
+constexpr std::array<char16_t, 32> windows_1252 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// A title or a program name as UTF-8, whatever the file held. A text that
+// is not UTF-8 comes from a program of the years before it, which saved its
+// text in the Windows code page (1252, of which Latin-1 is part): read so,
+// an accented letter stays that letter; a byte the code page lacks is
+// U+FFFD.
+std::string text_of(std::string_view value, std::size_t most) {
+  if (valid_utf8(value)) return detail::one_line(value, most);
+  std::string utf8;
+  for (char c : value) {
+    auto b = static_cast<unsigned char>(c);
+    std::uint32_t point = b >= 0x80 && b < 0xA0 ? windows_1252[b - 0x80] : b;
+    append_utf8(utf8, point == 0 && b != 0 ? 0xFFFD : point);
+  }
+  return detail::one_line(utf8, most);
+}
+
 struct ColourRef {
   int colour = 0;  // from 1; 0 none given
   int line = 0;
@@ -260,11 +334,10 @@ bool Reader::entry(std::string_view key, std::string_view value) {
     case Section::other:
       return true;
     case Section::wif:
-      if (same(key, "Source Program"))
-        draft_.program = detail::one_line(value, detail::max_program);
+      if (same(key, "Source Program")) draft_.program = text_of(value, detail::max_program);
       return true;
     case Section::text:
-      if (same(key, "Title")) draft_.title = detail::one_line(value, detail::max_title);
+      if (same(key, "Title")) draft_.title = text_of(value, detail::max_title);
       return true;
     case Section::weaving:
       if (value.empty()) return true;
@@ -436,21 +509,7 @@ std::string utf8_of_utf16(std::string_view bytes) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    append_utf8(out, c);
   }
   return out;
 }

@@ -304,6 +304,16 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
       {"a title with a tab, blanks around it",
        base_with({line(8, "Title=  Rosepath\tfor a table runner  ")}),
        [](Draft& d) { d.title = "Rosepath for a table runner"; }},
+      {"a title and program in Windows-1252, as Windows programs save them",
+       base_with({line(3, "Source Program=V\xE4vare"),
+                  line(8, "Title=Caf\xE9 \x93Rosengang\x94 \x80 \x81")}),
+       [](Draft& d) {
+         d.program = "V\xC3\xA4vare";
+         d.title =
+             "Caf\xC3\xA9 \xE2\x80\x9CRosengang\xE2\x80\x9D \xE2\x82\xAC \xEF\xBF\xBD";
+       }},
+      {"a title in UTF-8 stays as it is", base_with({line(8, "Title=Caf\xC3\xA9 \xE2\x82\xAC")}),
+       [](Draft& d) { d.title = "Caf\xC3\xA9 \xE2\x82\xAC"; }},
       {"no title, no program", base_with({line(3, ""), line(8, "")}),
        [](Draft& d) { d.title = d.program = ""; }},
       {"an empty threading: the draft has no threads",

@@ -79,6 +79,20 @@ TEST_F(DalwickFiles, ATitleInUtf8PrintsInThePrintersCharacters) {
   EXPECT_EQ(run.printer.substr(0, run.printer.find('\n') + 1), "Caf\x82 ? lift\r\n");
 }
 
+// A program of the years before UTF-8 saved its title in the Windows code
+// page (e-acute is byte 233 there): printed, the letters are those letters,
+// and a save writes them in UTF-8.
+TEST_F(DalwickFiles, ATitleInTheWindowsCodePagePrintsAsItsLetters) {
+  std::string text = liftplan;
+  text.insert(text.find("[WEAVING]"), "[TEXT]\nTitle=Caf\xE9 Sm\xF6rg\xE5s\n");
+  write_file("LIFT.WIF", text);
+  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "P", "S", "COPY.WIF", "Q", "0"});
+  EXPECT_EQ(run.printer.substr(0, run.printer.find('\n') + 1), "Caf\x82 Sm\x94rg\x86s\r\n");
+  std::string copy = read_file("COPY.WIF");
+  EXPECT_NE(copy.find("\r\nTitle=Caf\xC3\xA9 Sm\xC3\xB6rg\xC3\xA5s\r\n"), std::string::npos)
+      << copy;
+}
+
 TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "Q", "0"});
