@@ -299,7 +299,10 @@ bool Reader::flag(std::string_view text, bool& out) {
 }
 
 bool Reader::line(std::string_view text) {
-  if (text.size() > max_wif_line)
+  // Notes and other programs' sections are passed over unread, however long
+  // their lines; a section header among them is read.
+  bool skipped = section_ == Section::none || section_ == Section::other;
+  if (text.size() > max_wif_line && !(skipped && trim(text).substr(0, 1) != "["))
     return refuse("THE LINE IS LONGER THAN " + std::to_string(max_wif_line) + " CHARACTERS");
   text = trim(text);
   if (text.empty() || text[0] == ';') return true;
@@ -355,7 +358,8 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       return true;
     }
     case Section::palette:
-      if (same(key, "Form") && !same(value, "RGB") && !value.empty())
+      if (value.empty()) return true;
+      if (same(key, "Form") && !same(value, "RGB"))
         return refuse("COLOURS IN THE FORM " + quoted(value) + " CANNOT BE READ, ONLY RGB");
       if (same(key, "Range")) {
         std::size_t comma = value.find(',');

@@ -218,6 +218,10 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
       {"unknown sections and keys",
        base_with({line(13, "[PRIVATE WEAVER 7]\nanything at all\n;\nx=[y]\n[WARP]\nSpacing=0.1\n"
                            "Units=Centimeters\nSymbol=|")})},
+      {"lines longer than 4096 characters in sections not read",
+       base_with({line(13, "[NOTES]\n1=" + std::string(5000, 'n') + "\n[PRIVATE WEAVER]\n" +
+                           std::string(5000, 'p') + "\n[WARP]")})},
+      {"an empty Range: 0-255", base_with({line(21, "Range=")})},
       {"empty entries and empty values",
        base_with({line(31, "1=1,,2,"), line(14, "Threads="), line(18, "Color=2"),
                   line(39, "4=4\n[WEFT COLORS]\n2=")})},
