@@ -35,6 +35,8 @@ struct ReadResult {
   Refusal refusal;             // when not
 };
 
+// The draft's title and program come back in UTF-8: a file's text that is not
+// UTF-8 is read as the Windows code page (1252) older programs saved it in.
 ReadResult parse_wif(std::string_view text);
 // Reads a regular file without blocking on anything else; refusals name no
 // file (describe() adds it).
