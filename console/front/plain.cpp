@@ -1,5 +1,6 @@
 #include "console/front/plain.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ constexpr size_t longest_kept_line = 4096;  // the rest of a longer line is drop
 // A transcript that cannot be written would leave the weaver answering
 // questions nobody sees: the program ends instead.
 void PlainFrontEnd::write_out(const std::string& s) {
-  if (int error = os::write_all(out_, s)) throw OutputFailed{error};
+  if (int error = os::write_all_waiting(out_, s)) throw OutputFailed{error};
 }
 
 void PlainFrontEnd::assume_shown(const Screen& screen) {
@@ -121,6 +122,12 @@ bool PlainFrontEnd::fill() {
     char c;
     ssize_t n = ::read(in_, &c, 1);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // Left non-blocking by a program sharing it: the line is yet to come.
+      pollfd p{in_, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       closed_ = true;
       break;

@@ -1,9 +1,13 @@
 #include "console/front/plain.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "suite/suite.h"
@@ -88,6 +92,58 @@ TEST(PlainFrontEnd, TypedCharactersBecomeCodePage437) {
   transcript([&](Console& con) { con.input_values("", true, {&got}); },
              std::string("caf\xc3\xa9 \xe2\x82\xac\x01\x00z\r\n", 12));
   EXPECT_EQ(got, "caf\x82 ?z");
+}
+
+// Standard input and output that another program sharing them (a shell's
+// terminal) has left non-blocking: a line typed a moment later is still
+// read, and a transcript taken slowly still arrives whole. The program
+// ended at once, as if the input had closed, and a full output failed.
+TEST(PlainFrontEnd, StreamsLeftNonBlockingAreWaitedOn) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(in[0], F_SETFL, O_NONBLOCK);
+  fcntl(out[1], F_SETFL, O_NONBLOCK);
+  fcntl(out[1], F_SETPIPE_SZ, 4096);
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  auto typist = std::async(std::launch::async, [&] {
+    pause();
+    EXPECT_EQ(write(in[1], "7\n", 2), 2);
+    close(in[1]);
+  });
+  auto reader = std::async(std::launch::async, [&] {
+    pause();
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+    return text;
+  });
+  std::string got;
+  int failed = 0;
+  {
+    Printer printer;
+    ProgramFolder programs("");
+    PlainFrontEnd front(in[0], out[1], printer, programs);
+    Console con(front, suite::console_policy(), Screen{}, 0);
+    try {
+      for (int i = 1; i <= 1000; ++i) con.print_items({"LINE", num(static_cast<float>(i))});
+      con.input_values("", true, {&got});
+      con.end_program();
+    } catch (const ProgramExit&) {
+    } catch (const OutputFailed& e) {
+      failed = e.error;
+    }
+  }
+  close(out[1]);
+  typist.get();
+  std::string text = reader.get();
+  close(in[0]);
+  close(out[0]);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(got, "7");
+  std::string expected;
+  for (int i = 1; i <= 1000; ++i) expected += "LINE " + std::to_string(i) + "\n";
+  EXPECT_EQ(text, expected + "? 7\n");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
 
 TerminalFrontEnd::~TerminalFrontEnd() { restore(); }
 
-void TerminalFrontEnd::write_all(const std::string& s) { os::write_all(out_, s); }
+void TerminalFrontEnd::write_all(const std::string& s) { os::write_all_waiting(out_, s); }
 
 void TerminalFrontEnd::check_size() {
   winsize ws{};

@@ -1,6 +1,8 @@
 #include "console/front/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 namespace volan {
 namespace {
@@ -84,6 +87,41 @@ TEST_F(OnPty, AnEndingSignalJustBeforeTheWaitEndsIt) {
   if (read.wait_for(std::chrono::seconds(2)) != std::future_status::ready) type("x");
   EXPECT_EQ(read.get(), Key::interrupt);
   EXPECT_EQ(front.interrupted_status(), 128 + SIGTERM);
+}
+
+// A terminal another program has left non-blocking, whose reader falls
+// behind (a slow link): every frame still reaches it, written as the
+// terminal takes it. Frames beyond what the terminal buffers were lost, and
+// the screen stayed wrong until the next full redraw.
+TEST_F(OnPty, ANonBlockingTerminalThatFallsBehindGetsEveryFrame) {
+  fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+  auto shown = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::string bytes;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (bytes.find("LAST") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+  });
+  TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+  Screen screen;
+  for (char ch = 'A'; ch <= 'Z'; ++ch) {
+    for (int r = 0; r < screen_rows; ++r)
+      for (int c = 0; c < screen.width; ++c) {
+        screen.memory[Screen::offset(screen.width, r, c)] = static_cast<std::uint8_t>(ch);
+        screen.memory[Screen::offset(screen.width, r, c) + 1] = static_cast<std::uint8_t>(ch % 16);
+      }
+    front.frame(screen);
+  }
+  screen.clear();
+  for (char ch : std::string("LAST")) screen.put(static_cast<std::uint8_t>(ch));
+  front.frame(screen);
+  EXPECT_NE(shown.get().find("LAST"), std::string::npos);
 }
 
 }  // namespace
