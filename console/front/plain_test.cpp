@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -144,6 +146,48 @@ TEST(PlainFrontEnd, StreamsLeftNonBlockingAreWaitedOn) {
   std::string expected;
   for (int i = 1; i <= 1000; ++i) expected += "LINE " + std::to_string(i) + "\n";
   EXPECT_EQ(text, expected + "? 7\n");
+}
+
+// A terminal that takes no control sequences (TERM=dumb) echoes each line
+// as it is typed: the transcript goes on below it instead of writing the
+// answer again. Every answer stood twice, the second on a line of its own.
+TEST(PlainFrontEnd, AnAnswerTheTerminalEchoedIsNotWrittenAgain) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  auto shown = std::async(std::launch::async, [&] {
+    std::string bytes;
+    bool typed = false;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (bytes.find("AFTER") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<size_t>(n));
+      if (!typed && bytes.find("FIRST? ") != std::string::npos) {
+        typed = true;
+        EXPECT_EQ(write(master, "ab\r", 3), 3);
+      }
+    }
+    return bytes;
+  });
+  std::string got;
+  {
+    Printer printer;
+    ProgramFolder programs("");
+    PlainFrontEnd front(slave, slave, printer, programs);
+    Console con(front, suite::console_policy(), Screen{}, 0);
+    con.print_items({"TITLE"});
+    con.input_values("FIRST", true, {&got});
+    con.print_items({"AFTER"});
+    try {
+      con.end_program();
+    } catch (const ProgramExit&) {
+    }
+  }
+  EXPECT_EQ(shown.get(), "TITLE\r\nFIRST? ab\r\nAFTER\r\n");
+  close(master);
+  close(slave);
 }
 
 }  // namespace
