@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -122,6 +123,42 @@ TEST_F(OnPty, ANonBlockingTerminalThatFallsBehindGetsEveryFrame) {
   for (char ch : std::string("LAST")) screen.put(static_cast<std::uint8_t>(ch));
   front.frame(screen);
   EXPECT_NE(shown.get().find("LAST"), std::string::npos);
+}
+
+// A terminal that knows only one of its dimensions reports the other as 0
+// (a serial line given only `stty cols 100`): nothing is known to be too
+// small there, and the screen is drawn; the one it knows is still checked.
+// With 0 rows the request to enlarge the terminal stood instead, whatever
+// its size, and with 0 columns and 24 rows the screen ran past the last row.
+TEST_F(OnPty, ADimensionTheTerminalDoesNotKnowIsNoReasonToRefuse) {
+  struct {
+    unsigned short cols, rows;
+    bool drawn;
+  } cases[] = {{100, 0, true}, {0, 30, true}, {0, 0, true}, {79, 0, false}, {0, 24, false}};
+  for (const auto& c : cases) {
+    winsize ws{};
+    ws.ws_col = c.cols;
+    ws.ws_row = c.rows;
+    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+    std::string bytes;
+    {
+      TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+      Screen screen;
+      for (char ch : std::string("HELLO")) screen.put(static_cast<std::uint8_t>(ch));
+      front.frame(screen);
+      pollfd p{master_, POLLIN, 0};
+      char buf[16384];
+      while (poll(&p, 1, 100) > 0) {
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+      }
+    }
+    EXPECT_EQ(bytes.find("HELLO") != bytes.npos, c.drawn) << c.cols << "x" << c.rows;
+    EXPECT_EQ(bytes.find("Please make the terminal") == bytes.npos, c.drawn)
+        << c.cols << "x" << c.rows;
+    tcflush(master_, TCIOFLUSH);
+  }
 }
 
 }  // namespace
