@@ -25,8 +25,8 @@ void PlainFrontEnd::write_out(const std::string& s) {
 
 PlainFrontEnd::PlainFrontEnd(int in_fd, int out_fd, Printer& printer, const ProgramFolder& programs)
     : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd) {
-  struct stat in {
-  }, out{};
+  struct stat in {};
+  struct stat out {};
   same_terminal_ = isatty(in_) && isatty(out_) && fstat(in_, &in) == 0 && fstat(out_, &out) == 0 &&
                    in.st_rdev == out.st_rdev;
 }
