@@ -1,6 +1,7 @@
 #include "os/posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,10 +49,17 @@ int open_closed_standard_streams() {
   return 0;
 }
 
-int write_all(int fd, std::string_view bytes) {
+namespace {
+
+int write_every_byte(int fd, std::string_view bytes, bool wait_when_full) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EAGAIN && wait_when_full) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
@@ -59,6 +67,12 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
+
+}  // namespace
+
+int write_all(int fd, std::string_view bytes) { return write_every_byte(fd, bytes, false); }
+
+int write_all_waiting(int fd, std::string_view bytes) { return write_every_byte(fd, bytes, true); }
 
 int read_up_to(int fd, std::size_t limit, std::string& out) {
   // The room grows with what has come, so a small file read under a high

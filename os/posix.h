@@ -40,6 +40,11 @@ class Fd {
 // 0, or the errno of the failure (ENOSPC for a write that took nothing).
 int write_all(int fd, std::string_view bytes);
 
+// As write_all, but a descriptor that is non-blocking is waited on while it
+// takes nothing, as a blocking one would be: a terminal or pipe shared with
+// another program (the shell) may have been left so by that program.
+int write_all_waiting(int fd, std::string_view bytes);
+
 // Appends what `fd` holds to `out`, up to `limit` bytes or the end of the
 // file, whichever comes first: 0, or the errno of a failed read.
 int read_up_to(int fd, std::size_t limit, std::string& out);

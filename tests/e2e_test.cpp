@@ -205,7 +205,8 @@ TEST(EndToEnd, ResizeRedrawsTheFortyColumnScreen) {
 }
 
 // A terminal of no known type, or the dumb one, gets plain text lines: the
-// menu follows what the shell wrote instead of being drawn over it.
+// menu follows what the shell wrote instead of being drawn over it, and the
+// answer the terminal echoed is not written a second time below it.
 TEST(EndToEnd, DumbOrUnnamedTerminalGetsPlainText) {
   for (const char* how : {"TERM=dumb", "env -u TERM"}) {
     Terminal t(std::string("echo MARK; ") + how + " " + menu_program());
@@ -215,6 +216,9 @@ TEST(EndToEnd, DumbOrUnnamedTerminalGetsPlainText) {
     t.keys("1 2 Enter");
     EXPECT_EQ(t.status(), 0) << how;
     EXPECT_TRUE(t.restored()) << how;
+    std::string screen = t.screen();
+    EXPECT_NE(screen.find("\nENTER YOUR SELECTED NUMBER? 12\n\n"), std::string::npos) << how << "\n"
+                                                                                      << screen;
   }
 }
 

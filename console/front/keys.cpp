@@ -42,22 +42,30 @@ void KeyDecoder::feed(std::uint8_t b, std::vector<Key>& keys) {
       csi_.clear();
       return;
     case State::csi:
+      if (b < 0x20 || b > 0x7E) {
+        // Cut short (Alt-[ and then Return): what is typed counts as itself.
+        state_ = State::ground;
+        break;
+      }
       if (b == '[' && csi_.empty()) {
         // ESC [ [ and a letter: F1 to F5 of the Linux console.
         state_ = State::ss3;
-      } else if (b >= 0x40 && b <= 0x7E) {
+      } else if (b >= 0x40) {
         // The final byte. ESC [ 5 ~ and ESC [ 6 ~ are PageUp and PageDown.
         state_ = State::ground;
         if (b == '~' && csi_ == "5") keys.push_back({Key::page_up});
         if (b == '~' && csi_ == "6") keys.push_back({Key::page_down});
-      } else if (b < 0x20 || b > 0x7E) {
-        state_ = State::ground;  // broken: drop it
       } else if (csi_.size() < 16) {
         csi_.push_back(static_cast<char>(b));
       }
       return;
-    case State::ss3:  // the one byte that ends the key
-      state_ = State::ground;
+    case State::ss3:
+      if (b < 0x20 || b > 0x7E) {
+        state_ = State::ground;
+        break;
+      }
+      // A modifier before the letter that ends the key (ESC O 2 P: Shift-F1).
+      if (!((b >= '0' && b <= '9') || b == ';')) state_ = State::ground;
       return;
     case State::ground:
       break;

@@ -64,7 +64,11 @@ TEST(KeyDecoder, BytesToKeys) {
       {"\x1b[5~\x1b[6~", "<PgUp><PgDn>"},
       {"\x1b[5;5~\x1b[15~\x1b[5A", ""},  // with a modifier, F5, a cursor move
       {"\x1b[5~a", "<PgUp>a"},
-      {"\x1b[[A\x1b[[Ex", "x"},  // F1 and F5 of the Linux console
+      {"\x1b[[A\x1b[[Ex", "x"},             // F1 and F5 of the Linux console
+      {"\x1bO2P\x1bO5Rx", "x"},             // Shift-F1 and Ctrl-F3 of Konsole
+      {"\x1b[<0;12;5M\x1b[I\x1b[Ox", "x"},  // a mouse report, focus in and out
+      {"\x1b[1\r", "<CR>"},                 // a control key ends a sequence cut short
+      {"\x1bO\x03", "<C>"},
       {"\x1b"
        "a"
        "b",

@@ -1,5 +1,8 @@
 #include "console/front/plain.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +20,21 @@ constexpr size_t longest_kept_line = 4096;  // the rest of a longer line is drop
 // A transcript that cannot be written would leave the weaver answering
 // questions nobody sees: the program ends instead.
 void PlainFrontEnd::write_out(const std::string& s) {
-  if (int error = os::write_all(out_, s)) throw OutputFailed{error};
+  if (int error = os::write_all_waiting(out_, s)) throw OutputFailed{error};
+}
+
+PlainFrontEnd::PlainFrontEnd(int in_fd, int out_fd, Printer& printer, const ProgramFolder& programs)
+    : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd) {
+  struct stat in {};
+  struct stat out {};
+  same_terminal_ = isatty(in_) && isatty(out_) && fstat(in_, &in) == 0 && fstat(out_, &out) == 0 &&
+                   in.st_rdev == out.st_rdev;
+}
+
+// Asked at each line, as whoever shares the terminal may turn echo off.
+bool PlainFrontEnd::echoes() const {
+  termios t{};
+  return same_terminal_ && tcgetattr(in_, &t) == 0 && (t.c_lflag & ECHO);
 }
 
 void PlainFrontEnd::assume_shown(const Screen& screen) {
@@ -79,6 +96,8 @@ void PlainFrontEnd::append_row(std::string& out, int r, const std::string& text,
 // (left open, so a prompt and its answer share a line), and the empty rows
 // between them, so empty lines stand where the screen has them.
 void PlainFrontEnd::frame(const Screen& screen) {
+  // Between the keys of an echoed line only the line itself changes.
+  if (echoed_line_) return;
   follow_scrolls(screen);
   width_ = screen.width;
   std::array<std::string, screen_rows> now;
@@ -111,22 +130,45 @@ void PlainFrontEnd::frame(const Screen& screen) {
   write_out(out);
 }
 
+// The rows an echoed line filled are on the terminal already, its end too:
+// the transcript goes on below them.
+void PlainFrontEnd::line_done(const Screen& screen, std::string_view) {
+  if (echoed_line_) {
+    echoed_line_ = false;
+    follow_scrolls(screen);
+    if (open_row_ >= 0)
+      for (int r = open_row_; r < screen.row; ++r) shown_[r] = cp437_text_utf8(screen.row_text(r));
+    open_row_ = -1;
+  }
+  frame(screen);
+}
+
 bool PlainFrontEnd::fill() {
   pending_.clear();
   next_ = 0;
   if (closed_) return false;
   std::string bytes;
   bool any = false;
+  echoed_line_ = false;
   for (;;) {
     char c;
     ssize_t n = ::read(in_, &c, 1);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // Left non-blocking by a program sharing it: the line is yet to come.
+      pollfd p{in_, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       closed_ = true;
       break;
     }
     any = true;
-    if (c == '\n') break;
+    if (c == '\n') {
+      echoed_line_ = echoes();
+      break;
+    }
     if (bytes.size() < longest_kept_line) bytes.push_back(c);
   }
   if (!any) return false;

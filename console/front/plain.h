@@ -1,6 +1,8 @@
-// The plain front end, for input or output that is no terminal: typed lines
-// are read one by one, and the screen is written as plain text lines, each
-// row once it has something new, so the output reads as a transcript.
+// The plain front end, for input or output that is no terminal (or a
+// terminal that takes no control sequences): typed lines are read one by
+// one, and the screen is written as plain text lines, each row once it has
+// something new, so the output reads as a transcript. A line the terminal
+// has echoed is not written again.
 #pragma once
 
 #include <array>
@@ -13,8 +15,7 @@ namespace volan {
 
 class PlainFrontEnd : public RealFrontEnd {
  public:
-  PlainFrontEnd(int in_fd, int out_fd, Printer& printer, const ProgramFolder& programs)
-      : RealFrontEnd(printer, programs), in_(in_fd), out_(out_fd) {}
+  PlainFrontEnd(int in_fd, int out_fd, Printer& printer, const ProgramFolder& programs);
   void frame(const Screen& screen) override;
   void before_scroll(const Screen& screen) override;
   // At a switch the screen is written as at any frame, unless the program
@@ -24,7 +25,7 @@ class PlainFrontEnd : public RealFrontEnd {
     if (screen.width == width_) frame(screen);
   }
   Key read_key(const Screen& screen) override;
-  void line_done(const Screen& screen, std::string_view) override { frame(screen); }
+  void line_done(const Screen& screen, std::string_view) override;
   void hand_over(Handover& h) override { h.terminal = false; }
   // Takes over what the previous program had written, so it is not repeated.
   void assume_shown(const Screen& screen);
@@ -34,6 +35,7 @@ class PlainFrontEnd : public RealFrontEnd {
   void append_row(std::string& out, int r, const std::string& text, bool open);
   void write_out(const std::string& s);
   bool fill();
+  bool echoes() const;
 
   int in_, out_;
   // Each row as last written; empty for a row not written since it appeared.
@@ -46,6 +48,11 @@ class PlainFrontEnd : public RealFrontEnd {
   std::string pending_;
   size_t next_ = 0;
   bool closed_ = false;
+  // The input is the terminal written to (TERM=dumb): whatever it echoes is
+  // on screen already. echoed_line_: the line being taken was echoed there,
+  // with its end, so the transcript need not write it.
+  bool same_terminal_ = false;
+  bool echoed_line_ = false;
 };
 
 }  // namespace volan

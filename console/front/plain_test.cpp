@@ -1,9 +1,15 @@
 #include "console/front/plain.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "suite/suite.h"
@@ -88,6 +94,100 @@ TEST(PlainFrontEnd, TypedCharactersBecomeCodePage437) {
   transcript([&](Console& con) { con.input_values("", true, {&got}); },
              std::string("caf\xc3\xa9 \xe2\x82\xac\x01\x00z\r\n", 12));
   EXPECT_EQ(got, "caf\x82 ?z");
+}
+
+// Standard input and output that another program sharing them (a shell's
+// terminal) has left non-blocking: a line typed a moment later is still
+// read, and a transcript taken slowly still arrives whole. The program
+// ended at once, as if the input had closed, and a full output failed.
+TEST(PlainFrontEnd, StreamsLeftNonBlockingAreWaitedOn) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(in[0], F_SETFL, O_NONBLOCK);
+  fcntl(out[1], F_SETFL, O_NONBLOCK);
+  fcntl(out[1], F_SETPIPE_SZ, 4096);
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  auto typist = std::async(std::launch::async, [&] {
+    pause();
+    EXPECT_EQ(write(in[1], "7\n", 2), 2);
+    close(in[1]);
+  });
+  auto reader = std::async(std::launch::async, [&] {
+    pause();
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+    return text;
+  });
+  std::string got;
+  int failed = 0;
+  {
+    Printer printer;
+    ProgramFolder programs("");
+    PlainFrontEnd front(in[0], out[1], printer, programs);
+    Console con(front, suite::console_policy(), Screen{}, 0);
+    try {
+      for (int i = 1; i <= 1000; ++i) con.print_items({"LINE", num(static_cast<float>(i))});
+      con.input_values("", true, {&got});
+      con.end_program();
+    } catch (const ProgramExit&) {
+    } catch (const OutputFailed& e) {
+      failed = e.error;
+    }
+  }
+  close(out[1]);
+  typist.get();
+  std::string text = reader.get();
+  close(in[0]);
+  close(out[0]);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(got, "7");
+  std::string expected;
+  for (int i = 1; i <= 1000; ++i) expected += "LINE " + std::to_string(i) + "\n";
+  EXPECT_EQ(text, expected + "? 7\n");
+}
+
+// A terminal that takes no control sequences (TERM=dumb) echoes each line
+// as it is typed: the transcript goes on below it instead of writing the
+// answer again. Every answer stood twice, the second on a line of its own.
+TEST(PlainFrontEnd, AnAnswerTheTerminalEchoedIsNotWrittenAgain) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  auto shown = std::async(std::launch::async, [&] {
+    std::string bytes;
+    bool typed = false;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (bytes.find("AFTER") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<size_t>(n));
+      if (!typed && bytes.find("FIRST? ") != std::string::npos) {
+        typed = true;
+        EXPECT_EQ(write(master, "ab\r", 3), 3);
+      }
+    }
+    return bytes;
+  });
+  std::string got;
+  {
+    Printer printer;
+    ProgramFolder programs("");
+    PlainFrontEnd front(slave, slave, printer, programs);
+    Console con(front, suite::console_policy(), Screen{}, 0);
+    con.print_items({"TITLE"});
+    con.input_values("FIRST", true, {&got});
+    con.print_items({"AFTER"});
+    try {
+      con.end_program();
+    } catch (const ProgramExit&) {
+    }
+  }
+  EXPECT_EQ(shown.get(), "TITLE\r\nFIRST? ab\r\nAFTER\r\n");
+  close(master);
+  close(slave);
 }
 
 }  // namespace

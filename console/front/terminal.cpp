@@ -72,12 +72,14 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
 
 TerminalFrontEnd::~TerminalFrontEnd() { restore(); }
 
-void TerminalFrontEnd::write_all(const std::string& s) { os::write_all(out_, s); }
+void TerminalFrontEnd::write_all(const std::string& s) { os::write_all_waiting(out_, s); }
 
 void TerminalFrontEnd::check_size() {
+  // A dimension the terminal does not know is 0, and not known to be small.
   winsize ws{};
-  bool small = ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
-               (ws.ws_col < terminal_columns || ws.ws_row < screen_rows);
+  bool small =
+      ioctl(out_, TIOCGWINSZ, &ws) == 0 && ((ws.ws_col > 0 && ws.ws_col < terminal_columns) ||
+                                            (ws.ws_row > 0 && ws.ws_row < screen_rows));
   if (small && !too_small_) {
     // SGR reset, ED erase, CUP home, then the request.
     write_all(std::string("\x1b[0m\x1b[2J\x1b[H") + enlarge_text);

@@ -1,13 +1,17 @@
 #include "console/front/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 namespace volan {
 namespace {
@@ -84,6 +88,77 @@ TEST_F(OnPty, AnEndingSignalJustBeforeTheWaitEndsIt) {
   if (read.wait_for(std::chrono::seconds(2)) != std::future_status::ready) type("x");
   EXPECT_EQ(read.get(), Key::interrupt);
   EXPECT_EQ(front.interrupted_status(), 128 + SIGTERM);
+}
+
+// A terminal another program has left non-blocking, whose reader falls
+// behind (a slow link): every frame still reaches it, written as the
+// terminal takes it. Frames beyond what the terminal buffers were lost, and
+// the screen stayed wrong until the next full redraw.
+TEST_F(OnPty, ANonBlockingTerminalThatFallsBehindGetsEveryFrame) {
+  fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+  auto shown = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::string bytes;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (bytes.find("LAST") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+  });
+  TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+  Screen screen;
+  for (char ch = 'A'; ch <= 'Z'; ++ch) {
+    for (int r = 0; r < screen_rows; ++r)
+      for (int c = 0; c < screen.width; ++c) {
+        screen.memory[Screen::offset(screen.width, r, c)] = static_cast<std::uint8_t>(ch);
+        screen.memory[Screen::offset(screen.width, r, c) + 1] = static_cast<std::uint8_t>(ch % 16);
+      }
+    front.frame(screen);
+  }
+  screen.clear();
+  for (char ch : std::string("LAST")) screen.put(static_cast<std::uint8_t>(ch));
+  front.frame(screen);
+  EXPECT_NE(shown.get().find("LAST"), std::string::npos);
+}
+
+// A terminal that knows only one of its dimensions reports the other as 0
+// (a serial line given only `stty cols 100`): nothing is known to be too
+// small there, and the screen is drawn; the one it knows is still checked.
+// With 0 rows the request to enlarge the terminal stood instead, whatever
+// its size, and with 0 columns and 24 rows the screen ran past the last row.
+TEST_F(OnPty, ADimensionTheTerminalDoesNotKnowIsNoReasonToRefuse) {
+  struct {
+    unsigned short cols, rows;
+    bool drawn;
+  } cases[] = {{100, 0, true}, {0, 30, true}, {0, 0, true}, {79, 0, false}, {0, 24, false}};
+  for (const auto& c : cases) {
+    winsize ws{};
+    ws.ws_col = c.cols;
+    ws.ws_row = c.rows;
+    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+    std::string bytes;
+    {
+      TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+      Screen screen;
+      for (char ch : std::string("HELLO")) screen.put(static_cast<std::uint8_t>(ch));
+      front.frame(screen);
+      pollfd p{master_, POLLIN, 0};
+      char buf[16384];
+      while (poll(&p, 1, 100) > 0) {
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+      }
+    }
+    EXPECT_EQ(bytes.find("HELLO") != bytes.npos, c.drawn) << c.cols << "x" << c.rows;
+    EXPECT_EQ(bytes.find("Please make the terminal") == bytes.npos, c.drawn)
+        << c.cols << "x" << c.rows;
+    tcflush(master_, TCIOFLUSH);
+  }
 }
 
 }  // namespace
