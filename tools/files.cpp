@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -69,14 +68,7 @@ bool same_file(int a, int b) {
 ClosedStreams open_standard_streams() {
   bool closed[3];
   for (int fd = 0; fd < 3; ++fd) closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
-  for (int fd = 0; fd < 3; ++fd)
-    if (closed[fd]) {
-      int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (null >= 0 && null != fd) {
-        dup2(null, fd);
-        close(null);
-      }
-    }
+  os::open_closed_standard_streams();
   return {closed[0], closed[1], closed[2]};
 }
 
