@@ -8,6 +8,7 @@
 #include "drawdown/cloth.h"
 #include "drawdown/printout.h"
 #include "drawdown/typed.h"
+#include "os/capitals.h"
 #include "suite/closing.h"
 #include "suite/suite.h"
 
@@ -192,7 +193,7 @@ std::string ask_on_question_row(Console& con, const std::string& question) {
 char ask_next(Console& con) {
   std::string answer = ask_on_question_row(con, "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT");
   if (answer.size() != 1) return 0;
-  char letter = answer[0] >= 'a' && answer[0] <= 'z' ? answer[0] - 'a' + 'A' : answer[0];
+  char letter = os::upper(answer[0]);
   return std::string("RLDUPSQ").find(letter) != std::string::npos ? letter : 0;
 }
 

@@ -9,10 +9,10 @@
 namespace volan::os {
 
 // The ASCII letters in capitals; every other byte (UTF-8, CP437) as it is.
+inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 inline std::string upper(std::string_view s) {
   std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : u) c = upper(c);
   return u;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "os/capitals.h"
 #include "tools/files.h"
 
 namespace volan::tools {
@@ -36,9 +37,7 @@ inline bool has_ending(const std::string& name, const std::string& ending) {
   auto ends = [&](const std::string& e) {
     return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
   };
-  std::string capitals;
-  for (char c : ending) capitals += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return ends(ending) || ends(capitals);
+  return ends(ending) || ends(os::upper(ending));
 }
 
 inline int fail(const std::string& tool, const std::string& file, const std::string& what,
