@@ -1,7 +1,8 @@
 // What the front ends that run a program for real (the terminal and the
-// plain one) share: the printer and the folder of the other programs are
-// handed in by run_program, which owns them, and the program switch asks the
-// same of every kind, so run_program never asks which kind it has.
+// plain one) share: the printer, the folder of the other programs and the
+// drafts folder are handed in by run_program, which owns them, and the
+// program switch asks the same of every kind, so run_program never asks
+// which kind it has.
 #pragma once
 
 #include <set>
