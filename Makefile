@@ -24,8 +24,8 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@mkdir -p $(RUN_DIR)
-	@cd $(RUN_DIR) && exec $(abspath $(BUILD))/bin/VOLAN
+	@mkdir -p "$(RUN_DIR)"
+	@bin="$$(cd "$(BUILD)" && pwd)/bin" && cd "$(RUN_DIR)" && exec "$$bin/VOLAN"
 
 # Configured again, so that GoogleTest installed since the first
 # configuration is found.
