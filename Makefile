@@ -17,8 +17,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+CONFIGURE = cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,13 +29,15 @@ run: build
 	@mkdir -p "$(RUN_DIR)"
 	@bin="$$(cd "$(BUILD)" && pwd)/bin" && cd "$(RUN_DIR)" && exec "$$bin/VOLAN"
 
-# Configured again, so that GoogleTest installed since the first
-# configuration is found.
-test: $(BUILD)/CMakeCache.txt
-	.ci/install-deps
+# What is missing first: without root, the one apt-get line to run, and a
+# stop. Configured again, so that GoogleTest installed since the first
+# configuration is found; a build without tests fails rather than passes.
+test:
+	@.ci/install-deps
+	@[ -f "$(BUILD)/CMakeCache.txt" ] || $(CONFIGURE)
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # A PREFIX given as ~/... is taken from the home folder, whatever the shell.
 install: build
