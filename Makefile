@@ -44,7 +44,17 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(patsubst ~%,$(HOME)%,$(PREFIX))"
 
 # The package is built from a build folder of its own, without the tests.
+# CPack reads the libraries the programs need with dpkg-shlibdeps (dpkg-dev)
+# and finds the programs with file; without them it stops here.
 deb:
+	@missing=; \
+	command -v dpkg-shlibdeps >/dev/null || missing="$$missing dpkg-dev"; \
+	command -v file >/dev/null || missing="$$missing file"; \
+	if [ -n "$$missing" ]; then \
+	  echo "make deb needs packages this machine lacks; install them with:"; \
+	  echo "  sudo apt-get install -y$$missing"; \
+	  exit 1; \
+	fi
 	cmake -S . -B $(BUILD)-deb -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BUILD)-deb -j $(JOBS)
 	cd $(BUILD)-deb && cpack -G DEB
