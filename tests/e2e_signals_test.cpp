@@ -99,7 +99,7 @@ TEST(EndToEnd, ASignalPendingAcrossTheExecEndsTheNextProgram) {
       sigprocmask(SIG_BLOCK, &set, nullptr);
       raise(sig);
       setenv(volan::handover_variable, std::to_string(fd).c_str(), 1);
-      execl(menu_program().c_str(), "VOLAN", nullptr);
+      execl((bin_dir() + "/VOLAN").c_str(), "VOLAN", nullptr);
       _exit(127);
     }
     close(fd);
@@ -133,9 +133,9 @@ TEST(EndToEnd, ASignalPendingAcrossTheExecEndsTheNextProgram) {
 // gets the terminal back; after fg the script goes on once the menu ends.
 TEST(EndToEnd, CtrlZSuspendsAndFgRedraws) {
   for (const std::string& command :
-       {menu_program(), "'sh -c \"" + menu_program() + "; echo script-goes-on\"'"}) {
+       {menu_program(), "sh -c \"" + menu_program() + "; echo script-goes-on\""}) {
     Terminal t("bash --norc --noprofile -i");
-    t.keys(command + " Enter");
+    t.keys(shell_quoted(command) + " Enter");
     ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << command << "\n" << t.screen();
     t.keys("7");
     ASSERT_TRUE(t.shows("NUMBER? 7"));
@@ -178,7 +178,7 @@ TEST(EndToEnd, EveryWayOutOfOtherProgramsRestoresTheTerminal) {
   for (const auto& c : cases) {
     // One row more than the screen, so the shell's line below it leaves its
     // top row in view.
-    Terminal t(bin_dir() + "/" + c.program, 80, 26);
+    Terminal t(program(c.program), 80, 26);
     ASSERT_TRUE(t.shows(c.asking)) << c.program << "\n" << t.screen();
     t.keys("1");
     ASSERT_TRUE(t.shows("1", 1000)) << c.program;
@@ -208,7 +208,7 @@ TEST(EndToEnd, CtrlCAndSignalsWorkWhilePrinting) {
     int status;
   } cases[] = {{nullptr, "C-c", 130}, {"TERM", nullptr, 143}};
   for (const auto& c : cases) {
-    Terminal t(bin_dir() + "/LETTERDR", 80, 26, "VOLAN_PRINTER=" + fifo);
+    Terminal t(program("LETTERDR"), 80, 26, "VOLAN_PRINTER=" + fifo);
     ASSERT_TRUE(t.shows("ENTER NAME IN CAPS")) << t.screen();
     // A name whose draft is more than the FIFO holds.
     t.keys("ROSEPATHABCDEFGHIJKLMNOPQRSTUVWXYZ Enter");

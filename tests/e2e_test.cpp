@@ -102,7 +102,7 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
 // window and the status line where they were.
 TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
   const std::string printer = "no-such-folder/for-the-printer/output.prn";
-  Terminal t(bin_dir() + "/DALWICK", 80, 25, "VOLAN_PRINTER=" + printer);
+  Terminal t(program("DALWICK"), 80, 25, "VOLAN_PRINTER=" + printer);
   ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
   t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
   ASSERT_TRUE(t.shows("WHAT NEXT?")) << t.screen();
@@ -188,7 +188,7 @@ TEST(EndToEnd, ResizeWhileTypingRedraws) {
 
 // The same in the designer's 40-column screen, each cell two columns wide.
 TEST(EndToEnd, ResizeRedrawsTheFortyColumnScreen) {
-  Terminal t(bin_dir() + "/DUOWEFT");
+  Terminal t(program("DUOWEFT"));
   ASSERT_TRUE(t.shows("E n t e r   o n e   r e p e a t")) << t.screen();
   t.keys("a b c");
   ASSERT_TRUE(t.shows("?   A B C")) << t.screen();

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "console/testing/shell_quoted.h"
+
 namespace volan::test_support {
 
 inline std::string bin_dir() {
@@ -110,7 +112,10 @@ class Terminal {
   std::string name_, dir_;
 };
 
-// The weaving menu, where the suite starts.
-inline std::string menu_program() { return bin_dir() + "/VOLAN"; }
+// One of the suite's executables as a word of a shell command line (the
+// build folder's path may hold blanks), and the weaving menu, where the
+// suite starts.
+inline std::string program(const std::string& name) { return shell_quoted(bin_dir() + "/" + name); }
+inline std::string menu_program() { return program("VOLAN"); }
 
 }  // namespace volan::test_support

@@ -167,7 +167,7 @@ TEST_F(VolanPrint, AsThePrinterCommand) {
   std::string tool = bin("volan-print");
   for (std::string setting : {"|" + tool + " -o listing.pdf", "|" + tool + " | cat >listing.pdf"}) {
     std::filesystem::remove(path("listing.pdf"));
-    Shell r = shell("cd " + dir_.string() + " && VOLAN_PRINTER='" + setting + "' " +
+    Shell r = shell("cd " + dir_.string() + " && VOLAN_PRINTER=" + shell_quoted(setting) + " " +
                     bin("TREVALST") + " <answers >/dev/null");
     EXPECT_EQ(r.status, 0) << setting;
     Shell text = shell("pdftotext " + path("listing.pdf") + " -");

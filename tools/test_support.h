@@ -16,17 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/shell_quoted.h"
 #include "console/testing/temp_folder.h"
 
 namespace volan::tools::testing {
 
 using test_support::read_file;
+using test_support::shell_quoted;
 using test_support::write_file;
 
-// The folder the suite's executables are built in.
+// One of the suite's executables, in the folder they are built in, as a word
+// of a shell command line (the folder's path may hold blanks).
 inline std::string bin(const std::string& name) {
   const char* dir = std::getenv("VOLAN_BIN");
-  return std::string(dir && *dir ? dir : "bin") + "/" + name;
+  return shell_quoted(std::string(dir && *dir ? dir : "bin") + "/" + name);
 }
 
 struct Shell {

@@ -35,6 +35,15 @@ class InTempFolder : public ::testing::Test {
   void TearDown() override {
     if (dir_.empty()) return;  // skipped before it was made
     std::filesystem::current_path(previous_);
+    // A folder a test made read-only is its owner's again first: a user who
+    // is not root may not remove what it holds.
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
     std::filesystem::remove_all(dir_);
   }
 
