@@ -1,5 +1,6 @@
 #include "drawdown/dalwick.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -297,10 +298,17 @@ void paint_window(Console& con, const draft::Draft& d, const ThreadColours& colo
   write_row(con, status_row, status_line(d, at));
 }
 
+// File names are typed as the file system has them, in small letters too:
+// Caps Lock, which the two-shuttle designer leaves on for the programs after
+// it, is off while the drawdown program asks its questions, and as it was
+// again for the closing choice and the programs after.
 void run_dalwick(Console& con) {
   for (;;) {
+    std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
+    con.poke_byte(keyboard_status_segment, keyboard_status_offset, status & ~caps_lock_bit);
     Opened opened = open_draft(con);
     show_drawdown(con, opened);
+    con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
     text_colours(con);
     con.clear_screen();
     suite::closing_choice(con, suite::ClosingVariant{});

@@ -170,6 +170,27 @@ TEST_F(DalwickFiles, AnExistingFileIsReplacedOnlyOnYes) {
   EXPECT_EQ(files_in_dir(), 2u);
 }
 
+// The two-shuttle designer leaves Caps Lock on for the programs after it;
+// file names are typed as the file system has them all the same, and Caps
+// Lock is on again for the programs after this one.
+TEST_F(DalwickFiles, FileNamesAreTypedAsTheyAreWithCapsLockOn) {
+  write_file("lift.wif", liftplan);
+  ScriptOptions options;
+  options.keyboard_status = 0x41;
+  ScriptRun run = run_script(
+      run_dalwick, {"lift.wif", "s", "copy.wif", "q", "1", "lift.wif", "q", "0"}, options);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_EQ(rows_of(waiting_for(run, 1))[20],
+            "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+  EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS copy.wif");
+  draft::ReadResult saved = draft::parse_wif(read_file("copy.wif"));
+  ASSERT_TRUE(saved.draft) << saved.refusal.reason;
+  EXPECT_TRUE(saved.draft->liftplan());
+  EXPECT_EQ(rows_of(waiting_for(run, 6))[20],
+            "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+  EXPECT_EQ(run.keyboard_status, 0x41);
+}
+
 TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheWindowStays) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "S", "NO/SUCH.WIF", "S", "", "Q", "0"});
