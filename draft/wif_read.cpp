@@ -12,6 +12,7 @@
 #include "draft/wif.h"
 #include "draft/wif_text.h"
 #include "os/capitals.h"
+#include "os/utf8.h"
 
 namespace volan::draft {
 
@@ -19,6 +20,7 @@ namespace {
 
 using detail::highest;
 using detail::trim;
+using os::append_utf8;
 using os::upper;
 
 // A colour table larger than every thread and pick could use is refused.
@@ -104,24 +106,6 @@ std::optional<long long> whole(std::string_view text) {
     value = std::min<long long>(value * 10 + (c - '0'), 1'000'000'000'000LL);
   }
   return negative ? -value : value;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Whether the text is well-formed UTF-8: no overlong forms, no surrogates,

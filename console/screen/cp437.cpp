@@ -32,21 +32,13 @@ const std::array<char32_t, 256> cp437_to_unicode = {
 
 #include <unordered_map>
 
+#include "os/utf8.h"
+
 namespace volan {
 
 std::string cp437_utf8(std::uint8_t ch) {
-  char32_t cp = cp437_to_unicode[ch];
   std::string s;
-  if (cp < 0x80) {
-    s.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | cp >> 6));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xE0 | cp >> 12));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  os::append_utf8(s, cp437_to_unicode[ch]);
   return s;
 }
 
