@@ -24,6 +24,32 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A [TEXT] entry beside the title ("Author", "Address", "EMail", ...), named
+// as the file named it.
+struct TextEntry {
+  std::string key, value;
+  friend bool operator==(const TextEntry&, const TextEntry&) = default;
+};
+
+// What a file says of the warp or of the weft as a whole beyond its colour:
+// the units its spacing and thickness are given in ("Inches", "Centimeters",
+// "Decipoints"; empty: none named), and the spacing and thickness of a
+// thread that is not listed on its own (0: none given).
+struct Yarn {
+  std::string units;
+  double spacing = 0;
+  double thickness = 0;
+  friend bool operator==(const Yarn&, const Yarn&) = default;
+};
+
+// A section of a file that the library does not read (another program's own,
+// or one it does not know): its name and lines as they came, written back so.
+struct OtherSection {
+  std::string name;
+  std::vector<std::string> lines;
+  friend bool operator==(const OtherSection&, const OtherSection&) = default;
+};
+
 struct Draft {
   std::string title;
   std::string program;  // the program that made it, for Source Program
@@ -42,6 +68,18 @@ struct Draft {
   // (a file gives them a white warp and a blue weft: see wif.h).
   std::vector<Rgb> warp_colours;
   std::vector<Rgb> weft_colours;
+  // Per thread and per pick, like the colours: empty, or one each (the
+  // yarn's spacing or thickness where the file lists none for it).
+  std::vector<double> warp_spacing, warp_thickness;
+  std::vector<double> weft_spacing, weft_thickness;
+  Yarn warp, weft;
+
+  // What a file holds beyond the weaving, kept so that saving again loses
+  // nothing: [TEXT] entries other than the title, [NOTES] lines, and every
+  // section not read, in the order the file gave them.
+  std::vector<TextEntry> text;
+  std::vector<std::string> notes;
+  std::vector<OtherSection> other_sections;
 
   bool liftplan() const { return treadles == 0; }
   int threads() const { return static_cast<int>(threading.size()); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "draft/draft.h"
 
@@ -33,6 +34,9 @@ std::string describe(const Refusal& refusal, std::string_view file_name);
 struct ReadResult {
   std::optional<Draft> draft;  // set when read
   Refusal refusal;             // when not
+  // What a file read lacks or held amiss, one line each in capitals
+  // ("THE FILE HAS NO TREADLING"), for the user to be told.
+  std::vector<std::string> warnings;
 };
 
 // The draft's title and program come back in UTF-8: a file's text that is not

@@ -17,7 +17,7 @@ namespace {
 
 using os::reason;
 
-ReadResult refused(std::string why) { return {std::nullopt, {0, "", std::move(why)}}; }
+ReadResult refused(std::string why) { return {std::nullopt, {0, "", std::move(why)}, {}}; }
 
 }  // namespace
 

@@ -501,7 +501,8 @@ std::string utf8_of_utf16(std::string_view bytes) {
 ReadResult Reader::read(std::string_view text) {
   if (text.size() > max_wif_bytes)
     return {std::nullopt,
-            {0, "", "THE FILE IS LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB"}};
+            {0, "", "THE FILE IS LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB"},
+            {}};
   std::string decoded;
   if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
     decoded = utf8_of_utf16(text);
@@ -515,14 +516,14 @@ ReadResult Reader::read(std::string_view text) {
   while (!text.empty()) {
     ++line_;
     std::size_t end = text.find_first_of("\r\n");
-    if (!line(text.substr(0, end))) return {std::nullopt, refusal_};
+    if (!line(text.substr(0, end))) return {std::nullopt, refusal_, {}};
     if (end == std::string_view::npos) break;
     bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
     text.remove_prefix(end + (crlf ? 2 : 1));
   }
   std::optional<Draft> d = finish();
-  if (!d) return {std::nullopt, refusal_};
-  return {std::move(d), {}};
+  if (!d) return {std::nullopt, refusal_, {}};
+  return {std::move(d), {}, {}};
 }
 
 }  // namespace
