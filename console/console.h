@@ -22,6 +22,7 @@
 namespace volan {
 
 class FrontEnd;
+struct Key;
 enum class PrinterResult;
 
 // One item of a print statement.
@@ -176,6 +177,14 @@ class Console {
   // comma-separated fields go to the targets in order.
   void input_values(std::string_view prompt, bool question_mark,
                     std::initializer_list<Target> targets);
+
+  // Keyboard: one key, waited for with the screen shown (the cursor as the
+  // program left it): a character (a capital with Caps Lock on), Return,
+  // Backspace, Escape, Tab, Shift-Tab, an arrow, PageUp, PageDown, Home, End,
+  // Insert, Delete, F1 to F10, or a mouse press or wheel turn on a screen
+  // cell. A closed input (or Ctrl-D) and Ctrl-C unwind the program as they
+  // do from a typed line. Keys and typed lines mix in one program.
+  Key read_key();
 
   // Program switching; neither returns.
   [[noreturn]] void switch_program(std::string_view name);

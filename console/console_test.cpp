@@ -295,6 +295,97 @@ TEST(Input, ClosedInputEndsTheProgramQuietly) {
   EXPECT_EQ(r.rows()[2], "");
 }
 
+// Keys a program waits for one at a time, mixed with typed lines: each key
+// comes as scripted, a typed line in between is read as a line (the keys
+// that type nothing in a line left out), and the screen is shown before
+// each key.
+TEST(Keys, ComeOneAtATimeAmongTypedLines) {
+  std::vector<Key> got;
+  float x = 0;
+  std::string text;
+  ScriptRun r = run_keys(
+      [&](Console& con) {
+        con.print_items({"A", semi});
+        got.push_back(con.read_key());
+        con.print_items({"B", semi});
+        got.push_back(con.read_key());
+        con.input_values("N", true, {&x});
+        got.push_back(con.read_key());
+        got.push_back(con.read_key());
+        got.push_back(con.read_key());
+        con.input_values("T", true, {&text});
+        con.end_program();
+      },
+      {key(Key::up), mouse_press(3, 41, Key::Mouse::right), key(Key::page_down), "12",
+       function_key(10), wheel_down(25, 1), key(Key::character), key(Key::tab), "ab"});
+  std::vector<Key> expected = {
+      {Key::up},
+      {.kind = Key::mouse, .button = Key::Mouse::right, .row = 3, .column = 41},
+      {Key::function, 0, 10},
+      {.kind = Key::mouse, .button = Key::Mouse::wheel_down, .row = 25, .column = 1},
+      {Key::character, 0},
+  };
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(r.exit.kind, ProgramExit::ended);
+  EXPECT_EQ(r.lines_read, 2u);
+  EXPECT_EQ(r.keys_read, 7u);
+  // A frame for each key waited for (PageDown and Tab in a line too), for
+  // each line, and at the end.
+  ASSERT_EQ(r.frames.size(), 10u);
+  EXPECT_EQ(r.frames[0].row_text(0), "A");
+  EXPECT_EQ(r.frames[1].row_text(0), "AB");
+  EXPECT_EQ(r.frames[2].row_text(0), "ABN?");  // trailing blanks dropped
+  EXPECT_EQ(r.frames[3].row_text(0), "ABN?");
+  EXPECT_EQ(r.frames[4].row_text(0), "ABN? 12");
+  EXPECT_EQ(r.rows(1, 2), (std::vector<std::string>{"ABN? 12", "T? ab"}));
+}
+
+TEST(Keys, CapsLockAndTheWaysOut) {
+  ScriptOptions caps;
+  caps.keyboard_status = caps_lock_bit;
+  Key got{};
+  run_keys([&](Console& con) { got = con.read_key(); }, {key('q')}, caps);
+  EXPECT_EQ(got, key('Q'));
+
+  struct {
+    Script steps;
+    ProgramExit::Kind exit;
+  } cases[] = {
+      {{}, ProgramExit::input_closed},
+      {{key(Key::ctrl_d)}, ProgramExit::input_closed},
+      {{key(Key::interrupt)}, ProgramExit::interrupted},
+      {{key(Key::suspend), key(Key::interrupt)}, ProgramExit::interrupted},  // Ctrl-Z and on
+  };
+  for (const auto& c : cases) {
+    bool after = false;
+    ScriptRun r = run_keys(
+        [&](Console& con) {
+          con.read_key();
+          after = true;
+        },
+        c.steps);
+    EXPECT_EQ(r.exit.kind, c.exit);
+    EXPECT_FALSE(after);
+  }
+}
+
+// What the printer statements gathered goes out before the wait, so a
+// failure is on the screen the weaver sees while the program waits.
+TEST(Keys, ThePrinterIsSentBeforeTheWait) {
+  ScriptOptions o;
+  o.printer_fails = true;
+  ScriptRun r = run_keys(
+      [](Console& con) {
+        con.printer_items({"DRAFT"});
+        con.read_key();
+      },
+      {key(Key::escape)}, o);
+  ASSERT_FALSE(r.frames.empty());
+  EXPECT_EQ(r.frames[0].row_text(0), "PRINTER NOT AVAILABLE: PRINTER NOT READY");
+}
+
 TEST(Memory, ColourTextMemoryAndDisplayPort) {
   ScriptRun r = run([](Console& con) {
     con.poke_byte(color_memory_segment, 0, full_block);

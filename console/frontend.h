@@ -14,9 +14,10 @@ namespace volan {
 
 struct Key {
   // end_of_input: the input is closed for good; ctrl_d: Ctrl-D was pressed,
-  // which closes the input only on an empty line. suspend (Ctrl-Z), page_up
-  // and page_down are the terminal's own: its front end acts on them, and
-  // they type nothing.
+  // which closes the input only on an empty line. suspend (Ctrl-Z) is the
+  // terminal's own: its front end acts on it, and it types nothing. While a
+  // line is typed, page_up and page_down page back through the rows scrolled
+  // away; a program waiting for a key (Console::read_key) gets them.
   enum Kind {
     character,
     backspace,
@@ -26,9 +27,28 @@ struct Key {
     interrupt,
     suspend,
     page_up,
-    page_down
+    page_down,
+    escape,
+    tab,
+    back_tab,  // Shift-Tab
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    insert,
+    del,
+    function,  // F1 to F10, in `number`
+    mouse,     // a press or a wheel turn on the screen cell `row`, `column`
   } kind;
   std::uint8_t ch = 0;  // code page 437, for `character`
+  int number = 0;       // 1 to 10, for `function`
+  enum class Mouse { none, left, middle, right, wheel_up, wheel_down } button = Mouse::none;
+  // From 1, for `mouse`; the column counts the display mode's columns (40 or 80).
+  int row = 0, column = 0;
+
+  bool operator==(const Key&) const = default;
 };
 
 // What became of printer bytes: sent, failed (with the reason), or not
@@ -45,6 +65,10 @@ class FrontEnd : public ScrollListener {
   virtual void before_switch(const Screen& screen) { frame(screen); }
   // The next key of the line being typed; the screen is what it shows.
   virtual Key read_key(const Screen& screen) = 0;
+  // The next key a program waits for (Console::read_key): PageUp and
+  // PageDown are the program's, and a mouse press on the screen is a key.
+  // A front end without a mouse takes the keys of a line.
+  virtual Key read_program_key(const Screen& screen) { return read_key(screen); }
   // The whole typed line has been read; the plain front end echoes it.
   virtual void line_done(const Screen&, std::string_view) {}
   // Whether a program of this name is installed beside this one.

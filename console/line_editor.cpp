@@ -1,5 +1,6 @@
 // Questions and typed lines: the prompt, the line typed and edited on the
-// screen itself, and its fields going to the program's variables.
+// screen itself, and its fields going to the program's variables; and single
+// keys, for a program that acts on each key as it comes.
 #include "console/console.h"
 #include "console/frontend.h"
 #include "console/screen/format.h"
@@ -75,10 +76,33 @@ std::string Console::read_line() {
         screen_.cursor_shown = was_shown;
         front_.frame(screen_);
         throw ProgramExit{ProgramExit::interrupted, ""};
-      case Key::suspend:
-      case Key::page_up:
-      case Key::page_down:
+      default:  // Ctrl-Z, paging, and keys that type nothing in a line
         break;
+    }
+  }
+}
+
+Key Console::read_key() {
+  flush_printer();
+  for (;;) {
+    front_.frame(screen_);
+    Key key = front_.read_program_key(screen_);
+    switch (key.kind) {
+      case Key::suspend:
+        continue;
+      case Key::ctrl_d:
+      case Key::end_of_input:
+        front_.frame(screen_);
+        throw ProgramExit{ProgramExit::input_closed, ""};
+      case Key::interrupt:
+        front_.frame(screen_);
+        throw ProgramExit{ProgramExit::interrupted, ""};
+      case Key::character:
+        if ((keyboard_status_ & caps_lock_bit) && key.ch >= 'a' && key.ch <= 'z')
+          key.ch -= 'a' - 'A';
+        return key;
+      default:
+        return key;
     }
   }
 }

@@ -6,8 +6,13 @@
 namespace volan {
 
 Key ScriptedFrontEnd::read_key(const Screen& screen) {
-  if (line_ >= lines_.size()) return {interrupt_at_end ? Key::interrupt : Key::end_of_input};
-  const std::string& line = lines_[line_];
+  if (step_ >= steps_.size()) return {interrupt_at_end ? Key::interrupt : Key::end_of_input};
+  if (const Key* key = std::get_if<Key>(&steps_[step_].v)) {
+    ++step_;
+    ++keys_read;
+    return *key;
+  }
+  const std::string& line = std::get<std::string>(steps_[step_].v);
   if (char_ < line.size()) {
     auto ch = static_cast<std::uint8_t>(line[char_++]);
     if (ch == 8 || ch == 127) return {Key::backspace};
@@ -15,7 +20,7 @@ Key ScriptedFrontEnd::read_key(const Screen& screen) {
   }
   answered.push_back(screen);
   answered.back().listener = nullptr;
-  ++line_;
+  ++step_;
   char_ = 0;
   ++lines_read;
   return {Key::enter};
@@ -68,7 +73,11 @@ std::vector<std::string> ScriptRun::rows(int first, int last) const {
 
 ScriptRun run_script(const Program& program, std::vector<std::string> lines,
                      const ScriptOptions& options) {
-  ScriptedFrontEnd front(std::move(lines));
+  return run_keys(program, Script(lines.begin(), lines.end()), options);
+}
+
+ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& options) {
+  ScriptedFrontEnd front(std::move(steps));
   front.printer_fails = options.printer_fails;
   front.printer_fails_from = options.printer_fails_from;
   front.printer_error = options.printer_error;
@@ -92,6 +101,7 @@ ScriptRun run_script(const Program& program, std::vector<std::string> lines,
   run.drafts = std::move(front.drafts_written);
   run.keyboard_status = console.keyboard_status();
   run.lines_read = front.lines_read;
+  run.keys_read = front.keys_read;
   return run;
 }
 
