@@ -1,6 +1,6 @@
 // The command-line tools at the sizes the suite makes: the longest printer
 // stream (LETTERDR with a 255-letter name) to PDF, a saved design to a
-// picture, a 1,000 by 1,000 draft to PNG.
+// picture, drafts of 400 by 400 and 1,000 by 1,000 to PNG.
 // Run: build/bench/tools_bench [--benchmark_repetitions=5]
 // bench/print_vs_enscript.sh sets the PDF beside the classic text-to-PDF route.
 #include <benchmark/benchmark.h>
@@ -64,27 +64,27 @@ void BM_DesignPicture(benchmark::State& state, tools::PictureFormat format) {
 BENCHMARK_CAPTURE(BM_DesignPicture, png, tools::PictureFormat::png)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DesignPicture, svg, tools::PictureFormat::svg)->Unit(benchmark::kMillisecond);
 
-// A point twill on eight harnesses, 1,000 threads by 1,000 picks, in two
+// A point twill on eight harnesses, `size` threads by `size` picks, in two
 // warp and two weft colours.
-draft::Draft big_draft() {
+draft::Draft big_draft(int size) {
   const int point[14] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1};
   draft::Draft d;
   d.harnesses = 8;
   d.treadles = 8;
   for (int t = 0; t < 8; ++t) d.tieup.push_back(0b111u << t | 0b111u >> (8 - t));
-  for (int t = 0; t < 1000; ++t) {
+  for (int t = 0; t < size; ++t) {
     d.threading.push_back(draft::Mask{1} << point[t % 14]);
     d.warp_colours.push_back(t % 20 < 10 ? draft::Rgb{240, 230, 200} : draft::Rgb{20, 60, 150});
   }
-  for (int p = 0; p < 1000; ++p) {
+  for (int p = 0; p < size; ++p) {
     d.picks.push_back(draft::Mask{1} << point[p % 14]);
     d.weft_colours.push_back(p % 30 < 15 ? draft::Rgb{120, 20, 40} : draft::Rgb{0, 0, 0});
   }
   return d;
 }
 
-void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format) {
-  draft::Draft d = big_draft();
+void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format, int size) {
+  draft::Draft d = big_draft(size);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::ostringstream out;
@@ -94,7 +94,11 @@ void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format) {
   }
   state.counters["picture_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK_CAPTURE(BM_DraftPicture, png_1000x1000, tools::DraftFormat::png)
+// 400 by 400 draws at 9 pixels a cell, 3790 pixels square; 1,000 by 1,000
+// at the smallest cell.
+BENCHMARK_CAPTURE(BM_DraftPicture, png_400x400, tools::DraftFormat::png, 400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DraftPicture, png_1000x1000, tools::DraftFormat::png, 1000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
