@@ -1,6 +1,7 @@
 # `make deb` builds volan_<version>_<arch>.deb from the install rules with
 # CPack. Its library dependencies are read from the binaries (dpkg-shlibdeps);
-# the fonts the tools draw with are named here, as no binary links them.
+# the fonts the tools draw with are named here, as no binary links them, and
+# so is libpng, which volan-draft writes its pictures with.
 set(CPACK_PACKAGE_NAME volan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Volan weaving suite")
@@ -26,14 +27,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(volan_font_packages)
+set(volan_run_packages)
 if(TARGET volan-print OR TARGET volan-draft)
-  list(APPEND volan_font_packages fonts-dejavu-core)
+  list(APPEND volan_run_packages fonts-dejavu-core)
+endif()
+if(TARGET volan-draft)
+  list(APPEND volan_run_packages libpng16-16)
 endif()
 if(TARGET volan-picture)
-  list(APPEND volan_font_packages console-setup-linux)
+  list(APPEND volan_run_packages console-setup-linux)
 endif()
-string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${volan_font_packages}")
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${volan_run_packages}")
 
 set(CPACK_GENERATOR DEB)
 include(CPack)

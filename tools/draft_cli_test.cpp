@@ -99,6 +99,7 @@ TEST_F(VolanDraft, BadDraftIsOneLineAndNoPicture) {
 TEST_F(VolanDraft, AnOutputThatCannotBeWrittenIsNamed) {
   draft::Draft wide = straight_twill();
   for (int t = 8; t < 400; ++t) wide.threading.push_back(draft::Mask{1} << (t % 4));
+  for (int p = 4; p < 400; ++p) wide.picks.push_back(draft::Mask{1} << (p % 4));
   write_file(path("wide.wif"), draft::format_wif(wide));
   for (const char* name : {"full.svg", "full.png"}) {
     std::filesystem::create_symlink("/dev/full", path(name));
@@ -130,12 +131,12 @@ TEST_F(VolanDraft, APictureTooLargeForTheMemoryIsOneLine) {
   draft::Draft big = straight_twill();
   big.threading.clear();
   big.picks.clear();
-  for (int i = 0; i < 2600; ++i) {
+  for (int i = 0; i < 5400; ++i) {
     big.threading.push_back(draft::Mask{1} << (i % 4));
     big.picks.push_back(draft::Mask{1} << (i % 4));
   }
   write_file(path("big.wif"), draft::format_wif(big));
-  // About 240 MB of pixels, in 200 MB of address space.
+  // About 260 MB of pixels at a byte each, in 200 MB of address space.
   Shell r = shell("ulimit -v 200000 && " + bin("volan-draft") + " big.wif -o big.png 2>&1");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "volan-draft: big.png: out of memory\n");

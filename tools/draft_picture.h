@@ -1,21 +1,49 @@
-// A WIF draft drawn as weavers draw one: the threading above the drawdown,
-// the tie-up at the top right (with a liftplan, the liftplan at the right in
-// its place), the treadling at the right, the drawdown in the threads'
-// colours, each on a grid with a heavier line every fourth cell (every eighth
-// on looms of more than eight harnesses or treadles). Warp thread 1 is at
-// the left, pick 1 at the top, harness 1 the threading's bottom row and
-// treadle 1 the left column. A strip of the warp's colours runs above the
-// threading and one of the weft's right of the treadling.
+// A draft drawn as weavers draw one: the threading above the drawdown, the
+// tie-up at the top right (with a liftplan, the liftplan at the right in its
+// place), the treadling at the right, the drawdown in the threads' colours,
+// each on a grid with a heavier line every fourth cell (every eighth on looms
+// of more than eight harnesses or treadles). Warp thread 1 is at the left,
+// pick 1 at the top, harness 1 the threading's bottom row and treadle 1 the
+// left column. A strip of the warp's colours runs above the threading and one
+// of the weft's right of the treadling.
+// Pick 1 may be drawn at the bottom instead, the treadling read upwards: the
+// drawdown then stands above the threading and the tie-up, as the cloth
+// grows from the breast beam. A draft may be drawn as on paper, its structure
+// only: black where the warp is on top, white where the weft is, no strips.
+// A PNG or an SVG is one picture; a PDF is set on pages (draft_pages.h).
 #pragma once
 
 #include <ostream>
 #include <string>
 
 #include "draft/draft.h"
+#include "tools/pdf.h"
 
 namespace volan::tools {
 
 enum class DraftFormat { png, svg, pdf };
+
+// The drawdown in the threads' colours, or its structure: the structure where
+// the draft's colours are only those a draft without colours is read with
+// (draft/wif.h: every warp thread white, every pick blue), which say nothing.
+enum class DraftView { automatic, colour, structure };
+
+struct DraftOptions {
+  DraftView view = DraftView::automatic;
+  bool pick1_bottom = false;
+  PaperSize paper = PaperSize::letter;  // the PDF's pages
+  std::string name;                     // the PDF's title where the draft has none: the file's name
+};
+
+// Whether every thread and pick has the default colour of draft/wif.h.
+bool default_colours_only(const draft::Draft& draft);
+bool shows_structure(const draft::Draft& draft, DraftView view);
+
+// A rectangle of the draft, threads and picks from 0.
+struct DraftWindow {
+  int first_thread = 0, threads = 0;
+  int first_pick = 0, picks = 0;
+};
 
 // Where each part of the draft lies, in cells of the grid, and how big a cell
 // is. A cell is `pitch` pixels (or points) from one grid line to the next.
@@ -23,12 +51,17 @@ struct DraftLayout {
   int pitch = 0;
   int columns = 0, rows = 0;  // the whole picture, in cells, margins included
   int heavy_every = 4;
-  // The top-left cell of each part.
+  DraftWindow window;  // the threads and picks drawn
+  bool strips = true;  // the warp's and the weft's colours
+  bool pick1_bottom = false;
+  // The top-left cell of each part; the strips' are -1 where there are none.
   int warp_strip_row = 0, threading_row = 0, drawdown_row = 0;
   int drawdown_column = 0, right_column = 0, weft_strip_column = 0;
   int right_columns = 0;  // treadles, or harnesses for a liftplan
   int width() const { return columns * pitch + 1; }
   int height() const { return rows * pitch + 1; }
+  // The row of the window's pick p (from 0).
+  int pick_row(int p) const { return drawdown_row + (pick1_bottom ? window.picks - 1 - p : p); }
 };
 
 // The largest picture side drawn, in pixels; beyond it the cells shrink to
@@ -38,8 +71,12 @@ inline constexpr int smallest_pitch = 3;
 inline constexpr int largest_pitch = 12;
 inline constexpr int most_picture_side = 16384;
 
-// The layout of a draft, or pitch 0 when the draft is too large to draw.
-DraftLayout lay_out_draft(const draft::Draft& draft);
+// The layout of a draft as one picture, or pitch 0 when the draft is too
+// large to draw.
+DraftLayout lay_out_draft(const draft::Draft& draft, const DraftOptions& options = {});
+// The layout of a window of the draft, its pitch left 0 for the caller.
+DraftLayout lay_out_window(const draft::Draft& draft, const DraftWindow& window, bool strips,
+                           bool pick1_bottom);
 
 // One line per pick (pick 1 first), one character per warp thread (thread 1
 // first): "X" where the warp is on top, "." where the weft is. Woven a band
@@ -53,6 +90,10 @@ struct DraftResult {
   std::string error;
 };
 
-DraftResult draw_draft(const draft::Draft& draft, DraftFormat format, std::ostream& out);
+DraftResult draw_draft(const draft::Draft& draft, DraftFormat format, const DraftOptions& options,
+                       std::ostream& out);
+inline DraftResult draw_draft(const draft::Draft& draft, DraftFormat format, std::ostream& out) {
+  return draw_draft(draft, format, {}, out);
+}
 
 }  // namespace volan::tools

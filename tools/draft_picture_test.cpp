@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include "draft/wif.h"
 #include "tools/test_support.h"
@@ -168,6 +170,88 @@ TEST(DraftPicture, BigDraftsGetSmallerCellsUpToALimit) {
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.bad_input);
   EXPECT_EQ(r.error, "too large to draw (6000 threads, 1000 picks); --text writes its drawdown");
+}
+
+// A PNG's header and palette, read from its chunks.
+struct PngChunks {
+  int width = 0, height = 0, bit_depth = 0, colour_type = -1;
+  std::vector<Rgb> palette;
+};
+PngChunks png_chunks(const std::string& png) {
+  PngChunks c;
+  auto number = [&](std::size_t at) {
+    return static_cast<int>(
+        static_cast<std::uint8_t>(png[at]) << 24 | static_cast<std::uint8_t>(png[at + 1]) << 16 |
+        static_cast<std::uint8_t>(png[at + 2]) << 8 | static_cast<std::uint8_t>(png[at + 3]));
+  };
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    int length = number(at);
+    std::string type = png.substr(at + 4, 4);
+    std::size_t data = at + 8;
+    if (type == "IHDR") {
+      c.width = number(data);
+      c.height = number(data + 4);
+      c.bit_depth = png[data + 8];
+      c.colour_type = png[data + 9];
+    } else if (type == "PLTE") {
+      for (int i = 0; i + 2 < length; i += 3)
+        c.palette.push_back({static_cast<std::uint8_t>(png[data + i]),
+                             static_cast<std::uint8_t>(png[data + i + 1]),
+                             static_cast<std::uint8_t>(png[data + i + 2])});
+    }
+    at = data + length + 4;  // the data and its CRC
+  }
+  return c;
+}
+
+std::vector<Rgb> sorted(std::vector<Rgb> colours) {
+  std::sort(colours.begin(), colours.end(),
+            [](Rgb a, Rgb b) { return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b); });
+  return colours;
+}
+
+// The PNG holds a palette of the colours drawn, each once, at the fewest
+// bits a pixel that index it; past a palette's 256 colours it is RGB. Each
+// is read back to the colours drawn.
+TEST(DraftPicture, PngHasAPaletteOfTheDraftsColours) {
+  std::string png = drawn(twill(), DraftFormat::png);
+  PngChunks chunks = png_chunks(png);
+  EXPECT_EQ(chunks.colour_type, 3);  // a palette
+  EXPECT_EQ(chunks.bit_depth, 4);    // six colours
+  EXPECT_EQ(chunks.width, 205);
+  EXPECT_EQ(
+      sorted(chunks.palette),
+      (std::vector<Rgb>{
+          {0, 0, 0}, {0, 0, 128}, {160, 160, 160}, {200, 0, 0}, {230, 180, 0}, {255, 255, 255}}));
+
+  Draft plain = twill();  // drawn as its structure: paper, ink and the thin lines
+  plain.warp_colours.clear();
+  plain.weft_colours.clear();
+  PngChunks three = png_chunks(drawn(plain, DraftFormat::png));
+  EXPECT_EQ(three.bit_depth, 2);
+  EXPECT_EQ(three.palette.size(), 3u);
+
+  Draft many = twill();  // 300 warp colours
+  many.threading.clear();
+  many.warp_colours.clear();
+  for (int t = 0; t < 300; ++t) {
+    many.threading.push_back(Mask{1} << (t % 4));
+    many.warp_colours.push_back(Rgb{static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t / 2),
+                                    static_cast<std::uint8_t>(255 - t / 3)});
+  }
+  std::string rgb = drawn(many, DraftFormat::png);
+  PngChunks rgb_chunks = png_chunks(rgb);
+  EXPECT_EQ(rgb_chunks.colour_type, 2);
+  EXPECT_EQ(rgb_chunks.bit_depth, 8);
+  EXPECT_TRUE(rgb_chunks.palette.empty());
+  RgbPng back(rgb);
+  ASSERT_TRUE(back.ok());
+  DraftLayout l = lay_out_draft(many);
+  for (int t : {0, 1, 150, 299})  // the warp's strip
+    EXPECT_EQ(back.at(l.pitch * (l.drawdown_column + t) + l.pitch / 2,
+                      l.pitch * l.warp_strip_row + l.pitch / 2),
+              many.warp_colours[t])
+        << t;
 }
 
 using DraftFiles = ScratchFolder;

@@ -1,0 +1,60 @@
+// What the draft's picture and its pages share: the canvas the parts are
+// drawn on, and the drawing of a layout's window of the draft on it.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "draft/draft.h"
+#include "tools/draft_picture.h"
+
+namespace volan::tools {
+
+inline constexpr draft::Rgb paper_colour{255, 255, 255};
+inline constexpr draft::Rgb ink_colour{0, 0, 0};
+inline constexpr draft::Rgb thin_line_colour{160, 160, 160};
+
+// What the parts are drawn on: rectangles of one colour, in layers, each
+// layer over the one before.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual void fill(int x, int y, int w, int h, draft::Rgb colour) = 0;
+  virtual void end_layer() {}
+};
+
+// A cairo surface (SVG, PDF): each layer's rectangles of one colour become
+// one path.
+class VectorCanvas : public Canvas {
+ public:
+  explicit VectorCanvas(cairo_t* cr) : cr_(cr) {}
+  void fill(int x, int y, int w, int h, draft::Rgb c) override {
+    batches_[c.r << 16 | c.g << 8 | c.b].push_back({x, y, w, h});
+  }
+  void end_layer() override;
+
+ private:
+  struct Rect {
+    int x, y, w, h;
+  };
+  cairo_t* cr_;
+  std::map<std::uint32_t, std::vector<Rect>> batches_;
+};
+
+// The colour of warp thread `t` and pick `p` (from 0): the draft's, or the
+// default of a draft without colours.
+draft::Rgb warp_colour(const draft::Draft& draft, int t);
+draft::Rgb weft_colour(const draft::Draft& draft, int p);
+
+// The colours the picture of a layout uses, paper first, each once.
+std::vector<draft::Rgb> colours_drawn(const draft::Draft& draft, const DraftLayout& layout,
+                                      bool structure);
+
+// Draws the layout's window of the draft: paper, cells, grid lines.
+void draw_parts(const draft::Draft& draft, const DraftLayout& layout, bool structure,
+                Canvas& canvas);
+
+}  // namespace volan::tools
