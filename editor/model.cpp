@@ -7,16 +7,21 @@ struct Model::Impl {};
 std::optional<Axis> axis_of(Grid grid) {
   switch (grid) {
     case Grid::threading:
-    case Grid::warp_colours: return Axis::threads;
+    case Grid::warp_colours:
+      return Axis::threads;
     case Grid::treadling:
-    case Grid::weft_colours: return Axis::picks;
-    case Grid::tieup: break;
+    case Grid::weft_colours:
+      return Axis::picks;
+    case Grid::tieup:
+      break;
   }
   return std::nullopt;
 }
 
 Model::Model(draft::Draft draft, std::span<const draft::Rgb> display)
-    : draft_(std::move(draft)), colours_(display.begin(), display.end()), impl_(std::make_unique<Impl>()) {}
+    : draft_(std::move(draft)),
+      colours_(display.begin(), display.end()),
+      impl_(std::make_unique<Impl>()) {}
 Model::~Model() = default;
 
 std::optional<Range> Model::range() const { return std::nullopt; }

@@ -71,7 +71,18 @@ struct Damage {
 // and the tie-up; pick 1 the top row of the treadling), Tab and Shift-Tab
 // from grid to grid, PageUp and PageDown by `page` threads, picks or
 // treadles along the grid's long axis, Home and End to its ends.
-enum class Motion { up, down, left, right, next_grid, previous_grid, page_up, page_down, home, end };
+enum class Motion {
+  up,
+  down,
+  left,
+  right,
+  next_grid,
+  previous_grid,
+  page_up,
+  page_down,
+  home,
+  end
+};
 struct Move {
   Motion motion = Motion::right;
   int page = 1;  // what the view shows along the grid's long axis (Page keys only)
