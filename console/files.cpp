@@ -28,6 +28,8 @@ FileResult Console::read_text_file(std::string_view file_name, std::size_t max_b
   std::string name(file_name);
   if (name.empty()) return refused({FileProblem::unnamed, name});
   if (unsafe_name(name)) return refused({FileProblem::bad_name, name});
+  if (leads_out_of_folder(file_system_name(name)))
+    return refused({FileProblem::cannot_open, name, EACCES});
   // Opened without waiting (a FIFO, a device) and kept only as a regular file.
   os::Fd fd;
   struct stat st {};
@@ -51,7 +53,8 @@ FileResult Console::read_text_file(std::string_view file_name, std::size_t max_b
 bool Console::file_exists(std::string_view file_name) const {
   std::string name(file_name);
   struct stat st {};
-  return !name.empty() && !unsafe_name(name) && lstat(file_system_name(name).c_str(), &st) == 0;
+  return !name.empty() && !unsafe_name(name) && !leads_out_of_folder(file_system_name(name)) &&
+         lstat(file_system_name(name).c_str(), &st) == 0;
 }
 
 FileResult Console::save_text_file(std::string_view file_name, std::string_view text,
@@ -59,6 +62,8 @@ FileResult Console::save_text_file(std::string_view file_name, std::string_view 
   std::string name(file_name);
   if (name.empty()) return refused({FileProblem::unnamed, name});
   if (unsafe_name(name)) return refused({FileProblem::bad_name, name});
+  if (leads_out_of_folder(file_system_name(name)))
+    return refused({FileProblem::cannot_save, name, EACCES});
   int error = os::save_file(file_system_name(name), text,
                             replace ? os::Existing::replace : os::Existing::refuse);
   if (error == os::read_only_file) return refused({FileProblem::save_read_only, name});

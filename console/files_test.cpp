@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/file_names.h"
 #include "console/testing/scripted.h"
 #include "console/testing/temp_folder.h"
 
@@ -141,6 +142,63 @@ TEST_F(TextFiles, ADanglingLinkCountsAsAnExistingName) {
   bool exists = false;
   on_console([&](Console& c) { exists = c.file_exists(path("LINK")); });
   EXPECT_TRUE(exists);
+}
+
+
+// Under the web server a typed name reaches only the working folder.
+class ConfinedNames : public TextFiles {
+ protected:
+  void SetUp() override {
+    TextFiles::SetUp();
+    confine_names_to_working_folder(true);
+  }
+  void TearDown() override {
+    confine_names_to_working_folder(false);
+    TextFiles::TearDown();
+  }
+};
+
+TEST_F(ConfinedNames, NamesLeadingOutAreRefused) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  write("sub/in.wif", "[WIF]");
+  write("in.wif", "[WIF]");
+  ASSERT_EQ(symlink("/etc", "out"), 0);
+  ASSERT_EQ(symlink("sub", "inner"), 0);
+  ASSERT_EQ(symlink("/nonexistent-volan", "nowhere"), 0);
+  ASSERT_EQ(symlink(path("sub/in.wif").c_str(), "absolute-inside"), 0);
+  struct Case {
+    const char* name;
+    bool out;
+  } cases[] = {
+      {"in.wif", false},         {"sub/in.wif", false},    {"inner/in.wif", false},
+      {"absolute-inside", false}, {"new.wif", false},       {"./in.wif", false},
+      {"/etc/hostname", true},   {"../in.wif", true},      {"sub/../../x", true},
+      {"sub/..", true},          {"out/hostname", true},   {"out", true},
+      {"nowhere", true},         {"inner/../../x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leads_out_of_folder(c.name), c.out) << c.name;
+  confine_names_to_working_folder(false);
+  EXPECT_FALSE(leads_out_of_folder("/etc/hostname"));
+}
+
+TEST_F(ConfinedNames, TheConsoleRefusesThemWithItsFileMessage) {
+  ASSERT_EQ(symlink("/etc", "out"), 0);
+  FileResult read, saved, ok;
+  bool exists = true;
+  on_console([&](Console& c) {
+    read = c.read_text_file("/etc/hostname", 1000);
+    saved = c.save_text_file("out/volan-test.wif", "[WIF]", false);
+    exists = c.file_exists("../" + dir_.filename().string());
+    ok = c.save_text_file("mine.wif", "[WIF]", false);
+  });
+  EXPECT_EQ(read.message, "CANNOT OPEN /etc/hostname: PERMISSION DENIED");
+  EXPECT_FALSE(saved.ok);
+  EXPECT_NE(saved.message.find("PERMISSION DENIED"), std::string::npos) << saved.message;
+  EXPECT_FALSE(exists);
+  EXPECT_TRUE(ok.ok) << ok.message;
+  EXPECT_EQ(this->read("mine.wif"), "[WIF]");
+  struct stat st {};
+  EXPECT_NE(lstat("/etc/volan-test.wif", &st), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Saving and loading the colour text memory as screen-image files. The
 // suite words every refusal (ConsolePolicy::image_refusal).
+#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
@@ -21,6 +22,8 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
   long start = color_memory_index(segment, offset);
   if (start < 0 || length < 0 || start + length > memory_size)
     return refused({ImageProblem::save_outside_memory, name});
+  if (leads_out_of_folder(file_system_name(name)))
+    return refused({ImageProblem::cannot_save, name, EACCES});
   std::string_view cells(reinterpret_cast<const char*>(screen_.memory.data()) + start, length);
   if (int error =
           os::save_file(file_system_name(name), format_screen_image(segment, offset, cells));
@@ -36,6 +39,8 @@ ImageResult Console::save_screen_image(std::string_view file_name, int segment, 
 ImageResult Console::load_screen_image(std::string_view file_name, int segment, int offset) {
   std::string name(file_name);
   if (name.empty()) return refused({ImageProblem::load_unnamed, name});
+  if (leads_out_of_folder(file_system_name(name)))
+    return refused({ImageProblem::cannot_open, name, EACCES});
   os::Fd fd;
   if (int error = os::open_regular_file(file_system_name(name), fd); error == os::not_regular_file)
     return refused({ImageProblem::not_an_image, name});

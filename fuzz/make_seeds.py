@@ -322,10 +322,30 @@ def wif_read():
     write(t, "no_weaving", wif(threading))
 
 
+def web_protocol():
+    t = "web_protocol"
+
+    def frame(payload):
+        return struct.pack(">H", len(payload)) + payload
+
+    def key(kind, ch=0, number=0, button=0, row=0, column=0):
+        return frame(bytes([ord("K"), kind, ch, number, button, row, column]))
+
+    menu = bytes(b for c in b"WEAVING MENU" for b in (c, 7)) + bytes(4000 - 24)
+    write(t, "menu_screen", frame(b"S\x50\x03\x13\x1c" + menu))
+    write(t, "designer_screen", frame(b"S\x28\x02\x18\x27" + bytes([0xDB, 0x9E]) * 1000))
+    write(t, "typed_line", key(0, ord("5")) + key(2) + key(0, 0x82) + key(1))
+    write(t, "every_key", b"".join(key(k) for k in range(1, 18)) + key(18, number=10))
+    write(t, "mouse", key(19, button=1, row=1, column=1) + key(19, button=5, row=25, column=80))
+    write(t, "cut_short", key(10)[:5])
+    write(t, "length_zero", b"\x00\x00" + key(10))
+    write(t, "too_long", b"\x0f\xa6" + bytes(4006))
+
+
 if __name__ == "__main__":
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
-                 handover, printout]:
+                 handover, printout, web_protocol]:
         make()

@@ -13,6 +13,7 @@
 #include "console/front/plain.h"
 #include "console/front/signals.h"
 #include "console/front/terminal.h"
+#include "console/front/web.h"
 #include "console/screen/cp437.h"
 #include "os/posix.h"
 
@@ -39,11 +40,19 @@ bool terminal_takes_controls() {
   return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
-// The terminal front end when standard input and output are a terminal that
-// takes control sequences, otherwise the plain one; each takes over what the
-// program before it left.
+// The web front end when the server's channel is named in the environment
+// (it stays there, and open, across every switch); else the terminal front
+// end when standard input and output are a terminal that takes control
+// sequences, otherwise the plain one; each takes over what the program
+// before it left.
 std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& handed, Printer& printer,
                                             const ProgramFolder& programs) {
+  if (int channel = WebFrontEnd::channel_from_environment(); channel >= 0) {
+    bool from_web = handed && !handed->terminal;
+    return std::make_unique<WebFrontEnd>(
+        channel, from_web && handed->shown_valid ? &handed->shown : nullptr,
+        from_web ? handed->typed_ahead : std::string(), printer, programs);
+  }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminal_takes_controls()) {
     bool same_terminal = handed && handed->terminal;
     return std::make_unique<TerminalFrontEnd>(
