@@ -144,7 +144,6 @@ TEST_F(TextFiles, ADanglingLinkCountsAsAnExistingName) {
   EXPECT_TRUE(exists);
 }
 
-
 // Under the web server a typed name reaches only the working folder.
 class ConfinedNames : public TextFiles {
  protected:
@@ -170,11 +169,11 @@ TEST_F(ConfinedNames, NamesLeadingOutAreRefused) {
     const char* name;
     bool out;
   } cases[] = {
-      {"in.wif", false},         {"sub/in.wif", false},    {"inner/in.wif", false},
-      {"absolute-inside", false}, {"new.wif", false},       {"./in.wif", false},
-      {"/etc/hostname", true},   {"../in.wif", true},      {"sub/../../x", true},
-      {"sub/..", true},          {"out/hostname", true},   {"out", true},
-      {"nowhere", true},         {"inner/../../x", true},
+      {"in.wif", false},          {"sub/in.wif", false},   {"inner/in.wif", false},
+      {"absolute-inside", false}, {"new.wif", false},      {"./in.wif", false},
+      {"/etc/hostname", true},    {"../in.wif", true},     {"sub/../../x", true},
+      {"sub/..", true},           {"out/hostname", true},  {"out", true},
+      {"nowhere", true},          {"inner/../../x", true},
   };
   for (const Case& c : cases) EXPECT_EQ(leads_out_of_folder(c.name), c.out) << c.name;
   confine_names_to_working_folder(false);

@@ -10,9 +10,9 @@ namespace {
 // The kinds of key on the wire, by number; the order is the protocol's own,
 // so that Key may grow without changing what the page sends.
 constexpr std::array<Key::Kind, 20> wire_kinds = {
-    Key::character, Key::backspace, Key::enter,  Key::ctrl_d, Key::interrupt,
-    Key::page_up,   Key::page_down, Key::escape, Key::tab,    Key::back_tab,
-    Key::up,        Key::down,      Key::left,   Key::right,  Key::home,
+    Key::character, Key::backspace, Key::enter,  Key::ctrl_d,   Key::interrupt,
+    Key::page_up,   Key::page_down, Key::escape, Key::tab,      Key::back_tab,
+    Key::up,        Key::down,      Key::left,   Key::right,    Key::home,
     Key::end,       Key::insert,    Key::del,    Key::function, Key::mouse};
 
 constexpr std::array<Key::Mouse, 5> wire_buttons = {Key::Mouse::left, Key::Mouse::middle,

@@ -31,8 +31,8 @@ enum class Message : std::uint8_t { screen = 'S', key = 'K' };
 // The screen as shown: 25 rows of `width` cells, each a character (code
 // page 437) and an attribute byte, as the memory holds them from offset 0.
 struct ScreenFrame {
-  int width = 80;          // 40 or 80
-  bool blinking = true;    // attribute bit 7 blinks (else: bright background)
+  int width = 80;        // 40 or 80
+  bool blinking = true;  // attribute bit 7 blinks (else: bright background)
   bool cursor_shown = true;
   int row = 0, column = 0;  // the cursor, from 0
   std::string cells;        // 2 * width * 25 bytes

@@ -47,7 +47,9 @@ TEST(WebProtocol, AScreenFrameIsTheLengthTheModeTheCursorAndTheCells) {
   std::string f = web::encode_screen(web::screen_frame(s));
   // 5 + 2 * 40 * 25 = 2005 bytes after the length.
   ASSERT_EQ(f.size(), 2007u);
-  EXPECT_EQ(f.substr(0, 9), std::string("\x07\xd5S\x28\x02\x03\x27" "A\x1e", 9));
+  EXPECT_EQ(f.substr(0, 9), std::string("\x07\xd5S\x28\x02\x03\x27"
+                                        "A\x1e",
+                                        9));
   std::optional<web::ScreenFrame> back = web::decode_screen(payloads(f).at(0));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, web::screen_frame(s));
@@ -60,15 +62,31 @@ TEST(WebProtocol, AMousePressIsSevenBytesAfterItsLength) {
 }
 
 TEST(WebProtocol, EveryKeyAKeyboardOrMouseMakesComesBackAsSent) {
-  std::vector<Key> keys = {{Key::character, 'a'}, {Key::character, 0},  {Key::character, 255},
-                           {Key::backspace},      {Key::enter},         {Key::ctrl_d},
-                           {Key::interrupt},      {Key::page_up},       {Key::page_down},
-                           {Key::escape},         {Key::tab},           {Key::back_tab},
-                           {Key::up},             {Key::down},          {Key::left},
-                           {Key::right},          {Key::home},          {Key::end},
-                           {Key::insert},         {Key::del},           function(1),
-                           function(10),          mouse(Key::Mouse::left, 1, 1),
-                           mouse(Key::Mouse::middle, 12, 40), mouse(Key::Mouse::wheel_up, 25, 80),
+  std::vector<Key> keys = {{Key::character, 'a'},
+                           {Key::character, 0},
+                           {Key::character, 255},
+                           {Key::backspace},
+                           {Key::enter},
+                           {Key::ctrl_d},
+                           {Key::interrupt},
+                           {Key::page_up},
+                           {Key::page_down},
+                           {Key::escape},
+                           {Key::tab},
+                           {Key::back_tab},
+                           {Key::up},
+                           {Key::down},
+                           {Key::left},
+                           {Key::right},
+                           {Key::home},
+                           {Key::end},
+                           {Key::insert},
+                           {Key::del},
+                           function(1),
+                           function(10),
+                           mouse(Key::Mouse::left, 1, 1),
+                           mouse(Key::Mouse::middle, 12, 40),
+                           mouse(Key::Mouse::wheel_up, 25, 80),
                            mouse(Key::Mouse::wheel_down, 2, 3)};
   std::string stream;
   for (const Key& k : keys) stream += web::encode_key(k);
@@ -88,22 +106,27 @@ TEST(WebProtocol, EveryKeyAKeyboardOrMouseMakesComesBackAsSent) {
 
 TEST(WebProtocol, KeysAndScreensOutOfRangeAreRefused) {
   const std::string bad_keys[] = {
-      std::string("K\x12\0\0\0\0\0", 7),      // F0
-      std::string("K\x12\0\x0b\0\0\0", 7),    // F11
-      std::string("K\x13\0\0\0\x05\x05", 7),  // a mouse press without a button
-      std::string("K\x13\0\0\x01\0\x05", 7),  // row 0
+      std::string("K\x12\0\0\0\0\0", 7),        // F0
+      std::string("K\x12\0\x0b\0\0\0", 7),      // F11
+      std::string("K\x13\0\0\0\x05\x05", 7),    // a mouse press without a button
+      std::string("K\x13\0\0\x01\0\x05", 7),    // row 0
       std::string("K\x13\0\0\x01\x1a\x05", 7),  // row 26
       std::string("K\x13\0\0\x01\x05\x51", 7),  // column 81
       std::string("K\x13\0\0\x06\x05\x05", 7),  // no such button
-      std::string("K\x0a\0\0\x01\0\0", 7),    // a button on an arrow
-      std::string("K\x00" "a\0\0\x01\0", 7),  // a row on a character
-      std::string("K\x02" "a\0\0\0\0", 7),    // a character on Return
-      std::string("K\x14\0\0\0\0\0", 7),      // no such kind
-      std::string("K\0a\0\0\0", 6),           // short
-      std::string("K\0a\0\0\0\0\0", 8),       // long
-      std::string("S\0a\0\0\0\0", 7),         // not a key
+      std::string("K\x0a\0\0\x01\0\0", 7),      // a button on an arrow
+      std::string("K\x00"
+                  "a\0\0\x01\0",
+                  7),  // a row on a character
+      std::string("K\x02"
+                  "a\0\0\0\0",
+                  7),                     // a character on Return
+      std::string("K\x14\0\0\0\0\0", 7),  // no such kind
+      std::string("K\0a\0\0\0", 6),       // short
+      std::string("K\0a\0\0\0\0\0", 8),   // long
+      std::string("S\0a\0\0\0\0", 7),     // not a key
   };
-  for (const std::string& p : bad_keys) EXPECT_FALSE(web::decode_key(p)) << testing::PrintToString(p);
+  for (const std::string& p : bad_keys)
+    EXPECT_FALSE(web::decode_key(p)) << testing::PrintToString(p);
   for (Key k : {Key{Key::end_of_input}, Key{Key::suspend}}) EXPECT_FALSE(web::sendable(k));
 
   std::string header("S\x50\x01\x00\x00", 5);
@@ -192,7 +215,8 @@ TEST_F(WebFront, AScreenIsSentOnlyWhenItChanged) {
 
 TEST_F(WebFront, KeysComeInOrderAndThoseNotReadStayForTheNextProgram) {
   std::string keys;
-  for (char c : std::string("AB")) keys += web::encode_key({Key::character, static_cast<std::uint8_t>(c)});
+  for (char c : std::string("AB"))
+    keys += web::encode_key({Key::character, static_cast<std::uint8_t>(c)});
   keys += web::encode_key(mouse(Key::Mouse::left, 2, 7));
   send(keys);
   Screen s;
