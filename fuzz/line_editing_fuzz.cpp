@@ -4,7 +4,8 @@
 // another until the input ends.
 //
 // Settings, first byte: bit 0 Caps Lock, bit 1 a 40-column screen, bits 2-3
-// the question (one number; one text; two numbers; two numbers and a text).
+// the question (one number; one text; two numbers; two numbers and a text),
+// bit 4 keys waited for one at a time, up to a Return, before each question.
 // Second byte: the low four bits, when not 0, give up waiting (as after a
 // pause) every that many bytes.
 #include <cmath>
@@ -32,7 +33,14 @@ class CheckedDecoder {
     decoder_.feed(b, keys);
     // A byte completes at most a broken sequence's replacement and itself.
     FUZZ_CHECK(keys.size() <= 2);
-    for (const Key& k : keys) FUZZ_CHECK(k.kind != Key::end_of_input);
+    for (const Key& k : keys) {
+      FUZZ_CHECK(k.kind != Key::end_of_input);
+      if (k.kind == Key::function) FUZZ_CHECK(k.number >= 1 && k.number <= 10);
+      // A mouse key names a cell of the screen.
+      if (k.kind == Key::mouse)
+        FUZZ_CHECK(k.button != Key::Mouse::none && k.row >= 1 && k.row <= screen_rows &&
+                   k.column >= 1 && k.column <= width_);
+    }
     // Outside any sequence a printable ASCII byte types itself, CR is Return.
     if (ground && b >= 0x20 && b <= 0x7E)
       FUZZ_CHECK(keys.size() == 1 && keys[0].kind == Key::character && keys[0].ch == b);
@@ -43,13 +51,20 @@ class CheckedDecoder {
     std::vector<Key> keys;
     decoder_.timeout(keys);
     FUZZ_CHECK(!decoder_.waiting());
-    FUZZ_CHECK(keys.empty() ||
-               (keys.size() == 1 && keys[0].kind == Key::character && keys[0].ch == '?'));
+    // A character cut short, an Escape on its own, or both.
+    for (const Key& k : keys)
+      FUZZ_CHECK((k.kind == Key::character && k.ch == '?') || k.kind == Key::escape);
+    FUZZ_CHECK(keys.size() <= 2);
     out.insert(out.end(), keys.begin(), keys.end());
+  }
+  void set_display_width(int columns) {
+    width_ = columns;
+    decoder_.set_display_width(columns);
   }
 
  private:
   KeyDecoder decoder_;
+  int width_ = 80;
 };
 
 class FuzzFrontEnd : public FrontEnd {
@@ -61,14 +76,7 @@ class FuzzFrontEnd : public FrontEnd {
 
   Key read_key(const Screen& screen) override {
     check_echo(screen);
-    while (keys_.empty() && at_ < size_) next_byte();
-    if (keys_.empty() && !paused_at_end_) {
-      paused_at_end_ = true;
-      decoder_.pause(keys_);
-    }
-    if (keys_.empty()) return {Key::end_of_input};
-    Key key = keys_.front();
-    keys_.pop_front();
+    Key key = next_key();
     // What the line must hold, kept here as the weaver sees it.
     if (key.kind == Key::character && typed_.size() < 255) {
       std::uint8_t ch = key.ch;
@@ -79,6 +87,12 @@ class FuzzFrontEnd : public FrontEnd {
     }
     return key;
   }
+
+  // A key the program waits for: whatever comes, but for the ways out,
+  // which the console takes.
+  Key read_program_key(const Screen&) override { return next_key(); }
+
+  void set_display_width(int columns) { decoder_.set_display_width(columns); }
 
   void line_done(const Screen& screen, std::string_view line) override {
     FUZZ_CHECK(line == typed_);
@@ -98,6 +112,18 @@ class FuzzFrontEnd : public FrontEnd {
   }
 
  private:
+  Key next_key() {
+    while (keys_.empty() && at_ < size_) next_byte();
+    if (keys_.empty() && !paused_at_end_) {
+      paused_at_end_ = true;
+      decoder_.pause(keys_);
+    }
+    if (keys_.empty()) return {Key::end_of_input};
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
   void next_byte() {
     decoder_.feed(data_[at_++], keys_);
     if (pause_every_ && at_ % pause_every_ == 0) decoder_.pause(keys_);
@@ -127,11 +153,17 @@ class FuzzFrontEnd : public FrontEnd {
   std::string typed_;
 };
 
-// Asks the chosen question again and again and shows the answers.
-[[noreturn]] void answer_questions(Console& con, int question) {
+// Asks the chosen question again and again and shows the answers; with
+// `keys`, takes keys up to a Return after each answer.
+[[noreturn]] void answer_questions(Console& con, int question, bool keys) {
   float a = 0, b = 0;
   std::string text;
   for (;;) {
+    for (Key k{Key::character}; keys && k.kind != Key::enter;) {
+      k = con.read_key();
+      FUZZ_CHECK(k.kind != Key::end_of_input && k.kind != Key::ctrl_d &&
+                 k.kind != Key::interrupt && k.kind != Key::suspend);
+    }
     switch (question) {
       case 0:
         con.input_values("NUMBER", true, {&a});
@@ -160,11 +192,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool caps = settings & 1;
   FuzzFrontEnd front(data + 2, size - 2, data[1] & 15, caps);
   Screen start;
-  if (settings & 2) start.set_width(40);
+  if (settings & 2) {
+    start.set_width(40);
+    front.set_display_width(40);
+  }
   Console con(front, suite::console_policy(), start, caps ? caps_lock_bit : 0);
   ProgramExit::Kind how = ProgramExit::ended;
   try {
-    answer_questions(con, (settings >> 2) & 3);
+    answer_questions(con, (settings >> 2) & 3, settings & 16);
   } catch (const ProgramExit& e) {
     how = e.kind;
   }

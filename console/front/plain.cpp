@@ -185,10 +185,52 @@ bool PlainFrontEnd::fill() {
 }
 
 Key PlainFrontEnd::read_key(const Screen&) {
+  // A key a program left decoded and unused counts in the line.
+  while (next_key_ < keys_.size()) {
+    Key key = keys_[next_key_++];
+    if (key.kind == Key::character || key.kind == Key::enter || key.kind == Key::backspace)
+      return key;
+  }
   if (next_ >= pending_.size() && !fill()) return {Key::end_of_input};
   char c = pending_[next_++];
   if (c == '\n') return {Key::enter};
   return {Key::character, static_cast<std::uint8_t>(c)};
+}
+
+Key PlainFrontEnd::read_program_key(const Screen& screen) {
+  // What is left of a line read already comes first.
+  if (next_ < pending_.size()) {
+    char c = pending_[next_++];
+    if (c == '\n') return {Key::enter};
+    return {Key::character, static_cast<std::uint8_t>(c)};
+  }
+  decoder_.set_display_width(screen.width);
+  for (;;) {
+    if (next_key_ < keys_.size()) return keys_[next_key_++];
+    keys_.clear();
+    next_key_ = 0;
+    if (closed_) return {Key::end_of_input};
+    pollfd p{in_, POLLIN, 0};
+    // An escape or a character cut in two gives up after a short wait.
+    if (decoder_.waiting() && poll(&p, 1, 50) == 0) {
+      decoder_.timeout(keys_);
+      continue;
+    }
+    char c;
+    ssize_t n = ::read(in_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // Left non-blocking by a program sharing it: the key is yet to come.
+      poll(&p, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      closed_ = true;
+      decoder_.timeout(keys_);
+      continue;
+    }
+    decoder_.feed(static_cast<std::uint8_t>(c), keys_);
+  }
 }
 
 }  // namespace volan

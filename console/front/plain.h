@@ -8,7 +8,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "console/front/keys.h"
 #include "console/front/real.h"
 
 namespace volan {
@@ -25,6 +27,10 @@ class PlainFrontEnd : public RealFrontEnd {
     if (screen.width == width_) frame(screen);
   }
   Key read_key(const Screen& screen) override;
+  // A key the program waits for: the bytes a terminal would send for it
+  // (ESC [ A, ESC [ < 0 ; 12 ; 5 M...), decoded as the terminal's are; an
+  // Escape on its own once no byte follows for a moment, or at the end.
+  Key read_program_key(const Screen& screen) override;
   void line_done(const Screen& screen, std::string_view) override;
   void hand_over(Handover& h) override { h.terminal = false; }
   // Takes over what the previous program had written, so it is not repeated.
@@ -47,6 +53,9 @@ class PlainFrontEnd : public RealFrontEnd {
   std::string open_text_;  // what has been written of it
   std::string pending_;
   size_t next_ = 0;
+  KeyDecoder decoder_;  // for the keys a program waits for
+  std::vector<Key> keys_;
+  size_t next_key_ = 0;
   bool closed_ = false;
   // The input is the terminal written to (TERM=dumb): whatever it echoes is
   // on screen already. echoed_line_: the line being taken was echoed there,

@@ -11,15 +11,20 @@
 #include <cstring>
 
 #include "console/front/signals.h"
-#include "console/screen/cp437.h"
 #include "os/posix.h"
 
 namespace volan {
 
 namespace {
 
-// SGR reset, DECTCEM show cursor, CUP to the last row, then a new line.
-constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+// DECRST 1006 and 1000: no mouse reports.
+constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1000l";
+// DECSET 1000 and 1006: a report of each press and wheel turn, in the SGR form.
+constexpr char mouse_on[] = "\x1b[?1000h\x1b[?1006h";
+// Mouse reports off (whether or not they were on: the fatal faults' handler
+// writes this one sequence), SGR reset, DECTCEM show cursor, CUP to the
+// last row, then a new line.
+constexpr char leave_sequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
 constexpr size_t history_rows = 3000;       // rows kept for paging back
 constexpr int page_rows = screen_rows - 1;  // one row stays in view across a page
@@ -104,6 +109,8 @@ void TerminalFrontEnd::before_scroll(const Screen& screen) {
 }
 
 Key TerminalFrontEnd::read_key(const Screen& screen) {
+  taking_keys_ = false;
+  report_mouse(false);
   for (;;) {
     Key key = next_key(screen);
     if (key.kind == Key::suspend) {
@@ -117,6 +124,23 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
       return key;
     }
   }
+}
+
+Key TerminalFrontEnd::read_program_key(const Screen& screen) {
+  taking_keys_ = true;
+  if (back_ > 0) page(-back_, screen);
+  report_mouse(true);
+  for (;;) {
+    Key key = next_key(screen);
+    if (key.kind != Key::suspend) return key;
+    suspend(screen);
+  }
+}
+
+void TerminalFrontEnd::report_mouse(bool on) {
+  if (on == mouse_on_) return;
+  mouse_on_ = on;
+  write_all(on ? mouse_on : mouse_off);
 }
 
 // Moves the view `rows` further back (forward when negative) through the
@@ -141,6 +165,7 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
   for (;;) {
     if (next_key_ < keys_.size()) return keys_[next_key_++];
     keys_.clear();
+    key_bytes_.clear();
     next_key_ = 0;
     if (int sig = take_ending_signal()) {
       exit_status_ = 128 + sig;
@@ -156,10 +181,10 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
     }
     if (!unread_.empty()) {
       // One byte at a time, so the bytes after the key returned stay unread.
-      in_key_ += unread_.front();
-      decoder_.feed(static_cast<std::uint8_t>(unread_.front()), keys_);
+      decoder_.set_display_width(screen.width);
+      auto byte = static_cast<std::uint8_t>(unread_.front());
       unread_.erase(0, 1);
-      if (!keys_.empty()) in_key_.clear();
+      decode(byte);
       continue;
     }
     pollfd p{in_, POLLIN, 0};
@@ -171,6 +196,9 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
     }
     if (r == 0) {
       decoder_.timeout(keys_);
+      key_bytes_.resize(keys_.size());
+      if (!keys_.empty()) key_bytes_[0] = in_key_;
+      in_key_.clear();
       continue;
     }
     unsigned char buf[256];
@@ -178,6 +206,22 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return {Key::end_of_input};
     unread_.assign(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+  }
+}
+
+// Feeds one byte to the decoder. The bytes of a key go with it, so that a
+// key not used is handed on as typed; bytes that make no key (a line feed
+// after a carriage return, an Alt-key) are dropped with it.
+void TerminalFrontEnd::decode(std::uint8_t byte) {
+  in_key_ += static_cast<char>(byte);
+  size_t before = keys_.size();
+  decoder_.feed(byte, keys_);
+  key_bytes_.resize(keys_.size());
+  if (keys_.size() > before) {
+    key_bytes_[before] = std::move(in_key_);
+    in_key_.clear();
+  } else if (!decoder_.waiting()) {
+    in_key_.clear();
   }
 }
 
@@ -215,8 +259,10 @@ void TerminalFrontEnd::suspend(const Screen& screen) {
   resume(screen);
 }
 
+// Mouse reporting is back on if the program is still waiting for keys.
 void TerminalFrontEnd::resume(const Screen& screen) {
   if (has_original_) tcsetattr(in_, TCSANOW, &raw_);
+  if (taking_keys_) report_mouse(true);
   back_ = 0;
   too_small_ = false;  // the request to enlarge is written again if still needed
   check_size();
@@ -226,6 +272,7 @@ void TerminalFrontEnd::resume(const Screen& screen) {
 
 // The terminal's own settings back, the cursor below the last screen.
 void TerminalFrontEnd::give_back() {
+  report_mouse(false);
   // The shell prompt goes on the first row below the screen's last text, so
   // the whole last screen stays in view; below row 25 when it is full.
   int last = screen_rows - 1;
@@ -248,30 +295,10 @@ void TerminalFrontEnd::give_back() {
   if (has_original_) tcsetattr(in_, TCSAFLUSH, &original_);
 }
 
-// Keys decoded and not used go back to the bytes that type them.
+// Keys decoded and not used go back as the bytes that typed them.
 std::string TerminalFrontEnd::unused_bytes() const {
   std::string bytes;
-  for (size_t i = next_key_; i < keys_.size(); ++i) {
-    switch (keys_[i].kind) {
-      case Key::character:
-        bytes += cp437_utf8(keys_[i].ch);
-        break;
-      case Key::enter:
-        bytes += '\r';
-        break;
-      case Key::backspace:
-        bytes += '\x7f';
-        break;
-      case Key::interrupt:
-        bytes += '\x03';
-        break;
-      case Key::ctrl_d:
-        bytes += '\x04';
-        break;
-      default:
-        break;
-    }
-  }
+  for (size_t i = next_key_; i < keys_.size(); ++i) bytes += key_bytes_[i];
   bytes += in_key_;
   // A line feed after a carriage return is part of the Return already used.
   if (decoder_.after_return() && keys_.size() == next_key_ && in_key_.empty() && !unread_.empty() &&
@@ -282,7 +309,9 @@ std::string TerminalFrontEnd::unused_bytes() const {
   return bytes;
 }
 
+// The next program turns mouse reporting on again if it waits for keys.
 void TerminalFrontEnd::hand_over(Handover& h) {
+  report_mouse(false);
   h.typed_ahead = unused_bytes().substr(0, longest_typed_ahead);
   h.terminal = true;
   h.saved_termios = has_original_;

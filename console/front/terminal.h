@@ -32,10 +32,16 @@ class TerminalFrontEnd : public RealFrontEnd {
   const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
   // Keeps the top row, which is about to scroll away, for paging back.
   void before_scroll(const Screen& screen) override;
-  // The next key typed. Ctrl-Z suspends the program meanwhile; PageUp and
-  // PageDown page through the rows scrolled away, and any other key goes
-  // back to the live screen and counts as typed.
+  // The next key of a typed line. Ctrl-Z suspends the program meanwhile;
+  // PageUp and PageDown page through the rows scrolled away, and any other
+  // key goes back to the live screen and counts as typed. Mouse reporting
+  // is off.
   Key read_key(const Screen& screen) override;
+  // The next key a program waits for, PageUp and PageDown and mouse presses
+  // among them. Mouse reporting is turned on, and stays on while the
+  // program goes on taking keys: it is off again when the program reads a
+  // line, is suspended, switches or ends, or the suite dies of a fault.
+  Key read_program_key(const Screen& screen) override;
   // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
   // read (without waiting) and kept for the next line.
   bool stop_requested() override;
@@ -55,6 +61,8 @@ class TerminalFrontEnd : public RealFrontEnd {
   void resume(const Screen& screen);
   void page(int rows, const Screen& screen);
   void write_all(const std::string& s);
+  void report_mouse(bool on);
+  void decode(std::uint8_t byte);
   void check_size();
   void draw(const Screen& screen);
   std::string unused_bytes() const;
@@ -71,11 +79,15 @@ class TerminalFrontEnd : public RealFrontEnd {
   bool shown_valid_ = false;
   KeyDecoder decoder_;
   std::vector<Key> keys_;
+  std::vector<std::string> key_bytes_;  // the bytes that typed each of keys_
   size_t next_key_ = 0;
   // Bytes read from the terminal and not decoded yet, and those of a key
-  // being decoded: what the next program gets if this one switches now.
+  // being decoded: with those of the keys not used, what the next program
+  // gets if this one switches now.
   std::string unread_;
   std::string in_key_;
+  bool mouse_on_ = false;      // the terminal reports mouse presses
+  bool taking_keys_ = false;   // the program waits for keys, not lines
   // Rows scrolled off the top, the oldest first, and how many of them are
   // shown above the screen while paging back (0: the live screen).
   std::deque<CellRow> history_;
