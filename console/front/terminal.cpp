@@ -211,18 +211,21 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
 
 // Feeds one byte to the decoder. The bytes of a key go with it, so that a
 // key not used is handed on as typed; bytes that make no key (a line feed
-// after a carriage return, an Alt-key) are dropped with it.
+// after a carriage return, an Alt-key) are dropped. A byte that completes
+// two keys (ESC and Return; a character cut short, and the next) is the
+// second one's, the bytes before it the first one's.
 void TerminalFrontEnd::decode(std::uint8_t byte) {
   in_key_ += static_cast<char>(byte);
   size_t before = keys_.size();
   decoder_.feed(byte, keys_);
   key_bytes_.resize(keys_.size());
-  if (keys_.size() > before) {
+  if (keys_.size() == before + 1) {
     key_bytes_[before] = std::move(in_key_);
-    in_key_.clear();
-  } else if (!decoder_.waiting()) {
-    in_key_.clear();
+  } else if (keys_.size() > before) {
+    key_bytes_[before] = in_key_.substr(0, in_key_.size() - 1);
+    key_bytes_.back() = in_key_.substr(in_key_.size() - 1);
   }
+  if (keys_.size() > before || !decoder_.waiting()) in_key_.clear();
 }
 
 bool TerminalFrontEnd::stop_requested() {

@@ -41,6 +41,19 @@ class OnPty : public ::testing::Test {
     return typed;
   }
 
+  // What the front end has written to the terminal since last asked.
+  std::string written() {
+    std::string bytes;
+    pollfd p{master_, POLLIN, 0};
+    char buf[16384];
+    while (poll(&p, 1, 100) > 0) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+  }
+
   int master_ = -1, slave_ = -1;
   Printer printer_;
   ProgramFolder programs_{""};
@@ -69,6 +82,45 @@ TEST_F(OnPty, BytesNotUsedAtASwitchAreHandedOn) {
     EXPECT_EQ(h.typed_ahead, c.handed_on) << c.first_line;
     tcflush(slave_, TCIFLUSH);
   }
+}
+
+// A program waiting for keys gets PageUp and mouse presses (in the display's
+// columns: two terminal columns to a cell of a 40-column screen), with mouse
+// reporting turned on once; typing a line turns it off, and PageUp pages
+// back there instead of being a key.
+TEST_F(OnPty, KeysForAProgramWithTheMouseOnAndLinesWithItOff) {
+  const std::string on = "\x1b[?1000h\x1b[?1006h", off = "\x1b[?1006l\x1b[?1000l";
+  TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+  screen_.set_width(40);
+  type("\x1b[5~\x1b[<0;21;4M\x1b[<65;2;25M");
+  EXPECT_EQ(front.read_program_key(screen_), Key{Key::page_up});
+  Key press{.kind = Key::mouse, .button = Key::Mouse::left, .row = 4, .column = 11};
+  EXPECT_EQ(front.read_program_key(screen_), press);
+  Key wheel{.kind = Key::mouse, .button = Key::Mouse::wheel_down, .row = 25, .column = 1};
+  EXPECT_EQ(front.read_program_key(screen_), wheel);
+  std::string bytes = written();
+  EXPECT_EQ(bytes, on);  // once, not at every key
+
+  type("\x1b[5~ab\r");
+  EXPECT_EQ(line(front), "ab");
+  bytes = written();
+  EXPECT_EQ(bytes.find(on), std::string::npos);
+  EXPECT_EQ(bytes.rfind(off, 0), 0u) << bytes;
+}
+
+// Keys decoded and not used at a switch go on as the bytes that typed them
+// (ESC and Return come in one read and decode together), and the mouse is
+// off for the next program.
+TEST_F(OnPty, KeysNotUsedAtASwitchAreHandedOnAsTyped) {
+  TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+  type("\x1b[A\x1b\r\x1b[<0;3;4Mz");
+  EXPECT_EQ(front.read_program_key(screen_), Key{Key::up});
+  EXPECT_EQ(front.read_program_key(screen_), Key{Key::escape});
+  written();
+  Handover h;
+  front.hand_over(h);
+  EXPECT_EQ(h.typed_ahead, "\r\x1b[<0;3;4Mz");
+  EXPECT_EQ(written(), "\x1b[?1006l\x1b[?1000l");
 }
 
 // A signal that comes after the key reader has looked for one, just before
