@@ -70,6 +70,22 @@ class Terminal {
     return s.substr(at, s.find('\n', at) - at);
   }
   void keys(const std::string& k) { shell("tmux -L " + name_ + " send-keys " + k); }
+  // Sends bytes as typed, whatever they are (an escape sequence).
+  void type_bytes(const std::string& bytes) {
+    std::string hex = " -H";
+    char two[4];
+    for (unsigned char b : bytes) {
+      std::snprintf(two, sizeof two, " %02x", b);
+      hex += two;
+    }
+    keys(hex);
+  }
+  // One of tmux's formats for the pane, e.g. "#{mouse_sgr_flag}".
+  std::string display(const std::string& format) {
+    std::string out = shell("tmux -L " + name_ + " display -p '" + format + "'");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
   void resize(int cols, int rows) {
     shell("tmux -L " + name_ + " resize-window -x " + std::to_string(cols) + " -y " +
           std::to_string(rows));

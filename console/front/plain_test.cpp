@@ -89,6 +89,58 @@ TEST(PlainFrontEnd, IdenticalAndFullRowsAreAllWritten) {
   EXPECT_EQ(text, expected);
 }
 
+// Keys a program waits for come from the input as a terminal would send
+// them, mixed with typed lines; a mouse press names the display's cell, in
+// 40 columns too; an Escape alone at the end is the Escape key.
+TEST(PlainFrontEnd, KeysAmongLinesAsATerminalSendsThem) {
+  std::vector<Key> got;
+  std::string line;
+  ProgramExit::Kind end = ProgramExit::ended;
+  transcript(
+      [&](Console& con) {
+        try {
+          got.push_back(con.read_key());
+          got.push_back(con.read_key());
+          con.input_values("NAME", true, {&line});
+          got.push_back(con.read_key());
+          con.port_write(mode_control_port, 8);  // 40 columns
+          got.push_back(con.read_key());
+          got.push_back(con.read_key());
+          got.push_back(con.read_key());
+          got.push_back(con.read_key());
+        } catch (const ProgramExit& e) {
+          end = e.kind;
+        }
+      },
+      "\x1b[B\x1b[<0;12;5MROSE\n\x1b[21~\x1b[<0;21;4M\x1b[Z\rx\x1b");
+  std::vector<Key> expected = {
+      {Key::down},
+      {.kind = Key::mouse, .button = Key::Mouse::left, .row = 5, .column = 12},
+      {Key::function, 0, 10},
+      {.kind = Key::mouse, .button = Key::Mouse::left, .row = 4, .column = 11},
+      {Key::back_tab},
+      {Key::enter},
+      {Key::character, 'x'},
+  };
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(line, "ROSE");
+  EXPECT_EQ(end, ProgramExit::ended);
+
+  got.clear();
+  transcript(
+      [&](Console& con) {
+        try {
+          got.push_back(con.read_key());
+          con.read_key();
+        } catch (const ProgramExit& e) {
+          end = e.kind;
+        }
+      },
+      "\x1b");
+  EXPECT_EQ(got, std::vector<Key>{Key{Key::escape}});
+  EXPECT_EQ(end, ProgramExit::input_closed);
+}
+
 TEST(PlainFrontEnd, TypedCharactersBecomeCodePage437) {
   std::string got;
   transcript([&](Console& con) { con.input_values("", true, {&got}); },
