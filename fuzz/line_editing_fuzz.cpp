@@ -161,8 +161,8 @@ class FuzzFrontEnd : public FrontEnd {
   for (;;) {
     for (Key k{Key::character}; keys && k.kind != Key::enter;) {
       k = con.read_key();
-      FUZZ_CHECK(k.kind != Key::end_of_input && k.kind != Key::ctrl_d &&
-                 k.kind != Key::interrupt && k.kind != Key::suspend);
+      FUZZ_CHECK(k.kind != Key::end_of_input && k.kind != Key::ctrl_d && k.kind != Key::interrupt &&
+                 k.kind != Key::suspend);
     }
     switch (question) {
       case 0:

@@ -88,8 +88,8 @@ TEST(EndToEndKeys, EveryWayOutTurnsTheMouseOff) {
     const char* signal;  // sent instead
     int status;
   } cases[] = {
-      {"q", nullptr, 0},           {"C-c", nullptr, 130},     {"C-d", nullptr, 0},
-      {nullptr, "TERM", 143},      {nullptr, "HUP", 129},     {nullptr, "SEGV", 139},
+      {"q", nullptr, 0},      {"C-c", nullptr, 130}, {"C-d", nullptr, 0},
+      {nullptr, "TERM", 143}, {nullptr, "HUP", 129}, {nullptr, "SEGV", 139},
   };
   for (const auto& c : cases) {
     std::string what = c.key ? c.key : c.signal;

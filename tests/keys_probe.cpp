@@ -15,11 +15,11 @@ using namespace volan;
 
 std::string describe(const Key& k) {
   static const char* const named[] = {
-      "CHARACTER", "BACKSPACE", "RETURN", "END OF INPUT", "CTRL-D", "CTRL-C", "CTRL-Z",
-      "PAGE UP",   "PAGE DOWN", "ESCAPE", "TAB",          "SHIFT-TAB", "UP", "DOWN",
-      "LEFT",      "RIGHT",     "HOME",   "END",          "INSERT", "DELETE", "F", "MOUSE"};
-  static const char* const buttons[] = {"NONE", "LEFT", "MIDDLE", "RIGHT", "WHEEL UP",
-                                        "WHEEL DOWN"};
+      "CHARACTER", "BACKSPACE", "RETURN", "END OF INPUT", "CTRL-D", "CTRL-C", "CTRL-Z", "PAGE UP",
+      "PAGE DOWN", "ESCAPE",    "TAB",    "SHIFT-TAB",    "UP",     "DOWN",   "LEFT",   "RIGHT",
+      "HOME",      "END",       "INSERT", "DELETE",       "F",      "MOUSE"};
+  static const char* const buttons[] = {"NONE",  "LEFT",     "MIDDLE",
+                                        "RIGHT", "WHEEL UP", "WHEEL DOWN"};
   std::string text = named[k.kind];
   if (k.kind == Key::character) text += std::string(" ") + static_cast<char>(k.ch);
   if (k.kind == Key::function) text += std::to_string(k.number);

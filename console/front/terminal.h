@@ -86,8 +86,8 @@ class TerminalFrontEnd : public RealFrontEnd {
   // gets if this one switches now.
   std::string unread_;
   std::string in_key_;
-  bool mouse_on_ = false;      // the terminal reports mouse presses
-  bool taking_keys_ = false;   // the program waits for keys, not lines
+  bool mouse_on_ = false;     // the terminal reports mouse presses
+  bool taking_keys_ = false;  // the program waits for keys, not lines
   // Rows scrolled off the top, the oldest first, and how many of them are
   // shown above the screen while paging back (0: the live screen).
   std::deque<CellRow> history_;
