@@ -1,39 +1,662 @@
 #include "editor/model.h"
 
+#include <algorithm>
+#include <bit>
+#include <deque>
+#include <numeric>
+
+#include "draft/select.h"
+#include "draft/wif.h"
+
 namespace volan::editor {
 
-struct Model::Impl {};
+using draft::Draft;
+using draft::Mask;
+using draft::Rgb;
+
+namespace {
+
+Mask all_of(int count) {
+  if (count <= 0) return 0;
+  return count >= 64 ? ~Mask{0} : (Mask{1} << count) - 1;
+}
+
+Mask bit(int i) { return Mask{1} << i; }
+
+int last_index(int count) { return std::max(count - 1, 0); }
+
+// An old value of one cell, put back by undo.
+struct CellEdit {
+  enum Field { threading, tieup, picks, warp_colour, weft_colour } field;
+  int index = 0;
+  Mask mask = 0;
+  Rgb colour;
+};
+
+}  // namespace
 
 std::optional<Axis> axis_of(Grid grid) {
   switch (grid) {
     case Grid::threading:
-    case Grid::warp_colours:
-      return Axis::threads;
+    case Grid::warp_colours: return Axis::threads;
     case Grid::treadling:
-    case Grid::weft_colours:
-      return Axis::picks;
-    case Grid::tieup:
-      break;
+    case Grid::weft_colours: return Axis::picks;
+    case Grid::tieup: break;
   }
   return std::nullopt;
 }
 
-Model::Model(draft::Draft draft, std::span<const draft::Rgb> display)
-    : draft_(std::move(draft)),
-      colours_(display.begin(), display.end()),
-      impl_(std::make_unique<Impl>()) {}
+// One step of the history: the operation (redo applies it again from where
+// it was first applied) and what undo puts back, cells one by one or the
+// whole draft.
+struct Model::Step {
+  Operation operation;
+  Cursor cursor;
+  std::optional<Mark> mark;
+  std::vector<CellEdit> cells;
+  std::unique_ptr<Draft> before;
+  long id = 0;
+};
+
+struct Model::Impl {
+  Model& m;
+  FloatCounter floats;
+  std::deque<Step> undo;
+  std::vector<Step> redo;
+  Damage damage;
+  Step* recording = nullptr;
+  long next_id = 1;
+  long saved_id = 0;
+
+  explicit Impl(Model& model) : m(model), floats(model.draft_) {}
+
+  Draft& d() { return m.draft_; }
+  Cursor& c() { return m.cursor_; }
+  int threads() const { return m.draft_.threads(); }
+  int picks() const { return m.draft_.pick_count(); }
+
+  long top_id() const { return undo.empty() ? 0 : undo.back().id; }
+
+  // ---- changes, each recorded for undo and marked for the view ----------
+
+  void set_threading(int t, Mask mask) {
+    Mask& cell = d().threading[t];
+    if (cell == mask) return;
+    if (recording) recording->cells.push_back({CellEdit::threading, t, cell, {}});
+    cell = mask;
+    floats.set_thread(t, mask);
+    damage.threads.push_back(t);
+  }
+  void set_pick(int p, Mask mask) {
+    Mask& cell = d().picks[p];
+    if (cell == mask) return;
+    if (recording) recording->cells.push_back({CellEdit::picks, p, cell, {}});
+    cell = mask;
+    floats.set_shed(p, draft::raised(d(), p));
+    damage.picks.push_back(p);
+  }
+  void set_tie(int treadle, Mask mask) {
+    Mask& cell = d().tieup[treadle];
+    if (cell == mask) return;
+    if (recording) recording->cells.push_back({CellEdit::tieup, treadle, cell, {}});
+    cell = mask;
+    for (int p = 0; p < picks(); ++p)
+      if (d().picks[p] >> treadle & 1) floats.set_shed(p, draft::raised(d(), p));
+    damage.tieup |= bit(treadle);
+  }
+  void set_warp_colour(int t, Rgb colour) {
+    Rgb& cell = d().warp_colours[t];
+    if (cell == colour) return;
+    if (recording) recording->cells.push_back({CellEdit::warp_colour, t, 0, cell});
+    cell = colour;
+    damage.threads.push_back(t);
+  }
+  void set_weft_colour(int p, Rgb colour) {
+    Rgb& cell = d().weft_colours[p];
+    if (cell == colour) return;
+    if (recording) recording->cells.push_back({CellEdit::weft_colour, p, 0, cell});
+    cell = colour;
+    damage.picks.push_back(p);
+  }
+  // The whole draft replaced (undo puts the old one back whole).
+  void replace(Draft next) {
+    if (recording && !recording->before) recording->before = std::make_unique<Draft>(d());
+    d() = std::move(next);
+    floats = FloatCounter(d());
+    damage.all = true;
+    clamp();
+  }
+
+  void clamp() {
+    Cursor& k = c();
+    const Draft& dr = d();
+    k.thread = std::clamp(k.thread, 0, last_index(dr.threads()));
+    k.pick = std::clamp(k.pick, 0, last_index(dr.pick_count()));
+    k.harness = std::clamp(k.harness, 0, last_index(dr.harnesses));
+    k.treadle = std::clamp(k.treadle, 0, last_index(dr.treadles));
+    if (m.mark_) {
+      int count = m.mark_->axis == Axis::threads ? dr.threads() : dr.pick_count();
+      m.mark_->index = std::clamp(m.mark_->index, 0, last_index(count));
+    }
+  }
+
+  // ---- the operations ----------------------------------------------------
+
+  Outcome moved(const Cursor& before) {
+    clamp();
+    if (c() == before) return {Outcome::nothing, {}};
+    damage.cursor = true;
+    return {Outcome::moved, {}};
+  }
+
+  Outcome operator()(const Move& op) {
+    Cursor before = c();
+    Cursor& k = c();
+    const Draft& dr = d();
+    bool lift = dr.liftplan();
+    int page = std::max(op.page, 1);
+    // The number the grid's long axis moves and its count.
+    auto along = [&]() -> std::pair<int*, int> {
+      switch (k.grid) {
+        case Grid::threading:
+        case Grid::warp_colours: return {&k.thread, dr.threads()};
+        case Grid::tieup: return {&k.treadle, dr.treadles};
+        case Grid::treadling:
+        case Grid::weft_colours: return {&k.pick, dr.pick_count()};
+      }
+      return {&k.thread, dr.threads()};
+    };
+    auto across = [&]() -> int* {  // left and right
+      switch (k.grid) {
+        case Grid::threading:
+        case Grid::warp_colours: return &k.thread;
+        case Grid::tieup: return &k.treadle;
+        case Grid::treadling: return lift ? &k.harness : &k.treadle;
+        case Grid::weft_colours: return nullptr;
+      }
+      return nullptr;
+    };
+    switch (op.motion) {
+      case Motion::left:
+        if (int* n = across()) --*n;
+        break;
+      case Motion::right:
+        if (int* n = across()) ++*n;
+        break;
+      case Motion::up:
+      case Motion::down: {
+        int by = op.motion == Motion::up ? 1 : -1;
+        if (k.grid == Grid::threading || k.grid == Grid::tieup) k.harness += by;
+        if (k.grid == Grid::treadling || k.grid == Grid::weft_colours) k.pick -= by;
+        break;
+      }
+      case Motion::next_grid:
+      case Motion::previous_grid: {
+        int g = static_cast<int>(k.grid) + (op.motion == Motion::next_grid ? 1 : 4);
+        k.grid = static_cast<Grid>(g % 5);
+        break;
+      }
+      case Motion::page_up: *along().first -= page; break;
+      case Motion::page_down: *along().first += page; break;
+      case Motion::home: *along().first = 0; break;
+      case Motion::end: {
+        auto [n, count] = along();
+        *n = last_index(count);
+        break;
+      }
+    }
+    return moved(before);
+  }
+
+  Outcome operator()(const Place& op) {
+    Cursor before = c();
+    c() = op.to;
+    int g = static_cast<int>(op.to.grid);
+    if (g < 0 || g > 4) c().grid = before.grid;
+    return moved(before);
+  }
+
+  Outcome operator()(const SetMark&) {
+    std::optional<Axis> axis = axis_of(c().grid);
+    if (!axis) return {Outcome::refused, "A RANGE IS MARKED IN THE THREADING OR THE TREADLING"};
+    Mark here{*axis, *axis == Axis::threads ? c().thread : c().pick};
+    if (m.mark_ == here)
+      m.mark_.reset();
+    else
+      m.mark_ = here;
+    damage.cursor = true;
+    return {Outcome::moved, {}};
+  }
+
+  Outcome operator()(const Toggle&) {
+    Cursor k = c();
+    Draft& dr = d();
+    switch (k.grid) {
+      case Grid::threading: {
+        if (threads() == 0 || dr.harnesses <= 0) return {};
+        Mask on = bit(k.harness);
+        set_threading(k.thread, dr.threading[k.thread] == on ? 0 : on);
+        return {Outcome::changed, {}};
+      }
+      case Grid::tieup: {
+        if (dr.treadles <= 0 || dr.harnesses <= 0) return {};
+        if (static_cast<int>(dr.tieup.size()) <= k.treadle) {
+          Draft next = dr;
+          next.tieup.resize(dr.treadles, 0);
+          next.tieup[k.treadle] ^= bit(k.harness);
+          replace(std::move(next));
+        } else {
+          set_tie(k.treadle, dr.tieup[k.treadle] ^ bit(k.harness));
+        }
+        return {Outcome::changed, {}};
+      }
+      case Grid::treadling: {
+        int column = dr.liftplan() ? k.harness : k.treadle;
+        int columns = dr.liftplan() ? dr.harnesses : dr.treadles;
+        if (picks() == 0 || columns <= 0) return {};
+        set_pick(k.pick, dr.picks[k.pick] ^ bit(column));
+        return {Outcome::changed, {}};
+      }
+      case Grid::warp_colours:
+      case Grid::weft_colours: return (*this)(StepColour{1});
+    }
+    return {};
+  }
+
+  Outcome operator()(const StepColour& op) {
+    Cursor k = c();
+    bool warp = k.grid == Grid::warp_colours;
+    if (!warp && k.grid != Grid::weft_colours)
+      return {Outcome::refused, "COLOURS ARE CHANGED IN THE ROW AND COLUMN OF COLOURS"};
+    if ((warp ? threads() : picks()) == 0 || m.colours_.empty()) return {};
+    bool whole = d().warp_colours.size() != static_cast<std::size_t>(threads()) ||
+                 d().weft_colours.size() != static_cast<std::size_t>(picks());
+    Draft next;
+    Draft& dr = whole ? (next = d()) : d();
+    if (whole) {
+      dr.warp_colours.resize(threads(), draft::default_warp_colour);
+      dr.weft_colours.resize(picks(), draft::default_weft_colour);
+    }
+    Rgb now = warp ? dr.warp_colours[k.thread] : dr.weft_colours[k.pick];
+    const auto& list = m.colours_;
+    long n = static_cast<long>(list.size());
+    long at = std::find(list.begin(), list.end(), now) - list.begin();
+    if (at == n) at = 0;
+    long to = ((at + op.by) % n + n) % n;
+    Rgb colour = list[to];
+    if (whole) {
+      (warp ? dr.warp_colours[k.thread] : dr.weft_colours[k.pick]) = colour;
+      replace(std::move(next));
+    } else if (warp) {
+      set_warp_colour(k.thread, colour);
+    } else {
+      set_weft_colour(k.pick, colour);
+    }
+    return {Outcome::changed, {}};
+  }
+
+  // The threads or picks of the cursor's axis taken anew in the order
+  // `from` gives (-1: a new one).
+  void reselect(Axis axis, const std::vector<int>& from) {
+    replace(axis == Axis::threads ? draft::select_threads(d(), from)
+                                  : draft::select_picks(d(), from));
+  }
+  int count(Axis axis) const { return axis == Axis::threads ? threads() : picks(); }
+  static std::string too_many(Axis axis) {
+    return axis == Axis::threads ? "A DRAFT HAS AT MOST 10000 THREADS"
+                                 : "A DRAFT HAS AT MOST 10000 PICKS";
+  }
+  static int limit(Axis axis) {
+    return axis == Axis::threads ? draft::max_threads : draft::max_picks;
+  }
+
+  Outcome operator()(const Insert&) {
+    std::optional<Axis> axis = axis_of(c().grid);
+    if (!axis) return {Outcome::refused, "THREADS AND PICKS ARE INSERTED IN THEIR GRIDS"};
+    int n = count(*axis);
+    if (n >= limit(*axis)) return {Outcome::refused, too_many(*axis)};
+    int at = *axis == Axis::threads ? c().thread : c().pick;
+    std::vector<int> from(n + 1);
+    std::iota(from.begin(), from.end(), 0);
+    if (n == 0) {
+      from[0] = -1;
+    } else {
+      for (int i = at + 1; i <= n; ++i) from[i] = i - 1;
+    }
+    reselect(*axis, from);
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const Delete&) {
+    std::optional<Axis> axis = axis_of(c().grid);
+    if (!axis) return {Outcome::refused, "THREADS AND PICKS ARE DELETED IN THEIR GRIDS"};
+    int n = count(*axis);
+    if (n == 0) return {};
+    if (n == 1)
+      return {Outcome::refused, *axis == Axis::threads ? "THE LAST THREAD STAYS" : "THE LAST PICK STAYS"};
+    int at = *axis == Axis::threads ? c().thread : c().pick;
+    std::vector<int> from;
+    from.reserve(n - 1);
+    for (int i = 0; i < n; ++i)
+      if (i != at) from.push_back(i);
+    reselect(*axis, from);
+    return {Outcome::changed, {}};
+  }
+
+  // The marked range, or why there is none.
+  std::optional<Range> marked(Outcome& refusal) {
+    std::optional<Range> r = m.range();
+    if (!r) refusal = {Outcome::refused, "MARK ONE END OF THE RANGE WITH M"};
+    return r;
+  }
+
+  Outcome operator()(const Repeat& op) {
+    Outcome out;
+    std::optional<Range> r = marked(out);
+    if (!r) return out;
+    if (op.times < 1) return {Outcome::refused, "REPEAT IT AT LEAST ONCE"};
+    int n = count(r->axis);
+    if (op.times == 1) return {};
+    if (static_cast<long long>(n) + static_cast<long long>(r->size()) * (op.times - 1) >
+        limit(r->axis))
+      return {Outcome::refused, too_many(r->axis)};
+    std::vector<int> from;
+    for (int i = 0; i <= r->last; ++i) from.push_back(i);
+    for (int k = 1; k < op.times; ++k)
+      for (int i = r->first; i <= r->last; ++i) from.push_back(i);
+    for (int i = r->last + 1; i < n; ++i) from.push_back(i);
+    reselect(r->axis, from);
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const Mirror&) {
+    Outcome out;
+    std::optional<Range> r = marked(out);
+    if (!r) return out;
+    int n = count(r->axis);
+    if (r->size() == 1) return {};
+    if (n + r->size() - 1 > limit(r->axis)) return {Outcome::refused, too_many(r->axis)};
+    std::vector<int> from;
+    for (int i = 0; i <= r->last; ++i) from.push_back(i);
+    for (int i = r->last - 1; i >= r->first; --i) from.push_back(i);
+    for (int i = r->last + 1; i < n; ++i) from.push_back(i);
+    reselect(r->axis, from);
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const Reverse&) {
+    Outcome out;
+    std::optional<Range> r = marked(out);
+    if (!r) return out;
+    if (r->size() == 1) return {};
+    std::vector<int> from(count(r->axis));
+    std::iota(from.begin(), from.end(), 0);
+    std::reverse(from.begin() + r->first, from.begin() + r->last + 1);
+    reselect(r->axis, from);
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const TreadleAsDrawnIn&) {
+    const Draft& dr = d();
+    int n = dr.threads();
+    std::vector<int> from(n);
+    for (int k = 0; k < n; ++k) from[k] = k < dr.pick_count() ? k : -1;
+    Draft next = draft::select_picks(dr, from);
+    Mask harnesses = all_of(next.harnesses);
+    int used = 0;
+    for (int k = 0; k < n; ++k) {
+      Mask on = next.threading[k] & harnesses;
+      next.picks[k] = on;
+      if (on) used = std::max(used, 64 - std::countl_zero(on));
+    }
+    if (!next.liftplan()) {
+      next.treadles = std::max(next.treadles, used);
+      next.tieup.resize(next.treadles, 0);
+      for (int t = 0; t < next.treadles && t < next.harnesses; ++t)
+        if (next.tieup[t] == 0) next.tieup[t] = bit(t);
+    }
+    if (next == dr) return {};
+    replace(std::move(next));
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const Turn&) {
+    const Draft& dr = d();
+    Draft next = dr;
+    next.threading = dr.picks;
+    next.picks = dr.threading;
+    std::swap(next.warp_colours, next.weft_colours);
+    std::swap(next.warp_spacing, next.weft_spacing);
+    std::swap(next.warp_thickness, next.weft_thickness);
+    std::swap(next.warp, next.weft);
+    if (!dr.liftplan()) {
+      next.harnesses = dr.treadles;
+      next.treadles = dr.harnesses;
+      next.tieup.assign(next.treadles, 0);
+      for (int t = 0; t < dr.treadles && t < static_cast<int>(dr.tieup.size()); ++t)
+        for (int h = 0; h < dr.harnesses; ++h)
+          if (dr.tieup[t] >> h & 1) next.tieup[h] |= bit(t);
+    }
+    Cursor& k = c();
+    std::swap(k.thread, k.pick);
+    if (!dr.liftplan()) std::swap(k.harness, k.treadle);
+    switch (k.grid) {
+      case Grid::threading: k.grid = Grid::treadling; break;
+      case Grid::treadling: k.grid = Grid::threading; break;
+      case Grid::warp_colours: k.grid = Grid::weft_colours; break;
+      case Grid::weft_colours: k.grid = Grid::warp_colours; break;
+      case Grid::tieup: break;
+    }
+    if (m.mark_) m.mark_->axis = m.mark_->axis == Axis::threads ? Axis::picks : Axis::threads;
+    replace(std::move(next));
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const SetHarnesses& op) {
+    if (op.count < 1 || op.count > draft::max_harnesses)
+      return {Outcome::refused, "A LOOM HAS 1 TO 64 HARNESSES"};
+    if (op.count == d().harnesses) return {};
+    Draft next = d();
+    Mask keep = all_of(op.count);
+    next.harnesses = op.count;
+    for (Mask& m : next.threading) m &= keep;
+    for (Mask& m : next.tieup) m &= keep;
+    if (next.liftplan())
+      for (Mask& m : next.picks) m &= keep;
+    replace(std::move(next));
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const SetTreadles& op) {
+    if (d().liftplan()) return {Outcome::refused, "A LIFTPLAN HAS NO TREADLES"};
+    if (op.count < 1 || op.count > draft::max_treadles)
+      return {Outcome::refused, "A LOOM HAS 1 TO 64 TREADLES"};
+    if (op.count == d().treadles && static_cast<int>(d().tieup.size()) == op.count) return {};
+    Draft next = d();
+    Mask keep = all_of(op.count);
+    next.treadles = op.count;
+    next.tieup.resize(op.count, 0);
+    for (Mask& m : next.picks) m &= keep;
+    replace(std::move(next));
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const ToLiftplan&) {
+    const Draft& dr = d();
+    if (dr.liftplan()) return {};
+    Draft next = dr;
+    Mask harnesses = all_of(dr.harnesses);
+    for (Mask& pick : next.picks) {
+      Mask lifted = 0;
+      for (int t = 0; t < dr.treadles && t < static_cast<int>(dr.tieup.size()); ++t)
+        if (pick >> t & 1) lifted |= dr.tieup[t];
+      pick = lifted & harnesses;
+    }
+    next.treadles = 0;
+    next.tieup.clear();
+    if (c().grid == Grid::treadling) c().harness = c().treadle;
+    replace(std::move(next));
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const ToTreadles&) {
+    const Draft& dr = d();
+    if (!dr.liftplan()) return {};
+    std::vector<Mask> lifts;  // distinct, in the order they first appear
+    for (Mask pick : dr.picks)
+      if (pick && std::find(lifts.begin(), lifts.end(), pick) == lifts.end()) lifts.push_back(pick);
+    std::vector<Mask> treadles = lifts;
+    if (lifts.size() > static_cast<std::size_t>(draft::max_treadles)) {
+      // Several treadles to a pick: only the lifts that are not the union of
+      // smaller lifts need a treadle of their own.
+      treadles.clear();
+      for (Mask s : lifts) {
+        Mask smaller = 0;
+        for (Mask o : lifts)
+          if (o != s && (o & ~s) == 0) smaller |= o;
+        if (smaller != s) treadles.push_back(s);
+      }
+      if (treadles.size() > static_cast<std::size_t>(draft::max_treadles))
+        return {Outcome::refused, "THE LIFTPLAN NEEDS MORE THAN 64 TREADLES"};
+    }
+    Draft next = dr;
+    next.treadles = std::max<int>(static_cast<int>(treadles.size()), 1);
+    next.tieup = treadles;
+    next.tieup.resize(next.treadles, 0);
+    for (Mask& pick : next.picks) {
+      Mask pressed = 0;
+      for (std::size_t t = 0; t < treadles.size(); ++t)
+        if (treadles.size() == lifts.size() ? treadles[t] == pick : (treadles[t] & ~pick) == 0)
+          pressed |= bit(static_cast<int>(t));
+      pick = pick ? pressed : 0;
+    }
+    if (c().grid == Grid::treadling) c().treadle = 0;
+    replace(std::move(next));
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const Undo&) {
+    if (undo.empty()) return {};
+    Step step = std::move(undo.back());
+    undo.pop_back();
+    if (step.before) {
+      Draft old = std::move(*step.before);
+      recording = nullptr;
+      replace(std::move(old));
+      step.before.reset();
+    } else {
+      for (auto it = step.cells.rbegin(); it != step.cells.rend(); ++it) put_back(*it);
+      step.cells.clear();
+    }
+    c() = step.cursor;
+    m.mark_ = step.mark;
+    clamp();
+    damage.cursor = true;
+    redo.push_back(std::move(step));
+    return {Outcome::changed, {}};
+  }
+
+  void put_back(const CellEdit& e) {
+    switch (e.field) {
+      case CellEdit::threading: set_threading(e.index, e.mask); break;
+      case CellEdit::tieup: set_tie(e.index, e.mask); break;
+      case CellEdit::picks: set_pick(e.index, e.mask); break;
+      case CellEdit::warp_colour: set_warp_colour(e.index, e.colour); break;
+      case CellEdit::weft_colour: set_weft_colour(e.index, e.colour); break;
+    }
+  }
+
+  Outcome operator()(const Redo&) {
+    if (redo.empty()) return {};
+    Step step = std::move(redo.back());
+    redo.pop_back();
+    c() = step.cursor;
+    m.mark_ = step.mark;
+    damage.cursor = true;
+    return record(step);
+  }
+
+  // Applies step.operation, recording what it changes in the step, and
+  // keeps the step when the draft changed.
+  Outcome record(Step& step) {
+    step.cursor = c();
+    step.mark = m.mark_;
+    recording = &step;
+    Outcome out = std::visit(*this, step.operation);
+    recording = nullptr;
+    if (out.kind == Outcome::changed) {
+      undo.push_back(std::move(step));
+      while (undo.size() > static_cast<std::size_t>(history_steps)) undo.pop_front();
+    }
+    return out;
+  }
+
+  Outcome apply(const Operation& op) {
+    if (std::holds_alternative<Undo>(op) || std::holds_alternative<Redo>(op) ||
+        std::holds_alternative<Move>(op) || std::holds_alternative<Place>(op) ||
+        std::holds_alternative<SetMark>(op))
+      return std::visit(*this, op);
+    Step step;
+    step.operation = op;
+    step.id = next_id++;
+    Outcome out = record(step);
+    if (out.kind == Outcome::changed) redo.clear();
+    return out;
+  }
+};
+
+Model::Model(Draft draft, std::span<const Rgb> display) : draft_(std::move(draft)) {
+  auto add = [this](Rgb colour) {
+    if (std::find(colours_.begin(), colours_.end(), colour) == colours_.end())
+      colours_.push_back(colour);
+  };
+  for (Rgb colour : draft_.warp_colours) add(colour);
+  for (Rgb colour : draft_.weft_colours) add(colour);
+  add(draft::default_warp_colour);
+  add(draft::default_weft_colour);
+  for (Rgb colour : display) add(colour);
+  impl_ = std::make_unique<Impl>(*this);
+  impl_->clamp();
+}
+
 Model::~Model() = default;
 
-std::optional<Range> Model::range() const { return std::nullopt; }
-Outcome Model::apply(const Operation&) { return {}; }
-bool Model::can_undo() const { return false; }
-bool Model::can_redo() const { return false; }
-Damage Model::take_damage() { return {}; }
-Floats Model::floats() const { return {}; }
-bool Model::floats_too_long() const { return false; }
-bool Model::modified() const { return false; }
-void Model::mark_saved() {}
+std::optional<Range> Model::range() const {
+  std::optional<Axis> axis = axis_of(cursor_.grid);
+  if (!mark_ || !axis || mark_->axis != *axis) return std::nullopt;
+  int count = *axis == Axis::threads ? draft_.threads() : draft_.pick_count();
+  if (count == 0) return std::nullopt;
+  int here = *axis == Axis::threads ? cursor_.thread : cursor_.pick;
+  int there = std::clamp(mark_->index, 0, count - 1);
+  return Range{*axis, std::min(here, there), std::max(here, there)};
+}
 
-draft::Draft new_draft(int, int, int, int) { return {}; }
+Outcome Model::apply(const Operation& operation) { return impl_->apply(operation); }
+bool Model::can_undo() const { return !impl_->undo.empty(); }
+bool Model::can_redo() const { return !impl_->redo.empty(); }
+
+Damage Model::take_damage() {
+  Damage out = std::move(impl_->damage);
+  impl_->damage = {};
+  return out;
+}
+
+Floats Model::floats() const { return impl_->floats.floats(); }
+bool Model::floats_too_long() const {
+  Floats f = floats();
+  return std::max(f.warp, f.weft) > float_limit_;
+}
+bool Model::modified() const { return impl_->top_id() != impl_->saved_id; }
+void Model::mark_saved() { impl_->saved_id = impl_->top_id(); }
+
+Draft new_draft(int threads, int picks, int harnesses, int treadles) {
+  Draft d;
+  d.harnesses = std::clamp(harnesses, 1, draft::max_harnesses);
+  d.treadles = std::clamp(treadles, 0, draft::max_treadles);
+  d.threading.assign(std::clamp(threads, 0, draft::max_threads), 0);
+  d.picks.assign(std::clamp(picks, 0, draft::max_picks), 0);
+  d.tieup.assign(d.treadles, 0);
+  return d;
+}
 
 }  // namespace volan::editor
