@@ -70,7 +70,8 @@ TEST(Floats, KeptUpToDateThroughRandomEditsAsCountedAfresh) {
     d.treadles = pick(7);
     d.rising_shed = pick(2);
     int threads = 1 + pick(round % 4 == 0 ? 70 : 12), picks = 1 + pick(12);
-    for (int t = 0; t < threads; ++t) d.threading.push_back(rng() & ((Mask{1} << d.harnesses) - 1) & rng());
+    for (int t = 0; t < threads; ++t)
+      d.threading.push_back(rng() & ((Mask{1} << d.harnesses) - 1) & rng());
     for (int k = 0; k < d.treadles; ++k) d.tieup.push_back(rng() & ((Mask{1} << d.harnesses) - 1));
     Mask columns = (Mask{1} << (d.liftplan() ? d.harnesses : d.treadles)) - 1;
     for (int p = 0; p < picks; ++p) d.picks.push_back(rng() & columns);
@@ -81,13 +82,27 @@ TEST(Floats, KeptUpToDateThroughRandomEditsAsCountedAfresh) {
                 pick(std::max(m.draft().harnesses, 1)), pick(std::max(m.draft().treadles, 1))};
       m.apply(Place{at});
       switch (pick(12)) {
-        case 0: m.apply(Undo{}); break;
-        case 1: m.apply(Redo{}); break;
-        case 2: m.apply(Insert{}); break;
-        case 3: m.apply(Delete{}); break;
-        case 4: m.apply(pick(2) ? Operation{ToLiftplan{}} : Operation{ToTreadles{}}); break;
-        case 5: m.apply(Turn{}); break;
-        default: m.apply(Toggle{}); break;
+        case 0:
+          m.apply(Undo{});
+          break;
+        case 1:
+          m.apply(Redo{});
+          break;
+        case 2:
+          m.apply(Insert{});
+          break;
+        case 3:
+          m.apply(Delete{});
+          break;
+        case 4:
+          m.apply(pick(2) ? Operation{ToLiftplan{}} : Operation{ToTreadles{}});
+          break;
+        case 5:
+          m.apply(Turn{});
+          break;
+        default:
+          m.apply(Toggle{});
+          break;
       }
       ASSERT_EQ(m.floats(), longest_floats(m.draft())) << "round " << round << " step " << step;
     }

@@ -38,10 +38,13 @@ struct CellEdit {
 std::optional<Axis> axis_of(Grid grid) {
   switch (grid) {
     case Grid::threading:
-    case Grid::warp_colours: return Axis::threads;
+    case Grid::warp_colours:
+      return Axis::threads;
     case Grid::treadling:
-    case Grid::weft_colours: return Axis::picks;
-    case Grid::tieup: break;
+    case Grid::weft_colours:
+      return Axis::picks;
+    case Grid::tieup:
+      break;
   }
   return std::nullopt;
 }
@@ -159,20 +162,27 @@ struct Model::Impl {
     auto along = [&]() -> std::pair<int*, int> {
       switch (k.grid) {
         case Grid::threading:
-        case Grid::warp_colours: return {&k.thread, dr.threads()};
-        case Grid::tieup: return {&k.treadle, dr.treadles};
+        case Grid::warp_colours:
+          return {&k.thread, dr.threads()};
+        case Grid::tieup:
+          return {&k.treadle, dr.treadles};
         case Grid::treadling:
-        case Grid::weft_colours: return {&k.pick, dr.pick_count()};
+        case Grid::weft_colours:
+          return {&k.pick, dr.pick_count()};
       }
       return {&k.thread, dr.threads()};
     };
     auto across = [&]() -> int* {  // left and right
       switch (k.grid) {
         case Grid::threading:
-        case Grid::warp_colours: return &k.thread;
-        case Grid::tieup: return &k.treadle;
-        case Grid::treadling: return lift ? &k.harness : &k.treadle;
-        case Grid::weft_colours: return nullptr;
+        case Grid::warp_colours:
+          return &k.thread;
+        case Grid::tieup:
+          return &k.treadle;
+        case Grid::treadling:
+          return lift ? &k.harness : &k.treadle;
+        case Grid::weft_colours:
+          return nullptr;
       }
       return nullptr;
     };
@@ -196,9 +206,15 @@ struct Model::Impl {
         k.grid = static_cast<Grid>(g % 5);
         break;
       }
-      case Motion::page_up: *along().first -= page; break;
-      case Motion::page_down: *along().first += page; break;
-      case Motion::home: *along().first = 0; break;
+      case Motion::page_up:
+        *along().first -= page;
+        break;
+      case Motion::page_down:
+        *along().first += page;
+        break;
+      case Motion::home:
+        *along().first = 0;
+        break;
       case Motion::end: {
         auto [n, count] = along();
         *n = last_index(count);
@@ -258,7 +274,8 @@ struct Model::Impl {
         return {Outcome::changed, {}};
       }
       case Grid::warp_colours:
-      case Grid::weft_colours: return (*this)(StepColour{1});
+      case Grid::weft_colours:
+        return (*this)(StepColour{1});
     }
     return {};
   }
@@ -333,7 +350,8 @@ struct Model::Impl {
     int n = count(*axis);
     if (n == 0) return {};
     if (n == 1)
-      return {Outcome::refused, *axis == Axis::threads ? "THE LAST THREAD STAYS" : "THE LAST PICK STAYS"};
+      return {Outcome::refused,
+              *axis == Axis::threads ? "THE LAST THREAD STAYS" : "THE LAST PICK STAYS"};
     int at = *axis == Axis::threads ? c().thread : c().pick;
     std::vector<int> from;
     from.reserve(n - 1);
@@ -441,11 +459,20 @@ struct Model::Impl {
     std::swap(k.thread, k.pick);
     if (!dr.liftplan()) std::swap(k.harness, k.treadle);
     switch (k.grid) {
-      case Grid::threading: k.grid = Grid::treadling; break;
-      case Grid::treadling: k.grid = Grid::threading; break;
-      case Grid::warp_colours: k.grid = Grid::weft_colours; break;
-      case Grid::weft_colours: k.grid = Grid::warp_colours; break;
-      case Grid::tieup: break;
+      case Grid::threading:
+        k.grid = Grid::treadling;
+        break;
+      case Grid::treadling:
+        k.grid = Grid::threading;
+        break;
+      case Grid::warp_colours:
+        k.grid = Grid::weft_colours;
+        break;
+      case Grid::weft_colours:
+        k.grid = Grid::warp_colours;
+        break;
+      case Grid::tieup:
+        break;
     }
     if (m.mark_) m.mark_->axis = m.mark_->axis == Axis::threads ? Axis::picks : Axis::threads;
     replace(std::move(next));
@@ -558,11 +585,21 @@ struct Model::Impl {
 
   void put_back(const CellEdit& e) {
     switch (e.field) {
-      case CellEdit::threading: set_threading(e.index, e.mask); break;
-      case CellEdit::tieup: set_tie(e.index, e.mask); break;
-      case CellEdit::picks: set_pick(e.index, e.mask); break;
-      case CellEdit::warp_colour: set_warp_colour(e.index, e.colour); break;
-      case CellEdit::weft_colour: set_weft_colour(e.index, e.colour); break;
+      case CellEdit::threading:
+        set_threading(e.index, e.mask);
+        break;
+      case CellEdit::tieup:
+        set_tie(e.index, e.mask);
+        break;
+      case CellEdit::picks:
+        set_pick(e.index, e.mask);
+        break;
+      case CellEdit::warp_colour:
+        set_warp_colour(e.index, e.colour);
+        break;
+      case CellEdit::weft_colour:
+        set_weft_colour(e.index, e.colour);
+        break;
     }
   }
 

@@ -43,9 +43,7 @@ Draft make(int harnesses, int treadles, std::vector<int> threading,
 }
 
 // A straight twill on four: threading 1 2 3 4, 2/2 tie-up, treadled 1 2 3 4.
-Draft twill() {
-  return make(4, 4, {1, 2, 3, 4}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, {1, 2, 3, 4});
-}
+Draft twill() { return make(4, 4, {1, 2, 3, 4}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, {1, 2, 3, 4}); }
 
 // Harness numbers of each thread (0 unthreaded, the lowest when several).
 std::vector<int> threading_of(const Draft& d) {
@@ -62,7 +60,8 @@ std::vector<int> treadling_of(const Draft& d) {
 std::vector<std::uint8_t> transposed(const draft::Drawdown& w) {
   std::vector<std::uint8_t> out(w.warp_up.size());
   for (int p = 0; p < w.picks; ++p)
-    for (int t = 0; t < w.threads; ++t) out[static_cast<std::size_t>(t) * w.picks + p] = w.warp_on_top(p, t);
+    for (int t = 0; t < w.threads; ++t)
+      out[static_cast<std::size_t>(t) * w.picks + p] = w.warp_on_top(p, t);
   return out;
 }
 
@@ -84,19 +83,40 @@ TEST(EditorModel, ArrowsMoveInScreenDirections) {
   const Case cases[] = {
       {Grid::threading, Motion::up, {Grid::threading, 1, 1, 1, 1}, {Grid::threading, 1, 1, 2, 1}},
       {Grid::threading, Motion::down, {Grid::threading, 1, 1, 1, 1}, {Grid::threading, 1, 1, 0, 1}},
-      {Grid::threading, Motion::right, {Grid::threading, 1, 1, 1, 1}, {Grid::threading, 2, 1, 1, 1}},
+      {Grid::threading,
+       Motion::right,
+       {Grid::threading, 1, 1, 1, 1},
+       {Grid::threading, 2, 1, 1, 1}},
       {Grid::threading, Motion::down, {Grid::threading, 1, 1, 0, 1}, {Grid::threading, 1, 1, 0, 1}},
       {Grid::threading, Motion::left, {Grid::threading, 0, 1, 1, 1}, {Grid::threading, 0, 1, 1, 1}},
-      {Grid::threading, Motion::right, {Grid::threading, 3, 1, 1, 1}, {Grid::threading, 3, 1, 1, 1}},
+      {Grid::threading,
+       Motion::right,
+       {Grid::threading, 3, 1, 1, 1},
+       {Grid::threading, 3, 1, 1, 1}},
       {Grid::tieup, Motion::up, {Grid::tieup, 1, 1, 1, 1}, {Grid::tieup, 1, 1, 2, 1}},
       {Grid::tieup, Motion::left, {Grid::tieup, 1, 1, 1, 1}, {Grid::tieup, 1, 1, 1, 0}},
       {Grid::treadling, Motion::up, {Grid::treadling, 1, 1, 1, 1}, {Grid::treadling, 1, 0, 1, 1}},
       {Grid::treadling, Motion::down, {Grid::treadling, 1, 1, 1, 1}, {Grid::treadling, 1, 2, 1, 1}},
-      {Grid::treadling, Motion::right, {Grid::treadling, 1, 1, 1, 1}, {Grid::treadling, 1, 1, 1, 2}},
-      {Grid::warp_colours, Motion::right, {Grid::warp_colours, 1, 1, 1, 1}, {Grid::warp_colours, 2, 1, 1, 1}},
-      {Grid::warp_colours, Motion::up, {Grid::warp_colours, 1, 1, 1, 1}, {Grid::warp_colours, 1, 1, 1, 1}},
-      {Grid::weft_colours, Motion::down, {Grid::weft_colours, 1, 1, 1, 1}, {Grid::weft_colours, 1, 2, 1, 1}},
-      {Grid::weft_colours, Motion::left, {Grid::weft_colours, 1, 1, 1, 1}, {Grid::weft_colours, 1, 1, 1, 1}},
+      {Grid::treadling,
+       Motion::right,
+       {Grid::treadling, 1, 1, 1, 1},
+       {Grid::treadling, 1, 1, 1, 2}},
+      {Grid::warp_colours,
+       Motion::right,
+       {Grid::warp_colours, 1, 1, 1, 1},
+       {Grid::warp_colours, 2, 1, 1, 1}},
+      {Grid::warp_colours,
+       Motion::up,
+       {Grid::warp_colours, 1, 1, 1, 1},
+       {Grid::warp_colours, 1, 1, 1, 1}},
+      {Grid::weft_colours,
+       Motion::down,
+       {Grid::weft_colours, 1, 1, 1, 1},
+       {Grid::weft_colours, 1, 2, 1, 1}},
+      {Grid::weft_colours,
+       Motion::left,
+       {Grid::weft_colours, 1, 1, 1, 1},
+       {Grid::weft_colours, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     Model m(twill(), display);
@@ -179,9 +199,10 @@ TEST(EditorModel, EveryStepUndoesAndRedoesBackToTheSameDraft) {
   start.weft_colours = {blue, blue, blue, blue};
   Model m(start, display);
   std::vector<Draft> states{m.draft()};
-  std::vector<Operation> ops = {Toggle{},        Move{Motion::up}, Toggle{},       Insert{},
-                                StepColour{1},   Move{Motion::next_grid},  Toggle{}, Turn{},
-                                SetHarnesses{3}, ToLiftplan{},     ToTreadles{},   Delete{}};
+  std::vector<Operation> ops = {Toggle{},     Move{Motion::up}, Toggle{},
+                                Insert{},     StepColour{1},    Move{Motion::next_grid},
+                                Toggle{},     Turn{},           SetHarnesses{3},
+                                ToLiftplan{}, ToTreadles{},     Delete{}};
   for (const Operation& op : ops)
     if (m.apply(op).kind == Outcome::changed) states.push_back(m.draft());
   ASSERT_GE(states.size(), 9u);
@@ -399,7 +420,8 @@ TEST(EditorModel, ALiftplanAndItsTreadlesWeaveTheSameCloth) {
   Model m(d, display);
   m.apply(ToLiftplan{});
   EXPECT_TRUE(m.draft().liftplan());
-  EXPECT_EQ(m.draft().picks, (std::vector<Mask>{on({1, 3}), on({2}), on({4}), on({1, 2, 3}), on({2})}));
+  EXPECT_EQ(m.draft().picks,
+            (std::vector<Mask>{on({1, 3}), on({2}), on({4}), on({1, 2, 3}), on({2})}));
   EXPECT_EQ(draft::weave(m.draft()).warp_up, draft::weave(d).warp_up);
   m.apply(ToTreadles{});
   EXPECT_EQ(m.draft().treadles, 4);  // the four distinct lifts
