@@ -228,6 +228,12 @@ def line_editing():
     seed("fields_with_text", pair_and_text, b"1, 2, HELLO, WORLD\r")
     seed("too_few_fields", pair, b"1\r1,2\r")
     seed("control_bytes", text, b"\x00\x01\x02\x1f\x09A\r")
+    keys = 16
+    seed("program_keys", number | keys,
+         b"\x1b[A\x1bOB\x1b[5~\x1b[Z\t\x1b[15~\x1b[[C\x1bOP\x1b[3~\x1b\x1bq\r12\r")
+    seed("mouse_reports", text | keys | narrow,
+         b"\x1b[<0;12;5M\x1b[<0;12;5m\x1b[<65;81;26M\x1b[M !!\x1b[<2;79;25M\rROSE\r")
+    seed("escape_pause", text | keys, b"\x1b", pause_every=1)
 
 
 def dialogues():
