@@ -27,7 +27,8 @@ void decode(benchmark::State& state, const std::string& unit) {
     benchmark::DoNotOptimize(keys.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-  state.counters["keys"] = benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
+  state.counters["keys"] =
+      benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
 }
 
 void BM_DecodeText(benchmark::State& state) { decode(state, "ROSEPATH 12,4\r"); }
