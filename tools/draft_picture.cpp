@@ -1,6 +1,5 @@
 #include "tools/draft_picture.h"
 
-#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 
@@ -13,6 +12,7 @@
 #include "draft/wif.h"
 #include "tools/cairo_stream.h"
 #include "tools/draft_drawing.h"
+#include "tools/draft_pages.h"
 #include "tools/png_writer.h"
 
 namespace volan::tools {
@@ -283,6 +283,7 @@ std::string drawdown_text(const draft::Draft& d) {
 
 DraftResult draw_draft(const draft::Draft& d, DraftFormat format, const DraftOptions& options,
                        std::ostream& out) {
+  if (format == DraftFormat::pdf) return print_draft_pdf(d, options, out);
   DraftResult result;
   DraftLayout layout = lay_out_draft(d, options);
   if (layout.pitch == 0) {
@@ -298,11 +299,8 @@ DraftResult draw_draft(const draft::Draft& d, DraftFormat format, const DraftOpt
     result.ok = write_png(canvas.image(), out, result.error);
     return result;
   }
-  cairo_surface_t* surface = format == DraftFormat::svg
-                                 ? cairo_svg_surface_create_for_stream(
-                                       write_to_stream, &out, layout.width(), layout.height())
-                                 : cairo_pdf_surface_create_for_stream(
-                                       write_to_stream, &out, layout.width(), layout.height());
+  cairo_surface_t* surface =
+      cairo_svg_surface_create_for_stream(write_to_stream, &out, layout.width(), layout.height());
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   VectorCanvas canvas(cr);

@@ -1,6 +1,7 @@
-// volan-draft: a WIF draft as a picture, or its drawdown as text.
+// volan-draft: a WIF draft as a picture or pages, or its drawdown as text.
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "draft/wif.h"
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
       "Draws a WIF draft as weavers draw one: the threading above the drawdown, the tie-up\n"
       "at the top right, the treadling at the right, the drawdown in the threads' colours,\n"
       "thread 1 at the left and pick 1 at the top; a heavier grid line every fourth cell\n"
-      "(every eighth on more than eight harnesses or treadles).",
+      "(every eighth on more than eight harnesses or treadles). A draft without colours\n"
+      "(a white warp and a blue weft, as one is read) is drawn as its structure. A PDF is\n"
+      "set on pages, with the title, the counts and the thread and pick numbers; a PNG or\n"
+      "an SVG is one picture.",
       tool};
   std::string input, output;
   bool text = false;
@@ -28,14 +32,43 @@ int main(int argc, char** argv) {
   app.add_flag("--text", text,
                "Write the drawdown to standard output instead: a line per pick, X where the "
                "warp is on top, . where the weft is [default: off]");
+  DraftOptions options;
+  bool structure = false, colour = false;
+  std::string paper = "letter", pick1 = "top";
+  auto* structure_flag = app.add_flag(
+      "--structure", structure,
+      "Draw the drawdown as on paper: black where the warp is on top, white where the weft "
+      "is, without the colour strips [default: for a draft without colours]");
+  app.add_flag("--colour,--color", colour,
+               "Draw the drawdown in the threads' colours, even a draft without colours "
+               "[default: for a draft with colours]")
+      ->excludes(structure_flag);
+  app.add_option("--pick1", pick1,
+                 "Where pick 1 is drawn: top, the treadling read downwards, or bottom, the "
+                 "treadling read upwards from above the threading")
+      ->check(CLI::IsMember({"top", "bottom"}))
+      ->capture_default_str();
+  auto* paper_option = app.add_option("--paper", paper, "The PDF's pages: letter or a4")
+                           ->check(CLI::IsMember({"letter", "a4"}))
+                           ->capture_default_str();
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
   app.footer(
       "Examples:\n"
       "  volan-draft rosepath.wif -o rosepath.png\n"
+      "  volan-draft --paper a4 --pick1 bottom rosepath.wif -o rosepath.pdf\n"
       "  volan-draft --text rosepath.wif");
   if (int status = parse(app, argc, argv); status >= 0) return status;
   if (text && !output.empty())
     return fail(tool, output, "--text writes to standard output, not to a file", bad_usage);
+  if (text && (structure || colour || paper_option->count() > 0 || pick1 != "top"))
+    return fail(tool, "--text", "writes the drawdown alone; it takes no drawing options",
+                bad_usage);
+  options.view = structure ? DraftView::structure
+                 : colour  ? DraftView::colour
+                           : DraftView::automatic;
+  options.pick1_bottom = pick1 == "bottom";
+  options.paper = paper == "a4" ? PaperSize::a4 : PaperSize::letter;
+  options.name = std::filesystem::path(input).filename().string();
 
   DraftFormat format = DraftFormat::png;
   if (!text) {
@@ -47,6 +80,8 @@ int main(int argc, char** argv) {
       format = DraftFormat::pdf;
     else if (!has_ending(output, ".png"))
       return fail(tool, output, "the picture must be a .png, .svg or .pdf file", bad_usage);
+    if (paper_option->count() > 0 && format != DraftFormat::pdf)
+      return fail(tool, output, "--paper is for a PDF; a PNG or an SVG is one picture", bad_usage);
     if (same_file(input, output)) return fail(tool, output, "is the input file", bad_usage);
   } else if (same_file(STDOUT_FILENO, input)) {
     return fail(tool, "standard output", "is the input file", bad_usage);
@@ -63,6 +98,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
   }
-  return write_output(tool, input, output,
-                      [&](std::ostream& out) { return draw_draft(*read.draft, format, out); });
+  return write_output(tool, input, output, [&](std::ostream& out) {
+    return draw_draft(*read.draft, format, options, out);
+  });
 }
