@@ -34,7 +34,10 @@ TEST_F(VolanDraft, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   for (const char* part :
        {"Usage: volan-draft [OPTIONS] FILE", "--text", "-o", "volan-draft --text rosepath.wif",
-        "every fourth", "where the weft is [default: off]"})
+        "every fourth", "where the weft is [default: off]", "--structure", "--colour,--color",
+        "--pick1 TEXT:{top,bottom}", "read upwards from above the threading [default: top]",
+        "--paper TEXT:{letter,a4}", "letter or a4 [default: letter]",
+        "volan-draft --paper a4 --pick1 bottom rosepath.wif -o rosepath.pdf"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   EXPECT_EQ(tool("volan-draft", "--version").out, "volan-draft 1.0.0\n");
 }
@@ -48,13 +51,23 @@ TEST_F(VolanDraft, TextPngSvgPdf) {
   EXPECT_EQ(tool("volan-draft", "twill.wif -o twill.svg").status, 0);
   EXPECT_EQ(tool("volan-draft", "twill.wif -o twill.pdf").status, 0);
   EXPECT_EQ(read_file(path("twill.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(tool("volan-draft", "--paper a4 --pick1 bottom --color twill.wif -o a4.pdf").status, 0);
+  if (have("pdftotext")) {  // titled, and on A4
+    EXPECT_EQ(shell("pdftotext a4.pdf - | head -1").out, "Twill\n");
+    EXPECT_NE(shell("pdfinfo a4.pdf").out.find("(A4)"), std::string::npos);
+  }
+  std::filesystem::remove(path("a4.pdf"));
   EXPECT_EQ(files(),
             (std::vector<std::string>{"twill.pdf", "twill.png", "twill.svg", "twill.wif"}));
 }
 
 TEST_F(VolanDraft, BadUsageIsStatusTwo) {
-  for (const char* arguments : {"", "twill.wif -o twill.gif", "twill.wif --text -o twill.png",
-                                "twill.wif -o twill.wif.png --size 3", "twill.wif twill.wif"}) {
+  for (const char* arguments :
+       {"", "twill.wif -o twill.gif", "twill.wif --text -o twill.png",
+        "twill.wif -o twill.wif.png --size 3", "twill.wif twill.wif", "twill.wif --paper a4",
+        "twill.wif -o twill.svg --paper letter", "twill.wif -o twill.pdf --paper a5",
+        "twill.wif --pick1 left", "twill.wif --structure --colour", "--text --structure twill.wif",
+        "--text --pick1 bottom twill.wif"}) {
     Shell r = tool("volan-draft", arguments);
     EXPECT_EQ(r.status, 2) << arguments;
     EXPECT_FALSE(r.err.empty()) << arguments;

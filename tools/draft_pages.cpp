@@ -54,8 +54,15 @@ std::string printable(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     unsigned char first = byte(i);
-    int length = first < 0x80 ? 1 : first >= 0xC2 && first < 0xE0 ? 2 : first >= 0xE0 && first < 0xF0 ? 3 : first >= 0xF0 && first < 0xF5 ? 4 : 0;
-    char32_t c = length == 1 ? first : length == 2 ? first & 0x1F : length == 3 ? first & 0x0F : first & 0x07;
+    int length = first < 0x80                    ? 1
+                 : first >= 0xC2 && first < 0xE0 ? 2
+                 : first >= 0xE0 && first < 0xF0 ? 3
+                 : first >= 0xF0 && first < 0xF5 ? 4
+                                                 : 0;
+    char32_t c = length == 1   ? first
+                 : length == 2 ? first & 0x1F
+                 : length == 3 ? first & 0x0F
+                               : first & 0x07;
     bool ok = length > 0 && i + length <= text.size();
     for (int k = 1; ok && k < length; ++k) {
       ok = (byte(i + k) & 0xC0) == 0x80;
@@ -83,10 +90,10 @@ std::string counted(int n, const char* one, const char* many) {
 
 // "300 threads, 200 picks, 8 harnesses, 10 treadles"
 std::string counts_of(const draft::Draft& d) {
-  std::string text = counted(d.threads(), "thread", "threads") + ", " +
-                     counted(d.pick_count(), "pick", "picks") + ", " +
-                     counted(d.harnesses, "harness", "harnesses") + ", " +
-                     (d.liftplan() ? std::string("a liftplan") : counted(d.treadles, "treadle", "treadles"));
+  std::string text =
+      counted(d.threads(), "thread", "threads") + ", " + counted(d.pick_count(), "pick", "picks") +
+      ", " + counted(d.harnesses, "harness", "harnesses") + ", " +
+      (d.liftplan() ? std::string("a liftplan") : counted(d.treadles, "treadle", "treadles"));
   if (!d.rising_shed) text += ", sinking shed";
   return text;
 }
@@ -94,15 +101,22 @@ std::string counts_of(const draft::Draft& d) {
 // "threads 81–160" (an en dash), or "thread 161" alone.
 std::string range_of(const char* one, const char* many, int first, int count) {
   if (count == 1) return std::string(one) + " " + std::to_string(first + 1);
-  return std::string(many) + " " + std::to_string(first + 1) + "\u2013" + std::to_string(first + count);
+  return std::string(many) + " " + std::to_string(first + 1) + "\u2013" +
+         std::to_string(first + count);
 }
 
 class PageSetter {
  public:
   PageSetter(cairo_t* cr, const draft::Draft& d, const DraftOptions& options, const PagePlan& plan,
              cairo_font_face_t* book, cairo_font_face_t* bold)
-      : cr_(cr), d_(d), options_(options), plan_(plan), book_(book), bold_(bold),
-        paper_(paper_of(options.paper)), structure_(shows_structure(d, options.view)) {
+      : cr_(cr),
+        d_(d),
+        options_(options),
+        plan_(plan),
+        book_(book),
+        bold_(bold),
+        paper_(paper_of(options.paper)),
+        structure_(shows_structure(d, options.view)) {
     title_ = printable(d.title.empty() ? options.name : d.title);
   }
 
@@ -239,8 +253,8 @@ PagePlan plan_pages(const draft::Draft& d, const DraftOptions& options) {
   int fixed_columns = whole.columns - d.threads(), fixed_rows = whole.rows - d.pick_count();
   plan.threads_per_page = per_page(static_cast<int>(width / paged_cell) - fixed_columns,
                                    d.threads(), whole.heavy_every);
-  plan.picks_per_page = per_page(static_cast<int>(height / paged_cell) - fixed_rows,
-                                 d.pick_count(), whole.heavy_every);
+  plan.picks_per_page = per_page(static_cast<int>(height / paged_cell) - fixed_rows, d.pick_count(),
+                                 whole.heavy_every);
   if (plan.threads_per_page < 1 || plan.picks_per_page < 1) return plan;  // no page
   auto pages = [](int all, int each) { return std::max(1, (all + each - 1) / each); };
   plan.across = pages(d.threads(), plan.threads_per_page);
@@ -248,8 +262,7 @@ PagePlan plan_pages(const draft::Draft& d, const DraftOptions& options) {
   return plan;
 }
 
-DraftResult print_draft_pdf(const draft::Draft& d, const DraftOptions& options,
-                            std::ostream& out) {
+DraftResult print_draft_pdf(const draft::Draft& d, const DraftOptions& options, std::ostream& out) {
   DraftResult result;
   PagePlan plan = plan_pages(d, options);
   if (plan.pages() < 1 || plan.pages() > most_draft_pages) {
@@ -257,7 +270,9 @@ DraftResult print_draft_pdf(const draft::Draft& d, const DraftOptions& options,
     result.error = "too large to print (" + std::to_string(d.threads()) + " threads, " +
                    std::to_string(d.pick_count()) + " picks";
     if (plan.pages() > 0) result.error += ": " + std::to_string(plan.pages()) + " pages";
-    result.error += "); --text writes its drawdown";
+    result.error += lay_out_draft(d, options).pitch > 0
+                        ? "); a .png or an .svg draws it as one picture"
+                        : "); --text writes its drawdown";
     return result;
   }
   cairo_font_face_t* book = monospace_face(false, result.error);

@@ -153,6 +153,123 @@ TEST(DraftPicture, ALiftplanStandsWhereTheTreadlingDoes) {
   EXPECT_EQ(centre(4, 11), white);  // no tie-up above it
 }
 
+std::string drawn(const Draft& d, const DraftOptions& options) {
+  std::ostringstream out;
+  DraftResult r = draw_draft(d, DraftFormat::png, options, out);
+  EXPECT_TRUE(r.ok) << r.error;
+  return out.str();
+}
+
+Draft without_colours(Draft d) {
+  d.warp_colours.clear();
+  d.weft_colours.clear();
+  return d;
+}
+
+// Only the colours a draft without any is read with say nothing of it.
+TEST(DraftPicture, DefaultColoursOnly) {
+  Draft listed = without_colours(twill());
+  listed.warp_colours.assign(8, Rgb{255, 255, 255});
+  listed.weft_colours.assign(8, Rgb{0, 0, 170});
+  Draft one_warp = listed, one_weft = listed;
+  one_warp.warp_colours[7] = Rgb{255, 255, 254};
+  one_weft.weft_colours[0] = Rgb{0, 0, 171};
+  struct {
+    Draft draft;
+    bool defaults_only;
+  } cases[] = {{without_colours(twill()), true},
+               {listed, true},
+               {one_warp, false},
+               {one_weft, false},
+               {twill(), false}};
+  for (const auto& c : cases) EXPECT_EQ(default_colours_only(c.draft), c.defaults_only);
+}
+
+// As on paper: black where the warp is on top, white where the weft is, no
+// strips, the threading a cell from the top; the default for a draft
+// without colours, asked for with --structure, and --colour draws a draft
+// without colours in the default white and blue.
+TEST(DraftPicture, TheStructureViewIsTheDrawdownInBlackAndWhite) {
+  constexpr Rgb blue{0, 0, 170};
+  struct {
+    Draft draft;
+    DraftView view;
+    bool structure;
+  } cases[] = {
+      {without_colours(twill()), DraftView::automatic, true},
+      {twill(), DraftView::structure, true},
+      {twill(), DraftView::automatic, false},
+      {without_colours(twill()), DraftView::colour, false},
+  };
+  std::string down = drawdown_text(twill());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.view));
+    RgbPng png(drawn(c.draft, DraftOptions{c.view}));
+    ASSERT_TRUE(png.ok());
+    auto centre = [&](int row, int column) { return png.at(12 * column + 6, 12 * row + 6); };
+    // The strips take two rows and two columns.
+    int top = c.structure ? 1 : 3;
+    EXPECT_EQ(png.width(), (c.structure ? 15 : 17) * 12 + 1);
+    EXPECT_EQ(png.height(), (c.structure ? 15 : 17) * 12 + 1);
+    for (int t = 0; t < 8; ++t) {
+      EXPECT_EQ(centre(top + 3 - t % 4, 1 + t), black);  // the threading
+      for (int p = 0; p < 8; ++p) {
+        bool up = down[p * 9 + t] == 'X';
+        Rgb expected = c.structure ? (up ? black : white)
+                       : c.draft.warp_colours.empty()
+                           ? (up ? white : blue)
+                           : (up ? c.draft.warp_colours[t] : c.draft.weft_colours[p]);
+        EXPECT_EQ(centre(top + 5 + p, 1 + t), expected) << p << " " << t;
+      }
+    }
+    EXPECT_EQ(centre(top + 5, 10), black);  // pick 1 on treadle 1
+    if (!c.structure) {
+      EXPECT_EQ(centre(1, 3), c.draft.warp_colours.empty() ? white : c.draft.warp_colours[2]);
+      EXPECT_EQ(centre(8, 15), c.draft.weft_colours.empty() ? blue : c.draft.weft_colours[0]);
+    }
+  }
+}
+
+// Pick 1 at the bottom: the picks read upwards from just above the
+// threading, the tie-up below the treadling, harness 1 still the bottom row
+// of both, the warp's strip below everything; the heavy lines counted from
+// pick 1.
+TEST(DraftPicture, PickOneAtTheBottom) {
+  Draft d = twill();
+  d.picks = {0b0001, 0b0001, 0b0010, 0b0100, 0b1000, 0b0001};  // treadle 1 twice, then up
+  DraftOptions options;
+  options.pick1_bottom = true;
+  RgbPng png(drawn(d, options));
+  ASSERT_TRUE(png.ok());
+  // Rows: margin, picks 6 to 1, a cell, harnesses 4 to 1, a cell, the warp's strip, margin.
+  EXPECT_EQ(png.height(), 15 * 12 + 1);
+  auto centre = [&](int row, int column) { return png.at(12 * column + 6, 12 * row + 6); };
+  int treadled[] = {0, 0, 1, 2, 3, 0};
+  for (int p = 0; p < 6; ++p)
+    for (int treadle = 0; treadle < 4; ++treadle)
+      EXPECT_EQ(centre(6 - p, 10 + treadle), treadle == treadled[p] ? black : white)
+          << p << " " << treadle;
+  std::string down = drawdown_text(d);
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_EQ(centre(6 - p, 15), d.weft_colours[p]);
+    for (int t = 0; t < 8; ++t)
+      EXPECT_EQ(centre(6 - p, 1 + t),
+                down[p * 9 + t] == 'X' ? d.warp_colours[t] : d.weft_colours[p])
+          << p << " " << t;
+  }
+  for (int t = 0; t < 8; ++t)
+    EXPECT_EQ(centre(8 + 3 - t % 4, 1 + t), black);  // harness 1 at row 11
+  for (int treadle = 0; treadle < 4; ++treadle)
+    for (int h = 0; h < 4; ++h)
+      EXPECT_EQ(centre(8 + 3 - h, 10 + treadle), d.tieup[treadle] >> h & 1 ? black : white);
+  EXPECT_EQ(centre(13, 3), d.warp_colours[2]);   // the strip below the threading
+  EXPECT_EQ(centre(7, 5), white);                // between drawdown and threading
+  EXPECT_EQ(png.at(12 * 5 + 6, 12 * 7), black);  // below pick 1: the drawdown's edge
+  EXPECT_EQ(png.at(12 * 5 + 6, 12 * 3), black);  // above pick 4, counted from the bottom
+  EXPECT_EQ(png.at(12 * 5 + 6, 12 * 4), grey);   // above pick 3
+  EXPECT_EQ(png.at(12 * 5 + 6, 12 * 1), grey);   // above pick 6, the top edge is thin
+}
+
 TEST(DraftPicture, BigDraftsGetSmallerCellsUpToALimit) {
   Draft d;
   d.harnesses = 4;
@@ -275,7 +392,7 @@ TEST_F(DraftFiles, SvgAndPdfParse) {
     Shell pdf = shell("pdfinfo " + path("twill.pdf"));
     EXPECT_EQ(pdf.status, 0);
     EXPECT_NE(pdf.out.find("Pages:           1"), std::string::npos) << pdf.out;
-    EXPECT_NE(pdf.out.find("205 x 205 pts"), std::string::npos) << pdf.out;
+    EXPECT_NE(pdf.out.find("612 x 792 pts (letter)"), std::string::npos) << pdf.out;
   }
 }
 

@@ -45,12 +45,11 @@ int main(int argc, char** argv) {
       ->excludes(structure_flag);
   app.add_option("--pick1", pick1,
                  "Where pick 1 is drawn: top, the treadling read downwards, or bottom, the "
-                 "treadling read upwards from above the threading")
-      ->check(CLI::IsMember({"top", "bottom"}))
-      ->capture_default_str();
-  auto* paper_option = app.add_option("--paper", paper, "The PDF's pages: letter or a4")
-                           ->check(CLI::IsMember({"letter", "a4"}))
-                           ->capture_default_str();
+                 "treadling read upwards from above the threading [default: top]")
+      ->check(CLI::IsMember({"top", "bottom"}));
+  auto* paper_option =
+      app.add_option("--paper", paper, "The PDF's pages: letter or a4 [default: letter]")
+          ->check(CLI::IsMember({"letter", "a4"}));
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
   app.footer(
       "Examples:\n"
