@@ -33,10 +33,11 @@ struct TextEntry {
 
 // What a file says of the warp or of the weft as a whole beyond its colour:
 // the units its spacing and thickness are given in ("Inches", "Centimeters",
-// "Decipoints"; empty: none named), and the spacing and thickness of a
-// thread that is not listed on its own (0: none given).
+// "Decipoints": inches where a file names none, as the suite writes), and
+// the spacing and thickness of a thread not listed on its own (0: none
+// given).
 struct Yarn {
-  std::string units;
+  std::string units = "Inches";
   double spacing = 0;
   double thickness = 0;
   friend bool operator==(const Yarn&, const Yarn&) = default;

@@ -12,7 +12,13 @@
 
 namespace volan::draft {
 
-inline constexpr std::size_t max_wif_bytes = 4 << 20;
+// The largest file read is the largest a draft within the limits makes (see
+// wif_text.h) with room for 4 MB of text and other programs' sections: every
+// file the writer writes of such a draft is read back.
+inline constexpr std::size_t max_wif_bytes = 10 << 20;
+inline constexpr std::size_t max_kept_bytes = 4 << 20;
+// A line of a section the reader reads (text, notes and sections kept as
+// they came take lines of any length).
 inline constexpr std::size_t max_wif_line = 4096;
 
 // The colours of a draft that has none, in the files written and in the
@@ -53,8 +59,12 @@ struct WriteResult {
   bool ok = true;
   std::string reason;  // in capitals, when not ok
 };
-// Written whole to a temporary file beside it, then put in place. An existing
-// file is replaced only when `replace` is set.
+// A file's text that would be refused for its size (a draft whose text and
+// kept sections pass max_kept_bytes) is not ok, with the reason.
+WriteResult check_wif(std::string_view text);
+// Written whole to a temporary file beside it, then put in place, unless
+// check_wif refuses it. An existing file is replaced only when `replace` is
+// set.
 WriteResult save_wif(const Draft& draft, const std::string& path, bool replace = false);
 
 }  // namespace volan::draft

@@ -40,8 +40,10 @@ ReadResult read_wif_file(const std::string& path) {
 }
 
 WriteResult save_wif(const Draft& draft, const std::string& path, bool replace) {
-  int error = os::save_file(path, format_wif(draft),
-                            replace ? os::Existing::replace : os::Existing::refuse);
+  std::string text = format_wif(draft);
+  if (WriteResult fits = check_wif(text); !fits.ok)
+    return {false, "CANNOT WRITE " + path + ": " + fits.reason};
+  int error = os::save_file(path, text, replace ? os::Existing::replace : os::Existing::refuse);
   if (error == 0) return {};
   std::string why = error == os::read_only_file     ? "THE FILE IS READ-ONLY"
                     : error == os::not_regular_file ? "IT IS NOT A REGULAR FILE"

@@ -122,15 +122,15 @@ TEST_F(WifFile, AFileOverTheLimitIsRefusedUnread) {
   std::string text = format_wif(twill());
   write(path("big.wif"), text + std::string(max_wif_bytes + 1 - text.size(), '\n'));
   EXPECT_EQ(describe(read_wif_file(path("big.wif")).refusal, "big.wif"),
-            "big.wif: THE FILE IS LARGER THAN 4 MB");
+            "big.wif: THE FILE IS LARGER THAN 10 MB");
   write(path("full.wif"), text + std::string(max_wif_bytes - text.size(), '\n'));
   EXPECT_TRUE(read_wif_file(path("full.wif")).draft);
 }
 
 TEST_F(WifFile, RefusalsInsideTheFileNameTheLine) {
-  write(path("bad.wif"), "[WEAVING]\r\nShafts=4\r\n[THREADING]\r\n1=0\r\n");
+  write(path("bad.wif"), "[WEAVING]\r\nShafts=4\r\n[THREADING]\r\n1=-1\r\n");
   EXPECT_EQ(describe(read_wif_file(path("bad.wif")).refusal, "bad.wif"),
-            "bad.wif: LINE 4 [THREADING]: HARNESS 0 IS NOT A HARNESS NUMBER");
+            "bad.wif: LINE 4 [THREADING]: HARNESS -1 IS NOT A HARNESS NUMBER");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // every table grows only to a number already checked against its limit.
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,7 @@ namespace volan::draft {
 namespace {
 
 using detail::highest;
+using detail::same;
 using detail::trim;
 using os::append_utf8;
 using os::upper;
@@ -26,11 +29,14 @@ using os::upper;
 // A colour table larger than every thread and pick could use is refused.
 constexpr int max_colours = max_threads + max_picks;
 
+// In the order of detail::read_sections, after none and other.
 enum class Section {
-  none,
+  none,  // before the first section
   other,
   wif,
+  contents,
   text,
+  notes,
   weaving,
   warp,
   weft,
@@ -38,35 +44,19 @@ enum class Section {
   table,
   warp_colours,
   weft_colours,
+  warp_spacing,
+  warp_thickness,
+  weft_spacing,
+  weft_thickness,
   threading,
   tieup,
   treadling,
   liftplan
 };
 
-struct Known {
-  std::string_view name;
-  Section section;
-};
-constexpr std::array<Known, 13> known_sections = {{{"WIF", Section::wif},
-                                                   {"TEXT", Section::text},
-                                                   {"WEAVING", Section::weaving},
-                                                   {"WARP", Section::warp},
-                                                   {"WEFT", Section::weft},
-                                                   {"COLOR PALETTE", Section::palette},
-                                                   {"COLOR TABLE", Section::table},
-                                                   {"WARP COLORS", Section::warp_colours},
-                                                   {"WEFT COLORS", Section::weft_colours},
-                                                   {"THREADING", Section::threading},
-                                                   {"TIEUP", Section::tieup},
-                                                   {"TREADLING", Section::treadling},
-                                                   {"LIFTPLAN", Section::liftplan}}};
-
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
+Section section_named(std::string_view name) {
+  int known = detail::read_section(name);
+  return known < 0 ? Section::other : static_cast<Section>(known + 2);
 }
 
 // What a number counts, for its limit and for the words of a refusal.
@@ -148,30 +138,58 @@ constexpr std::array<char16_t, 32> windows_1252 = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// A title or a program name as UTF-8, whatever the file held. A text that
-// is not UTF-8 comes from a program of the years before it, which saved its
-// text in the Windows code page (1252, of which Latin-1 is part): read so,
-// an accented letter stays that letter; a byte the code page lacks is
-// U+FFFD.
-std::string text_of(std::string_view value, std::size_t most) {
-  if (valid_utf8(value)) return detail::one_line(value, most);
+// A file's text as UTF-8, whatever the file held. A text that is not UTF-8
+// comes from a program of the years before it, which saved its text in the
+// Windows code page (1252, of which Latin-1 is part): read so, an accented
+// letter stays that letter; a byte the code page lacks is U+FFFD.
+std::string utf8_of(std::string_view value) {
+  if (valid_utf8(value)) return std::string(value);
   std::string utf8;
   for (char c : value) {
     auto b = static_cast<unsigned char>(c);
     std::uint32_t point = b >= 0x80 && b < 0xA0 ? windows_1252[b - 0x80] : b;
     append_utf8(utf8, point == 0 && b != 0 ? 0xFFFD : point);
   }
-  return detail::one_line(utf8, most);
+  return utf8;
+}
+
+// A title, a note, a [TEXT] value as one line of UTF-8, at most `most` bytes.
+std::string text_of(std::string_view value, std::size_t most = std::string::npos) {
+  return detail::one_line(utf8_of(value), most);
+}
+
+// A spacing or a thickness: digits with an optional point and exponent (a
+// decimal comma too, as some programs write it), 0 or more.
+std::optional<double> decimal(std::string_view text) {
+  std::string s(trim(text));
+  if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1)
+    s[s.find(',')] = '.';
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.'))
+    return std::nullopt;
+  double value = 0;
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
 }
 
 struct ColourRef {
-  int colour = 0;  // from 1; 0 none given
-  int line = 0;
+  long long colour = 0;  // from 1; 0 none given (a default [WARP] Color may be 0 or any number)
+  int line = 0;          // 0: none given
+  std::string text;      // as the file gave it, for a warning
 };
 
 struct TableEntry {
   long long channel[3] = {};
   int line = 0;  // 0: no entry
+};
+
+// A per-thread spacing or thickness as listed; a thread not listed takes the
+// yarn's.
+struct Listed {
+  double value = 0;
+  bool given = false;
 };
 
 class Reader {
@@ -185,12 +203,17 @@ class Reader {
     refusal_ = {line_, section_name_, std::move(reason)};
     return false;
   }
-  bool line(std::string_view text);
+  bool line(std::string_view raw);
+  bool header(std::string_view name);
   bool entry(std::string_view key, std::string_view value);
   bool index(std::string_view text, const Kind& kind, int& out);
   bool count(std::string_view text, const Kind& kind, int& out);
   bool mask(std::string_view text, const Kind& kind, Mask& out);
   bool colour_ref(std::string_view value, ColourRef& out);
+  bool default_colour(std::string_view value, ColourRef& out);
+  bool measure(std::string_view text, const char* what, double& out);
+  bool listed(std::string_view key, std::string_view value, const Kind& kind, const char* what,
+              std::vector<Listed>& list);
   bool flag(std::string_view text, bool& out);
   template <typename T>
   static T& at(std::vector<T>& list, int i) {  // i already checked against its limit
@@ -201,11 +224,14 @@ class Reader {
   bool resolve(const ColourRef& ref, Rgb fallback, const std::string& section, Rgb& out);
 
   Refusal refusal_;
+  std::vector<std::string> warnings_;
   int line_ = 0;
   Section section_ = Section::none;
   std::string section_name_;
   bool seen_weaving_ = false, seen_threading_ = false, seen_table_ = false, seen_liftplan_ = false;
   bool treadled_ = false;  // a [TREADLING] entry was read
+  bool pressed_ = false;   // and one of them presses a treadle
+  bool lifted_ = false;    // a [LIFTPLAN] entry lifts a harness
 
   Draft draft_;
   int shafts_ = 0, treadles_ = 0, warp_threads_ = 0, weft_threads_ = 0;
@@ -215,6 +241,7 @@ class Reader {
   std::array<Mask, max_treadles + 1> tieup_;
   ColourRef warp_colour_, weft_colour_;
   std::vector<ColourRef> warp_colours_, weft_colours_;
+  std::vector<Listed> warp_spacing_, warp_thickness_, weft_spacing_, weft_thickness_;
   std::vector<TableEntry> table_;
   long long range_low_ = 0, range_high_ = 255;
 };
@@ -244,13 +271,15 @@ bool Reader::count(std::string_view text, const Kind& kind, int& out) {
   return true;
 }
 
-// "1,3, 4": harnesses or treadles, from 1. Empty entries are passed over.
+// "1,3, 4": harnesses or treadles, from 1. Empty entries and 0 (which
+// programs write for an unthreaded thread, an empty pick, an untied
+// treadle) are passed over; "-0" is as negative as it looks.
 bool Reader::mask(std::string_view text, const Kind& kind, Mask& out) {
   out = 0;
   while (true) {
     std::size_t comma = text.find(',');
     std::string_view item = trim(text.substr(0, comma));
-    if (!item.empty()) {
+    if (!item.empty() && !(item[0] != '-' && whole(item) == 0)) {
       int n = 0;
       if (!index(item, kind, n)) return false;
       out |= Mask{1} << (n - 1);
@@ -264,9 +293,39 @@ bool Reader::mask(std::string_view text, const Kind& kind, Mask& out) {
 bool Reader::colour_ref(std::string_view value, ColourRef& out) {
   std::string_view first = trim(value.substr(0, value.find(',')));
   if (first.empty()) return true;
-  if (!index(first, colour, out.colour)) return false;
-  out.line = line_;
+  int n = 0;
+  if (!index(first, colour, n)) return false;
+  out = {n, line_, std::string(first)};
   return true;
+}
+
+// The colour of the threads not listed: 0 or a number beyond the table is
+// a known writer's fault, taken with a warning when the table is read.
+bool Reader::default_colour(std::string_view value, ColourRef& out) {
+  std::string_view first = trim(value.substr(0, value.find(',')));
+  if (first.empty()) return true;
+  std::optional<long long> n = whole(first);
+  if (!n) return refuse("COLOUR " + quoted(first) + " IS NOT A WHOLE NUMBER");
+  if (*n < 0 || first[0] == '-') return refuse("COLOUR " + quoted(first) + " IS NOT A COLOUR NUMBER");
+  out = {*n, line_, quoted(first)};
+  return true;
+}
+
+bool Reader::measure(std::string_view text, const char* what, double& out) {
+  std::optional<double> v = decimal(text);
+  if (!v || *v < 0) return refuse(std::string(what) + " " + quoted(trim(text)) + " IS NOT A NUMBER");
+  out = *v;
+  return true;
+}
+
+bool Reader::listed(std::string_view key, std::string_view value, const Kind& kind,
+                    const char* what, std::vector<Listed>& list) {
+  int n = 0;
+  if (!index(key, kind, n)) return false;
+  if (value.empty()) return true;
+  Listed& l = at(list, n);
+  l.given = true;
+  return measure(value, what, l.value);
 }
 
 bool Reader::flag(std::string_view text, bool& out) {
@@ -278,36 +337,56 @@ bool Reader::flag(std::string_view text, bool& out) {
   return refuse(quoted(text) + " IS NEITHER TRUE NOR FALSE");
 }
 
-bool Reader::line(std::string_view text) {
-  // Notes and other programs' sections are passed over unread, however long
-  // their lines; a section header among them is read.
-  bool skipped = section_ == Section::none || section_ == Section::other;
-  if (text.size() > max_wif_line && !(skipped && trim(text).substr(0, 1) != "["))
-    return refuse("THE LINE IS LONGER THAN " + std::to_string(max_wif_line) + " CHARACTERS");
-  text = trim(text);
-  if (text.empty() || text[0] == ';') return true;
+bool Reader::header(std::string_view name) {
+  section_ = section_named(name);
+  section_name_ = section_ == Section::other
+                      ? quoted(name)
+                      : std::string(detail::read_sections[static_cast<int>(section_) - 2]);
+  if (section_ == Section::other) draft_.other_sections.push_back({utf8_of(name), {}});
+  seen_weaving_ |= section_ == Section::weaving;
+  seen_threading_ |= section_ == Section::threading;
+  seen_table_ |= section_ == Section::table;
+  seen_liftplan_ |= section_ == Section::liftplan;
+  return true;
+}
+
+bool Reader::line(std::string_view raw) {
+  std::string_view text = trim(raw);
+  if (text.empty()) return true;
+  // Sections of text (and other programs' sections, kept as they came) take
+  // lines of any length, and a "[" without "]" among them is text.
+  bool textual = section_ == Section::none || section_ == Section::other ||
+                 section_ == Section::wif || section_ == Section::contents ||
+                 section_ == Section::text || section_ == Section::notes;
   if (text[0] == '[') {
     std::size_t close = text.find(']');
-    if (close == std::string_view::npos) return refuse("A SECTION NAME WITHOUT ]");
-    std::string_view name = trim(text.substr(1, close - 1));
-    section_ = Section::other;
-    section_name_ = quoted(name);
-    for (const Known& k : known_sections)
-      if (same(name, k.name)) {
-        section_ = k.section;
-        section_name_ = k.name;
-      }
-    seen_weaving_ |= section_ == Section::weaving;
-    seen_threading_ |= section_ == Section::threading;
-    seen_table_ |= section_ == Section::table;
-    seen_liftplan_ |= section_ == Section::liftplan;
+    if (close != std::string_view::npos) return header(trim(text.substr(1, close - 1)));
+    if (!textual) return refuse("A SECTION NAME WITHOUT ]");
+  }
+  if (section_ == Section::other) {
+    draft_.other_sections.back().lines.push_back(utf8_of(raw));
     return true;
   }
+  if (text[0] == ';') return true;
+  if (!textual && raw.size() > max_wif_line)
+    return refuse("THE LINE IS LONGER THAN " + std::to_string(max_wif_line) + " CHARACTERS");
   std::size_t equals = text.find('=');
-  bool read_here = section_ != Section::none && section_ != Section::other &&
-                   section_ != Section::wif && section_ != Section::text;
+  std::string_view key = trim(text.substr(0, equals));
+  std::string_view value = equals == std::string_view::npos ? "" : trim(text.substr(equals + 1));
+  if (section_ == Section::notes) {
+    // "1=a line": numbered lines; a line of any other form is a note as it is.
+    std::optional<long long> n = whole(key);
+    bool numbered = equals != std::string_view::npos && n && *n >= 0 && key[0] != '-';
+    draft_.notes.push_back(text_of(numbered ? value : text));
+    return true;
+  }
+  if (section_ == Section::text && equals == std::string_view::npos) {
+    draft_.text.push_back({"", text_of(text)});
+    return true;
+  }
+  bool read_here = !textual;
   if (equals == std::string_view::npos) return read_here ? refuse("THE LINE HAS NO =") : true;
-  return entry(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
+  return entry(key, value);
 }
 
 bool Reader::entry(std::string_view key, std::string_view value) {
@@ -315,12 +394,17 @@ bool Reader::entry(std::string_view key, std::string_view value) {
   switch (section_) {
     case Section::none:
     case Section::other:
+    case Section::contents:
+    case Section::notes:
       return true;
     case Section::wif:
       if (same(key, "Source Program")) draft_.program = text_of(value, detail::max_program);
       return true;
     case Section::text:
-      if (same(key, "Title")) draft_.title = text_of(value, detail::max_title);
+      if (same(key, "Title"))
+        draft_.title = text_of(value, detail::max_title);
+      else
+        draft_.text.push_back({text_of(key), text_of(value)});
       return true;
     case Section::weaving:
       if (value.empty()) return true;
@@ -331,10 +415,16 @@ bool Reader::entry(std::string_view key, std::string_view value) {
     case Section::warp:
     case Section::weft: {
       bool warp = section_ == Section::warp;
+      Yarn& yarn = warp ? draft_.warp : draft_.weft;
       if (value.empty()) return true;
       if (same(key, "Threads"))
         return count(value, warp ? thread : pick, warp ? warp_threads_ : weft_threads_);
-      if (same(key, "Color")) return colour_ref(value, warp ? warp_colour_ : weft_colour_);
+      if (same(key, "Color")) return default_colour(value, warp ? warp_colour_ : weft_colour_);
+      if (same(key, "Units"))
+        if (std::string units = text_of(value, detail::max_units); !units.empty())
+          yarn.units = std::move(units);
+      if (same(key, "Spacing")) return measure(value, "SPACING", yarn.spacing);
+      if (same(key, "Thickness")) return measure(value, "THICKNESS", yarn.thickness);
       return true;
     }
     case Section::palette:
@@ -374,6 +464,14 @@ bool Reader::entry(std::string_view key, std::string_view value) {
     case Section::weft_colours:
       if (!index(key, pick, n)) return false;
       return colour_ref(value, at(weft_colours_, n));
+    case Section::warp_spacing:
+      return listed(key, value, thread, "SPACING", warp_spacing_);
+    case Section::warp_thickness:
+      return listed(key, value, thread, "THICKNESS", warp_thickness_);
+    case Section::weft_spacing:
+      return listed(key, value, pick, "SPACING", weft_spacing_);
+    case Section::weft_thickness:
+      return listed(key, value, pick, "THICKNESS", weft_thickness_);
     case Section::threading: {
       if (!index(key, thread, n) || !mask(value, harness, at(threading_, n))) return false;
       highest_harness_ = std::max(highest_harness_, highest(threading_[n]));
@@ -389,11 +487,13 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       if (!index(key, pick, n) || !mask(value, treadle, at(treadling_, n))) return false;
       highest_treadle_ = std::max(highest_treadle_, highest(treadling_[n]));
       treadled_ = true;
+      pressed_ |= treadling_[n] != 0;
       return true;
     }
     case Section::liftplan: {
       if (!index(key, pick, n) || !mask(value, harness, at(liftplan_, n))) return false;
       highest_lift_harness_ = std::max(highest_lift_harness_, highest(liftplan_[n]));
+      lifted_ |= liftplan_[n] != 0;
       return true;
     }
   }
@@ -404,8 +504,9 @@ bool Reader::entry(std::string_view key, std::string_view value) {
 // to 0-255. Without a colour table no colour is named and `fallback` holds.
 bool Reader::resolve(const ColourRef& ref, Rgb fallback, const std::string& section, Rgb& out) {
   out = fallback;
-  if (!seen_table_ || ref.colour == 0) return true;
-  bool listed = ref.colour < static_cast<int>(table_.size()) && table_[ref.colour].line != 0;
+  if (!seen_table_ || ref.line == 0) return true;
+  bool listed = ref.colour > 0 && ref.colour < static_cast<long long>(table_.size()) &&
+                table_[ref.colour].line != 0;
   if (!listed) {
     refusal_ = {ref.line, section,
                 "COLOUR " + std::to_string(ref.colour) + " IS NOT IN THE COLOUR TABLE"};
@@ -440,10 +541,13 @@ std::optional<Draft> Reader::finish() {
         return std::nullopt;
       }
 
+  // A treadling holds beside a liftplan, unless it presses nothing and the
+  // liftplan lifts: a program that writes both leaves the one it does not
+  // use empty.
+  bool lift = seen_liftplan_ && (!treadled_ || (!pressed_ && lifted_));
   // The larger count holds: a count beyond the lists leaves threads
   // unthreaded or picks with nothing pressed, and a list beyond the count
   // adds its own.
-  bool lift = !treadled_ && seen_liftplan_;
   int threads = std::max<int>(warp_threads_, static_cast<int>(threading_.size()) - 1);
   std::vector<Mask>& picks = lift ? liftplan_ : treadling_;
   int pick_count = std::max<int>(weft_threads_, static_cast<int>(picks.size()) - 1);
@@ -457,19 +561,49 @@ std::optional<Draft> Reader::finish() {
   for (int p = 1; p < static_cast<int>(picks.size()); ++p) d.picks[p - 1] = picks[p];
   d.tieup.assign(tieup_.begin() + 1, tieup_.begin() + 1 + d.treadles);
 
+  // What the file lacks, so that a cloth all weft is never shown without a word.
+  bool any_pick = std::any_of(d.picks.begin(), d.picks.end(), [](Mask m) { return m != 0; });
+  bool any_tie = std::any_of(d.tieup.begin(), d.tieup.end(), [](Mask m) { return m != 0; });
+  if (threads > 0 && !any_pick) warnings_.push_back("THE FILE HAS NO TREADLING");
+  if (!lift && any_pick && !any_tie) warnings_.push_back("THE FILE HAS NO TIE-UP");
+
   // Colours listed for threads or picks beyond the draft are passed over.
   auto side = [&](const std::string& section, const ColourRef& fallback_ref, Rgb fallback,
-                  const std::vector<ColourRef>& refs, int count, std::vector<Rgb>& out) {
-    Rgb base;
-    if (!resolve(fallback_ref, fallback, section, base)) return false;
+                  const char* called, const std::vector<ColourRef>& refs, int count,
+                  std::vector<Rgb>& out) {
+    Rgb base = fallback;
+    if (seen_table_ && fallback_ref.line != 0 &&
+        !(fallback_ref.colour > 0 && fallback_ref.colour < static_cast<long long>(table_.size()) &&
+          table_[fallback_ref.colour].line != 0))
+      warnings_.push_back("THE " + section + "'S COLOUR " + fallback_ref.text +
+                          " IS NOT IN THE COLOUR TABLE: " + called + " IS TAKEN");
+    else if (!resolve(fallback_ref, fallback, section, base))
+      return false;
     out.assign(count, base);
     for (int i = 1; i < static_cast<int>(refs.size()) && i <= count; ++i)
       if (!resolve(refs[i], base, section + " COLORS", out[i - 1])) return false;
     return true;
   };
-  if (!side("WARP", warp_colour_, default_warp_colour, warp_colours_, threads, d.warp_colours) ||
-      !side("WEFT", weft_colour_, default_weft_colour, weft_colours_, pick_count, d.weft_colours))
+  if (!side("WARP", warp_colour_, default_warp_colour, "WHITE", warp_colours_, threads,
+            d.warp_colours) ||
+      !side("WEFT", weft_colour_, default_weft_colour, "BLUE", weft_colours_, pick_count,
+            d.weft_colours))
     return std::nullopt;
+
+  // A per-thread spacing or thickness for every thread once any is listed.
+  auto per_thread = [](const std::vector<Listed>& list, int count, double yarn,
+                       std::vector<double>& out) {
+    bool any = false;
+    for (int i = 1; i < static_cast<int>(list.size()) && i <= count; ++i) any |= list[i].given;
+    if (!any) return;
+    out.assign(count, yarn);
+    for (int i = 1; i < static_cast<int>(list.size()) && i <= count; ++i)
+      if (list[i].given) out[i - 1] = list[i].value;
+  };
+  per_thread(warp_spacing_, threads, d.warp.spacing, d.warp_spacing);
+  per_thread(warp_thickness_, threads, d.warp.thickness, d.warp_thickness);
+  per_thread(weft_spacing_, pick_count, d.weft.spacing, d.weft_spacing);
+  per_thread(weft_thickness_, pick_count, d.weft.thickness, d.weft_thickness);
   return std::move(d);
 }
 
@@ -523,7 +657,7 @@ ReadResult Reader::read(std::string_view text) {
   }
   std::optional<Draft> d = finish();
   if (!d) return {std::nullopt, refusal_, {}};
-  return {std::move(d), {}, {}};
+  return {std::move(d), {}, std::move(warnings_)};
 }
 
 }  // namespace

@@ -141,6 +141,14 @@ std::string shown(const Draft& d) {
   for (Rgb c : d.warp_colours) s << ' ' << +c.r << ',' << +c.g << ',' << +c.b;
   s << "\nweft";
   for (Rgb c : d.weft_colours) s << ' ' << +c.r << ',' << +c.g << ',' << +c.b;
+  s << "\nunits " << d.warp.units << ' ' << d.weft.units << " text";
+  for (const TextEntry& e : d.text) s << " '" << e.key << "'='" << e.value << "'";
+  s << "\nnotes";
+  for (const std::string& n : d.notes) s << " '" << n << "'";
+  for (const OtherSection& o : d.other_sections) {
+    s << "\n[" << o.name << "]";
+    for (const std::string& l : o.lines) s << " '" << l << "'";
+  }
   return s.str();
 }
 
@@ -215,12 +223,21 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
       {"no [COLOR PALETTE]: range 0-255", base_with({{19, 21, ""}})},
       {"Shafts and Treadles smaller than the lists use",
        base_with({line(10, "Shafts=2"), line(11, "Treadles=0")})},
-      {"unknown sections and keys",
-       base_with({line(13, "[PRIVATE WEAVER 7]\nanything at all\n;\nx=[y]\n[WARP]\nSpacing=0.1\n"
-                           "Units=Centimeters\nSymbol=|")})},
-      {"lines longer than 4096 characters in sections not read",
+      {"unknown sections and keys, kept",
+       base_with({line(13, "[PRIVATE WEAVER 7]\nanything at all\n;\n  x=[y] \n[WARP]\nSpacing=0.1\n"
+                           "Units=Centimeters\nSymbol=|")}),
+       [](Draft& d) {
+         d.other_sections = {{"PRIVATE WEAVER 7", {"anything at all", ";", "  x=[y] "}}};
+         d.warp.spacing = 0.1;
+         d.warp.units = "Centimeters";
+       }},
+      {"lines longer than 4096 characters in notes and sections not read",
        base_with({line(13, "[NOTES]\n1=" + std::string(5000, 'n') + "\n[PRIVATE WEAVER]\n" +
-                           std::string(5000, 'p') + "\n[WARP]")})},
+                           std::string(5000, 'p') + "\n[WARP]")}),
+       [](Draft& d) {
+         d.notes = {std::string(5000, 'n')};
+         d.other_sections = {{"PRIVATE WEAVER", {std::string(5000, 'p')}}};
+       }},
       {"an empty Range: 0-255", base_with({line(21, "Range=")})},
       {"empty entries and empty values",
        base_with({line(31, "1=1,,2,"), line(14, "Threads="), line(18, "Color=2"),
@@ -335,7 +352,149 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
     v.differs(want);
     EXPECT_EQ(shown(*r.draft), shown(want)) << v.what;
     EXPECT_TRUE(*r.draft == want) << v.what;
+    EXPECT_EQ(r.warnings, std::vector<std::string>{}) << v.what;
   }
+}
+
+// Each case that is taken beside its neighbours that stay refused.
+struct NoneCase {
+  const char* what;
+  std::string text;
+  std::function<void(Draft&)> differs;  // taken: how the draft differs from base()
+  std::vector<std::string> warnings = {};
+  const char* refusal = nullptr;  // refused: as describe() gives it for "f.wif"
+};
+NoneCase refused(const char* what, std::string text, const char* refusal) {
+  return {what, std::move(text), nullptr, {}, refusal};
+}
+
+TEST(ParseWif, ZeroAndEmptyMeanNoneAndADefaultColourNeedNotBeInTheTable) {
+  const char* no_warp_colour = "THE WARP'S COLOUR 0 IS NOT IN THE COLOUR TABLE: WHITE IS TAKEN";
+  const Rgb white{255, 255, 255}, blue{0, 0, 170}, red{255, 0, 0};
+  std::string lift = "[LIFTPLAN]\n1=1,2\n2=0\n3=0,3,4\n4=";
+  const NoneCase cases[] = {
+      {"a harness 0: an unthreaded thread", base_with({line(27, "2=0")}),
+       [](Draft& d) { d.threading[1] = 0; }},
+      {"0 in a list is passed over", base_with({line(29, "4=0,3,4")}),
+       [](Draft& d) { d.threading[3] = 0b1100; }},
+      {"an empty harness and 00 and +0", base_with({line(27, "2="), line(28, "3=00,+0")}),
+       [](Draft& d) { d.threading[1] = d.threading[2] = 0; }},
+      refused("a negative harness", base_with({line(27, "2=-1")}),
+              "f.wif: LINE 27 [THREADING]: HARNESS -1 IS NOT A HARNESS NUMBER"),
+      refused("a harness -0", base_with({line(27, "2=-0")}),
+              "f.wif: LINE 27 [THREADING]: HARNESS -0 IS NOT A HARNESS NUMBER"),
+      refused("a harness that is a word", base_with({line(27, "2=none")}),
+              "f.wif: LINE 27 [THREADING]: HARNESS NONE IS NOT A WHOLE NUMBER"),
+      refused("a word beside a 0", base_with({line(29, "4=0,x")}),
+              "f.wif: LINE 29 [THREADING]: HARNESS X IS NOT A WHOLE NUMBER"),
+      refused("a thread 0 (the key, not the value)", base_with({line(26, "0=")}),
+              "f.wif: LINE 26 [THREADING]: THREAD 0 IS NOT A THREAD NUMBER"),
+      {"a treadle 0: an empty pick", base_with({line(37, "2=0"), line(38, "3=0,3")}),
+       [](Draft& d) { d.picks[1] = 0; }},
+      refused("a negative treadle", base_with({line(37, "2=0,-2")}),
+              "f.wif: LINE 37 [TREADLING]: TREADLE -2 IS NOT A TREADLE NUMBER"),
+      {"a tie-up of 0: an untied treadle", base_with({line(32, "2=0"), line(33, "3=,0,")}),
+       [](Draft& d) { d.tieup[1] = d.tieup[2] = 0; }},
+      refused("a negative harness in the tie-up", base_with({line(32, "2=0,-3")}),
+              "f.wif: LINE 32 [TIEUP]: HARNESS -3 IS NOT A HARNESS NUMBER"),
+      {"0 and empty picks of a liftplan", base_with({line(11, "Treadles=0"), {30, 39, lift}}),
+       [](Draft& d) {
+         d.treadles = 0;
+         d.tieup.clear();
+         d.picks = {0b0011, 0, 0b1100, 0};
+       }},
+      refused("a negative harness lifted",
+              base_with({line(11, "Treadles=0"), {30, 39, "[LIFTPLAN]\n1=0,-1"}}),
+              "f.wif: LINE 31 [LIFTPLAN]: HARNESS -1 IS NOT A HARNESS NUMBER"),
+      {"[WARP] Color 0: white, and a warning", base_with({line(15, "Color=0")}),
+       [&](Draft& d) { d.warp_colours.assign(4, white); }, {no_warp_colour}},
+      {"[WEFT] Color beyond the table: blue", base_with({line(18, "Color=3")}),
+       [&](Draft& d) { d.weft_colours.assign(4, blue); },
+       {"THE WEFT'S COLOUR 3 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}},
+      {"[WEFT] Color beyond any table", base_with({line(18, "Color=123456")}),
+       [&](Draft& d) { d.weft_colours.assign(4, blue); },
+       {"THE WEFT'S COLOUR 123456 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}},
+      {"Color 0 that no thread needs", base_with({line(15, "Color=0"),
+                                                  line(22, "[WARP COLORS]\n1=1\n2=1\n3=1\n4=1\n"
+                                                           "[COLOR TABLE]")}),
+       [](Draft&) {}, {no_warp_colour}},
+      {"Color 0 and the threads not listed", base_with({line(15, "Color=0"),
+                                                        line(22, "[WARP COLORS]\n2=1\n[COLOR TABLE]")}),
+       [&](Draft& d) { d.warp_colours = {white, red, white, white}; }, {no_warp_colour}},
+      refused("a negative Color", base_with({line(15, "Color=-1")}),
+              "f.wif: LINE 15 [WARP]: COLOUR -1 IS NOT A COLOUR NUMBER"),
+      refused("a Color that is a word", base_with({line(15, "Color=red")}),
+              "f.wif: LINE 15 [WARP]: COLOUR RED IS NOT A WHOLE NUMBER"),
+      refused("a thread's colour 0", base_with({line(22, "[WARP COLORS]\n2=0\n[COLOR TABLE]")}),
+              "f.wif: LINE 23 [WARP COLORS]: COLOUR 0 IS NOT A COLOUR NUMBER"),
+      refused("a thread's colour not in the table",
+              base_with({line(22, "[WEFT COLORS]\n2=3\n[COLOR TABLE]")}),
+              "f.wif: LINE 23 [WEFT COLORS]: COLOUR 3 IS NOT IN THE COLOUR TABLE"),
+  };
+  for (const NoneCase& c : cases) {
+    ReadResult r = parse_wif(c.text);
+    if (c.refusal) {
+      EXPECT_FALSE(r.draft) << c.what;
+      EXPECT_EQ(describe(r.refusal, "f.wif"), c.refusal) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r.draft) << c.what << ": " << describe(r.refusal, "f.wif");
+    Draft want = base();
+    c.differs(want);
+    EXPECT_EQ(shown(*r.draft), shown(want)) << c.what;
+    EXPECT_TRUE(*r.draft == want) << c.what;
+    EXPECT_EQ(r.warnings, c.warnings) << c.what;
+  }
+}
+
+TEST(ParseWif, SaysWhatTheFileLacks) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> warnings;
+    bool lifted = false;  // the liftplan is woven
+  } cases[] = {
+      {"a threading alone", base_with({{30, 39, ""}}), {"THE FILE HAS NO TREADLING"}},
+      {"a treadling of nothing but 0", base_with({{36, 39, "1=0\n2=\n3=0,0"}}),
+       {"THE FILE HAS NO TREADLING"}},
+      {"a liftplan that lifts nothing beside no treadling",
+       base_with({{30, 39, "[LIFTPLAN]\n1=0\n2="}}), {"THE FILE HAS NO TREADLING"}, true},
+      {"a treadling and no tie-up", base_with({{30, 34, ""}}), {"THE FILE HAS NO TIE-UP"}},
+      {"a tie-up of nothing but 0", base_with({{31, 34, "1=0\n4="}}), {"THE FILE HAS NO TIE-UP"}},
+      {"a treadling of 0 beside a liftplan that lifts: the liftplan is woven",
+       base_with({{36, 39, "1=0\n2=0\n3=\n4=0\n[LIFTPLAN]\n1=1\n2=2,3"}}), {}, true},
+      {"a liftplan that lifts, no tie-up", base_with({{30, 39, "[LIFTPLAN]\n1=1"}}), {}, true},
+      {"neither a treadling nor picks nor threads", "[WEAVING]\n[THREADING]\n", {}, true},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = parse_wif(c.text);
+    ASSERT_TRUE(r.draft) << c.what << ": " << describe(r.refusal, "f.wif");
+    EXPECT_EQ(r.warnings, c.warnings) << c.what;
+    EXPECT_EQ(r.draft->liftplan(), c.lifted) << c.what;
+  }
+  // The liftplan woven beside an empty treadling is the cloth of its own.
+  ReadResult both = parse_wif(base_with({{36, 39, "1=0\n[LIFTPLAN]\n1=1\n2=2,3"}}));
+  ASSERT_TRUE(both.draft);
+  EXPECT_EQ(both.draft->picks, (std::vector<Mask>{0b0001, 0b0110, 0, 0}));
+}
+
+TEST(ParseWif, TextOfAnyLengthAndABracketInTextIsText) {
+  std::string address(20000, 'a');
+  ReadResult r = parse_wif(base_with(
+      {line(8, "Title=Base\nAuthor=A. Weaver\nAddress=" + address + "\n[not a section\n"
+                   "[Also=not one\n[NOTES]\n1=[see the back\n2=\n[ no close\nplain line\n"
+                   "x=y=z"),
+       line(26, "; " + std::string(9000, 'c') + "\n1=1")}));
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
+  EXPECT_EQ(r.draft->title, "Base");
+  EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Author", "A. Weaver"},
+                                                   {"Address", address},
+                                                   {"", "[not a section"},
+                                                   {"[Also", "not one"}}));
+  EXPECT_EQ(r.draft->notes,
+            (std::vector<std::string>{"[see the back", "", "[ no close", "plain line", "x=y=z"}));
+  EXPECT_TRUE(r.draft->other_sections.empty());
+  EXPECT_EQ(r.draft->threading, base().threading);
 }
 
 struct Broken {
@@ -352,8 +511,6 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
       {"an empty file", "", "f.wif: THERE IS NO [WEAVING] SECTION"},
       {"a harness that is not a whole number", base_with({line(27, "2=1.5")}),
        "f.wif: LINE 27 [THREADING]: HARNESS 1.5 IS NOT A WHOLE NUMBER"},
-      {"a harness 0", base_with({line(27, "2=0")}),
-       "f.wif: LINE 27 [THREADING]: HARNESS 0 IS NOT A HARNESS NUMBER"},
       {"a negative harness in a list", base_with({line(31, "1=1,-2")}),
        "f.wif: LINE 31 [TIEUP]: HARNESS -2 IS NOT A HARNESS NUMBER"},
       {"a thread 0", base_with({line(26, "0=1")}),
@@ -366,8 +523,6 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
        "f.wif: LINE 38 [TREADLING]: TREADLE -1 IS NOT A TREADLE NUMBER"},
       {"a pick 0", base_with({line(36, "0=1")}),
        "f.wif: LINE 36 [TREADLING]: PICK 0 IS NOT A PICK NUMBER"},
-      {"a colour 0", base_with({line(15, "Color=0")}),
-       "f.wif: LINE 15 [WARP]: COLOUR 0 IS NOT A COLOUR NUMBER"},
       {"a colour in the table that is not a whole number", base_with({line(23, "1=255,0.5,0")}),
        "f.wif: LINE 23 [COLOR TABLE]: COLOUR VALUE 0.5 IS NOT A WHOLE NUMBER"},
       {"a colour of two values", base_with({line(23, "1=255,0")}),
@@ -380,13 +535,12 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
        "f.wif: LINE 24 [COLOR TABLE]: COLOUR VALUE 256 IS OUTSIDE THE RANGE 0,255"},
       {"a negative colour value", base_with({line(24, "2=0,-1,0")}),
        "f.wif: LINE 24 [COLOR TABLE]: COLOUR VALUE -1 IS OUTSIDE THE RANGE 0,255"},
-      {"[WARP] Color not in the table", base_with({line(15, "Color=3")}),
-       "f.wif: LINE 15 [WARP]: COLOUR 3 IS NOT IN THE COLOUR TABLE"},
       {"[WEFT COLORS] naming a colour not in the table",
        base_with({line(22, "[WEFT COLORS]\n2=7\n[COLOR TABLE]")}),
        "f.wif: LINE 23 [WEFT COLORS]: COLOUR 7 IS NOT IN THE COLOUR TABLE"},
-      {"an empty table", base_with({{23, 24, ""}}),
-       "f.wif: LINE 15 [WARP]: COLOUR 1 IS NOT IN THE COLOUR TABLE"},
+      {"an empty table beside a thread's colour",
+       base_with({{23, 24, ""}, line(22, "[WARP COLORS]\n1=1\n[COLOR TABLE]")}),
+       "f.wif: LINE 23 [WARP COLORS]: COLOUR 1 IS NOT IN THE COLOUR TABLE"},
       {"a colour beyond any table", base_with({line(23, "20001=1,2,3")}),
        "f.wif: LINE 23 [COLOR TABLE]: COLOUR 20001 IS BEYOND THE LIMIT OF 20000 COLOURS"},
       {"harness 65", base_with({line(29, "4=65")}),
@@ -429,10 +583,14 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
        "f.wif: LINE 28 [THREADING]: THE LINE HAS NO ="},
       {"a section name without ]", base_with({line(30, "[TIEUP")}),
        "f.wif: LINE 30 [THREADING]: A SECTION NAME WITHOUT ]"},
-      {"a line over 4096 characters", base_with({line(8, "Title=" + long_value + "y")}),
-       "f.wif: LINE 8 [TEXT]: THE LINE IS LONGER THAN 4096 CHARACTERS"},
-      {"a file over 4 MB", base_with() + std::string(max_wif_bytes - base_with().size() + 1, '\n'),
-       "f.wif: THE FILE IS LARGER THAN 4 MB"},
+      {"a line over 4096 characters in the threading",
+       base_with({line(26, "1=1" + std::string(4094, ','))}),
+       "f.wif: LINE 26 [THREADING]: THE LINE IS LONGER THAN 4096 CHARACTERS"},
+      {"a line over 4096 characters in [WARP]", base_with({line(14, "Units=" + long_value + "y")}),
+       "f.wif: LINE 14 [WARP]: THE LINE IS LONGER THAN 4096 CHARACTERS"},
+      {"a file over 10 MB",
+       base_with() + std::string(max_wif_bytes - base_with().size() + 1, '\n'),
+       "f.wif: THE FILE IS LARGER THAN 10 MB"},
   };
   for (const Broken& b : cases) {
     ReadResult r = parse_wif(b.text);
@@ -442,11 +600,11 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
 }
 
 TEST(ParseWif, TakesALineAndAFileJustWithinTheLimits) {
-  std::string title(4096 - 6, 'x');
-  ReadResult r = parse_wif(base_with({line(8, "Title=" + title)}));
+  std::string units(4096 - 6, 'x');
+  ReadResult r = parse_wif(base_with({line(14, "Units=" + units)}));
   ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
-  EXPECT_EQ(r.draft->title, title);
-  EXPECT_TRUE(parse_wif(base_with({line(8, "Title=" + title + "\r")})).draft);
+  EXPECT_EQ(r.draft->warp.units, units);
+  EXPECT_TRUE(parse_wif(base_with({line(14, "Units=" + units + "\r")})).draft);
 
   std::string text = base_with();
   std::string comment = ";" + std::string(4000, 'c') + "\n";

@@ -2,19 +2,77 @@
 // value read is written back as it was read.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "draft/wif.h"
+#include "os/capitals.h"
 
 namespace volan::draft::detail {
 
-// The longest title and program name that keep their lines within the
-// reader's limit.
+// The longest title, program name and units that keep their lines within
+// the reader's limit.
 inline constexpr std::size_t max_title = max_wif_line - sizeof "Title=" + 1;
 inline constexpr std::size_t max_program = max_wif_line - sizeof "Source Program=" + 1;
+inline constexpr std::size_t max_units = max_wif_line - sizeof "Units=" + 1;
+
+// The sections the reader reads, in the order of its own list; a section of
+// any other name is kept as it came and written back so.
+inline constexpr std::array<std::string_view, 19> read_sections = {
+    "WIF",         "CONTENTS",       "TEXT",         "NOTES",          "WEAVING",
+    "WARP",        "WEFT",           "COLOR PALETTE", "COLOR TABLE",   "WARP COLORS",
+    "WEFT COLORS", "WARP SPACING",   "WARP THICKNESS", "WEFT SPACING", "WEFT THICKNESS",
+    "THREADING",   "TIEUP",          "TREADLING",    "LIFTPLAN"};
+
+// Key and section names are the same in any case.
+inline bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (os::upper(a[i]) != os::upper(b[i])) return false;
+  return true;
+}
+
+// The largest file of the weaving a draft within the limits makes, text and
+// kept sections aside: every thread on every harness, every pick on every
+// treadle (or harness), a colour of its own for each thread and pick, a
+// spacing and a thickness for each, every text at its longest.
+constexpr std::size_t digits(long n) { return n < 10 ? 1 : 1 + digits(n / 10); }
+constexpr std::size_t list_chars(int most) {  // "1,2,...,most"
+  std::size_t chars = most - 1;
+  for (int n = 1; n <= most; ++n) chars += digits(n);
+  return chars;
+}
+// Lines "1=value" to "count=value", each with its line end.
+constexpr std::size_t lines_chars(int count, std::size_t value) {
+  return list_chars(count) - (count - 1) + count * (1 + value + 2);
+}
+// The shortest text of a double that reads back as it is at most 17 digits,
+// a point and an exponent: "2.2250738585072014e-308".
+inline constexpr std::size_t max_measure_chars = 23;
+inline constexpr int max_colour_count = max_threads + max_picks;
+inline constexpr std::size_t max_woven_bytes =
+    32 * 1024  // the sections' headers and counts, [CONTENTS], and the dated comment, title,
+               // program and units at their longest (4 KB each)
+    + lines_chars(max_colour_count, 11)                                   // [COLOR TABLE]
+    + lines_chars(max_threads, digits(max_colour_count))                  // [WARP COLORS]
+    + lines_chars(max_picks, digits(max_colour_count))                    // [WEFT COLORS]
+    + 2 * lines_chars(max_threads, max_measure_chars)                     // warp spacing...
+    + 2 * lines_chars(max_picks, max_measure_chars)                       // weft thickness
+    + lines_chars(max_threads, list_chars(max_harnesses))                 // [THREADING]
+    + lines_chars(max_treadles, list_chars(max_harnesses))                // [TIEUP]
+    + lines_chars(max_picks, list_chars(std::max(max_harnesses, max_treadles)));  // the picks
+static_assert(max_woven_bytes + max_kept_bytes <= max_wif_bytes);
+
+// Where `name` is in read_sections, or -1.
+inline int read_section(std::string_view name) {
+  for (std::size_t i = 0; i < read_sections.size(); ++i)
+    if (same(name, read_sections[i])) return static_cast<int>(i);
+  return -1;
+}
 // Written as the Source Program of a draft that names none.
 inline constexpr std::string_view default_program = "VOLAN";
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -73,6 +75,10 @@ class Writer {
   }
   void line(std::string_view key, long value) { line(key, number(value)); }
   void line(long key, std::string_view value) { line(number(key), value); }
+  void raw(std::string_view text) {
+    text_ += text;
+    text_ += "\r\n";
+  }
   void comment(std::string_view text) {
     text_ += "; ";
     text_ += text;
@@ -100,6 +106,34 @@ class Writer {
   std::string text_;
 };
 
+// A spacing or a thickness as the shortest text that reads back as it; what
+// the reader would refuse (less than 0, not a number) is 0, none given.
+std::string measure(double v) {
+  if (!(v > 0) || !std::isfinite(v)) v = 0;
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, end);
+}
+
+// A kept line that would not come back as it is (a line end in it, nothing
+// but blanks, a section header) cannot have come from a file: it is left out.
+std::optional<std::string> kept_line(std::string_view text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
+  std::string_view t = detail::trim(line);
+  if (t.empty() || (t[0] == '[' && t.find(']') != std::string_view::npos)) return std::nullopt;
+  return line;
+}
+
+// A kept section's name as it reads back: one line, up to any "]"; none
+// that the reader reads itself.
+std::optional<std::string> kept_name(std::string_view name) {
+  std::string n = one_line(name.substr(0, name.find(']')), std::string::npos);
+  if (detail::read_section(n) >= 0) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 std::string format_wif(const Draft& draft, std::string_view date) {
@@ -119,11 +153,43 @@ std::string format_wif(const Draft& draft, std::string_view date) {
   for (int c : colours.weft) weft_colours |= c != colours.weft_default;
   std::string title = one_line(draft.title, max_title);
 
-  std::vector<std::string_view> sections = {"TEXT", "WEAVING",       "WARP",
-                                            "WEFT", "COLOR PALETTE", "COLOR TABLE"};
-  if (title.empty()) sections.erase(sections.begin());
+  // [TEXT] entries as the reader takes them back: the title apart, no key
+  // that would start a section.
+  std::vector<std::pair<std::string, std::string>> text;
+  for (const TextEntry& e : draft.text) {
+    std::string key = one_line(e.key, std::string::npos);
+    if (detail::same(key, "Title") || (!key.empty() && (key[0] == '[' || key[0] == ';')) ||
+        key.find('=') != std::string::npos)
+      continue;
+    text.emplace_back(std::move(key), one_line(e.value, std::string::npos));
+  }
+  struct Kept {
+    std::string name;
+    std::vector<std::string> lines;
+  };
+  std::vector<Kept> kept;
+  for (const OtherSection& o : draft.other_sections) {
+    std::optional<std::string> name = kept_name(o.name);
+    if (!name) continue;
+    kept.push_back({*name, {}});
+    for (const std::string& l : o.lines)
+      if (std::optional<std::string> line = kept_line(l)) kept.back().lines.push_back(*line);
+  }
+  auto per_thread = [](const std::vector<double>& list, int count) {
+    return !list.empty() && count > 0;
+  };
+
+  std::vector<std::string_view> sections;
+  if (!title.empty() || !text.empty()) sections.push_back("TEXT");
+  if (!draft.notes.empty()) sections.push_back("NOTES");
+  for (std::string_view s : {"WEAVING", "WARP", "WEFT", "COLOR PALETTE", "COLOR TABLE"})
+    sections.push_back(s);
   if (warp_colours) sections.push_back("WARP COLORS");
   if (weft_colours) sections.push_back("WEFT COLORS");
+  if (per_thread(draft.warp_spacing, draft.threads())) sections.push_back("WARP SPACING");
+  if (per_thread(draft.warp_thickness, draft.threads())) sections.push_back("WARP THICKNESS");
+  if (per_thread(draft.weft_spacing, draft.pick_count())) sections.push_back("WEFT SPACING");
+  if (per_thread(draft.weft_thickness, draft.pick_count())) sections.push_back("WEFT THICKNESS");
   sections.push_back("THREADING");
   if (lift) {
     sections.push_back("LIFTPLAN");
@@ -144,22 +210,36 @@ std::string format_wif(const Draft& draft, std::string_view date) {
 
   w.section("CONTENTS");
   for (std::string_view s : sections) w.line(s, "true");
-  if (!title.empty()) {
+  // Kept sections are listed too, where the name makes an entry.
+  for (const Kept& k : kept)
+    if (!k.name.empty() && k.name[0] != ';' && k.name[0] != '[' &&
+        k.name.find('=') == std::string::npos)
+      w.line(k.name, "true");
+  if (!title.empty() || !text.empty()) {
     w.section("TEXT");
-    w.line("Title", title);
+    if (!title.empty()) w.line("Title", title);
+    for (const auto& [key, value] : text) w.line(key, value);
+  }
+  if (!draft.notes.empty()) {
+    w.section("NOTES");
+    for (std::size_t i = 0; i < draft.notes.size(); ++i)
+      w.line(static_cast<long>(i + 1), one_line(draft.notes[i], std::string::npos));
   }
   w.section("WEAVING");
   w.line("Shafts", harnesses);
   w.line("Treadles", treadles);
   w.line("Rising Shed", draft.rising_shed ? "true" : "false");
-  w.section("WARP");
-  w.line("Threads", draft.threads());
-  w.line("Units", "Inches");
-  w.line("Color", colours.warp_default + 1);
-  w.section("WEFT");
-  w.line("Threads", draft.pick_count());
-  w.line("Units", "Inches");
-  w.line("Color", colours.weft_default + 1);
+  auto yarn = [&](std::string_view name, const Yarn& y, int count, int colour) {
+    w.section(name);
+    w.line("Threads", count);
+    std::string units = one_line(y.units, detail::max_units);
+    w.line("Units", units.empty() ? Yarn().units : units);
+    if (measure(y.spacing) != "0") w.line("Spacing", measure(y.spacing));
+    if (measure(y.thickness) != "0") w.line("Thickness", measure(y.thickness));
+    w.line("Color", colour + 1);
+  };
+  yarn("WARP", draft.warp, draft.threads(), colours.warp_default);
+  yarn("WEFT", draft.weft, draft.pick_count(), colours.weft_default);
   w.section("COLOR PALETTE");
   w.line("Entries", static_cast<long>(colours.table.size()));
   w.line("Form", "RGB");
@@ -170,13 +250,25 @@ std::string format_wif(const Draft& draft, std::string_view date) {
     w.line(static_cast<long>(i + 1),
            Writer::number(c.r) + ',' + Writer::number(c.g) + ',' + Writer::number(c.b));
   }
-  auto per_thread = [&](std::string_view name, const std::vector<int>& refs, int fallback) {
+  // Every thread, once any differs from the default: many readers in use
+  // take no shorter list.
+  auto colour_list = [&](std::string_view name, const std::vector<int>& refs) {
     w.section(name);
     for (std::size_t i = 0; i < refs.size(); ++i)
-      if (refs[i] != fallback) w.line(static_cast<long>(i + 1), Writer::number(refs[i] + 1));
+      w.line(static_cast<long>(i + 1), Writer::number(refs[i] + 1));
   };
-  if (warp_colours) per_thread("WARP COLORS", colours.warp, colours.warp_default);
-  if (weft_colours) per_thread("WEFT COLORS", colours.weft, colours.weft_default);
+  if (warp_colours) colour_list("WARP COLORS", colours.warp);
+  if (weft_colours) colour_list("WEFT COLORS", colours.weft);
+  auto measures = [&](std::string_view name, const std::vector<double>& list, int count) {
+    if (!per_thread(list, count)) return;
+    w.section(name);
+    for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i)
+      w.line(static_cast<long>(i + 1), measure(list[i]));
+  };
+  measures("WARP SPACING", draft.warp_spacing, draft.threads());
+  measures("WARP THICKNESS", draft.warp_thickness, draft.threads());
+  measures("WEFT SPACING", draft.weft_spacing, draft.pick_count());
+  measures("WEFT THICKNESS", draft.weft_thickness, draft.pick_count());
   // An unthreaded thread, a treadle tied to nothing and a pick with nothing
   // pressed are left out: strict readers take no empty entries.
   auto masks = [&](std::string_view name, const std::vector<Mask>& list) {
@@ -191,7 +283,19 @@ std::string format_wif(const Draft& draft, std::string_view date) {
     masks("TIEUP", draft.tieup);
     masks("TREADLING", draft.picks);
   }
+  // Other programs' sections last, as they came.
+  for (const Kept& k : kept) {
+    w.section(k.name);
+    for (const std::string& l : k.lines) w.raw(l);
+  }
   return w.take();
+}
+
+WriteResult check_wif(std::string_view text) {
+  if (text.size() <= max_wif_bytes) return {};
+  return {false,
+          "THE FILE WOULD BE LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB, THE MOST "
+          "THAT IS READ"};
 }
 
 }  // namespace volan::draft

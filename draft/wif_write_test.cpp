@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draft/wif.h"
+#include "draft/wif_text.h"
 
 namespace volan::draft {
 namespace {
@@ -77,7 +78,12 @@ TEST(FormatWif, WritesTheStrictForm) {
       "3=0,0,0\r\n"
       "\r\n"
       "[WARP COLORS]\r\n"
+      "1=1\r\n"
+      "2=1\r\n"
       "3=2\r\n"
+      "4=1\r\n"
+      "5=1\r\n"
+      "6=1\r\n"
       "\r\n"
       "[THREADING]\r\n"
       "1=1\r\n"
@@ -175,7 +181,8 @@ TEST(FormatWif, EveryEntryIsKeyEqualsValueWithNoBlanksOrEmptyValues) {
             (std::vector<std::string>{"Title=A  [THREADING]  1=64"}));
 }
 
-TEST(FormatWif, ColoursTheMostCommonAsDefaultAndListsOnlyThreadsThatDiffer) {
+// Many readers in use take only a list of every thread.
+TEST(FormatWif, ColoursTheMostCommonAsDefaultAndListsEveryThreadOnceOneDiffers) {
   Draft d = small();
   d.warp_colours = {red, white, red, red, white, red};
   d.weft_colours = {black, white, white, black};  // a tie: white is the first to have two
@@ -183,9 +190,13 @@ TEST(FormatWif, ColoursTheMostCommonAsDefaultAndListsOnlyThreadsThatDiffer) {
   EXPECT_EQ(find(s, "COLOR TABLE")->lines,
             (std::vector<std::string>{"1=200,0,0", "2=255,255,255", "3=0,0,0"}));
   EXPECT_EQ(find(s, "WARP")->lines.back(), "Color=1");
-  EXPECT_EQ(find(s, "WARP COLORS")->lines, (std::vector<std::string>{"2=2", "5=2"}));
+  EXPECT_EQ(find(s, "WARP COLORS")->lines,
+            (std::vector<std::string>{"1=1", "2=2", "3=1", "4=1", "5=2", "6=1"}));
   EXPECT_EQ(find(s, "WEFT")->lines.back(), "Color=2");
-  EXPECT_EQ(find(s, "WEFT COLORS")->lines, (std::vector<std::string>{"1=3", "4=3"}));
+  EXPECT_EQ(find(s, "WEFT COLORS")->lines, (std::vector<std::string>{"1=3", "2=2", "3=2", "4=3"}));
+  // One colour for all: no list.
+  d.weft_colours.assign(4, black);
+  EXPECT_FALSE(find(sections_of(format_wif(d)), "WEFT COLORS"));
 }
 
 TEST(FormatWif, ADraftWithoutColoursHasAWhiteWarpAndABlueWeft) {
@@ -254,6 +265,75 @@ TEST(FormatWif, ReadsBackAsTheSameDraft) {
     ASSERT_TRUE(r.draft) << describe(r.refusal, d.title);
     EXPECT_TRUE(*r.draft == d) << d.title;
   }
+}
+
+// The largest file a draft within the limits makes: every thread on all 64
+// harnesses, every pick lifting all 64, a colour of its own and a long
+// spacing and thickness for each, the longest texts.
+Draft densest() {
+  Draft d;
+  d.title = std::string(5000, 't');
+  d.program = std::string(5000, 'p');
+  d.warp.units = d.weft.units = std::string(5000, 'u');
+  d.warp.spacing = d.weft.thickness = 1.7976931348623157e308;
+  d.harnesses = 64;
+  d.threading.assign(max_threads, ~Mask{0});
+  d.picks.assign(max_picks, ~Mask{0});
+  auto colour = [](int i) {
+    return Rgb{std::uint8_t(100 + i % 156), std::uint8_t(100 + i / 156 % 156), 255};
+  };
+  auto measure = [](int i) { return 2.2250738585072014e-300 * (1 + i / 1e6); };
+  for (int t = 0; t < max_threads; ++t) {
+    d.warp_colours.push_back(colour(t));
+    d.warp_spacing.push_back(measure(t));
+    d.warp_thickness.push_back(measure(t + 1));
+  }
+  for (int p = 0; p < max_picks; ++p) {
+    d.weft_colours.push_back(colour(max_threads + p));
+    d.weft_spacing.push_back(measure(p + 2));
+    d.weft_thickness.push_back(measure(p + 3));
+  }
+  return d;
+}
+
+TEST(FormatWif, TheLargestDraftWithinTheLimitsIsReadBack) {
+  Draft d = densest();
+  std::string text = format_wif(d, std::string(5000, 'd'));
+  // The bound is the file's size, computed: not a guess far above it.
+  EXPECT_LE(text.size(), detail::max_woven_bytes);
+  EXPECT_GT(text.size(), detail::max_woven_bytes - (64 << 10));
+  EXPECT_TRUE(check_wif(text).ok);
+  ReadResult r = parse_wif(text);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "densest.wif");
+  Draft want = d;
+  want.title.resize(4090);
+  want.program.resize(4081);
+  want.warp.units.resize(4090);
+  want.weft.units.resize(4090);
+  EXPECT_TRUE(*r.draft == want);
+
+  // And beside it 4 MB of notes and other programs' sections.
+  std::string note(1000, 'n');
+  std::size_t kept = 0;
+  while (kept + 2 * note.size() < max_kept_bytes) {
+    d.notes.push_back(note);
+    d.other_sections.push_back({"S", {note}});
+    kept += 2 * note.size() + 22;  // "99999=", "[S]", "S=true", blank line and line ends
+  }
+  text = format_wif(d);
+  EXPECT_TRUE(check_wif(text).ok) << text.size();
+  EXPECT_TRUE(parse_wif(text).draft);
+}
+
+TEST(FormatWif, AFileTooLargeToReadIsRefusedBeforeItIsWritten) {
+  Draft d = small();
+  d.notes.assign(max_wif_bytes / 1000, std::string(1000, 'n'));
+  std::string text = format_wif(d);
+  ASSERT_GT(text.size(), max_wif_bytes);
+  WriteResult w = check_wif(text);
+  EXPECT_FALSE(w.ok);
+  EXPECT_EQ(w.reason, "THE FILE WOULD BE LARGER THAN 10 MB, THE MOST THAT IS READ");
+  EXPECT_TRUE(check_wif(text.substr(0, max_wif_bytes)).ok);
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// A draft kept whole: what a file holds beyond the weaving is read, written
+// back as it came and read again the same.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "draft/wif.h"
+
+namespace volan::draft {
+namespace {
+
+// As another program saves a draft: text, notes, units, spacing and
+// thickness for the yarn and for some threads, and sections of its own
+// before, among and after the ones read.
+const char* const fixture =
+    "[WIF]\r\n"
+    "Version=1.1\r\n"
+    "Source Program=Loomwright\r\n"
+    "[LOOMWRIGHT SETTINGS]\r\n"
+    "Grid=8\r\n"
+    "; the view\r\n"
+    "  Zoom = 150 \r\n"
+    "[TEXT]\r\n"
+    "Title=Rosepath\r\n"
+    "Author=A. Weaver\r\n"
+    "Address=1 Mill Lane\r\n"
+    "[NOTES]\r\n"
+    "1=Sett 12 ends per inch.\r\n"
+    "2=[Tabby between pattern picks\r\n"
+    "[WEAVING]\r\n"
+    "Shafts=4\r\n"
+    "Treadles=2\r\n"
+    "[WARP]\r\n"
+    "Threads=3\r\n"
+    "Units=Centimeters\r\n"
+    "Spacing=0.212\r\n"
+    "Thickness=0.05\r\n"
+    "[WARP SYMBOLS]\r\n"
+    "1=X\r\n"
+    "[WEFT]\r\n"
+    "Threads=2\r\n"
+    "Units=Decipoints\r\n"
+    "Spacing=12,5\r\n"
+    "[WARP SPACING]\r\n"
+    "2=0.3\r\n"
+    "[WEFT THICKNESS]\r\n"
+    "1=7\r\n"
+    "2=8.25\r\n"
+    "[THREADING]\r\n"
+    "1=1\r\n"
+    "2=2\r\n"
+    "3=3,4\r\n"
+    "[TIEUP]\r\n"
+    "1=1,3\r\n"
+    "2=2,4\r\n"
+    "[TREADLING]\r\n"
+    "1=1\r\n"
+    "2=2\r\n"
+    "[PRIVATE]\r\n"
+    "blob=00ff00ff\r\n";
+
+TEST(KeptWhole, WhatTheFileHoldsBeyondTheWeavingIsRead) {
+  ReadResult r = parse_wif(fixture);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
+  const Draft& d = *r.draft;
+  EXPECT_EQ(d.title, "Rosepath");
+  EXPECT_EQ(d.text, (std::vector<TextEntry>{{"Author", "A. Weaver"}, {"Address", "1 Mill Lane"}}));
+  EXPECT_EQ(d.notes,
+            (std::vector<std::string>{"Sett 12 ends per inch.", "[Tabby between pattern picks"}));
+  EXPECT_EQ(d.warp, (Yarn{"Centimeters", 0.212, 0.05}));
+  EXPECT_EQ(d.weft, (Yarn{"Decipoints", 12.5, 0}));
+  EXPECT_EQ(d.warp_spacing, (std::vector<double>{0.212, 0.3, 0.212}));
+  EXPECT_TRUE(d.warp_thickness.empty());
+  EXPECT_TRUE(d.weft_spacing.empty());
+  EXPECT_EQ(d.weft_thickness, (std::vector<double>{7, 8.25}));
+  ASSERT_EQ(d.other_sections.size(), 3u);
+  EXPECT_EQ(d.other_sections[0],
+            (OtherSection{"LOOMWRIGHT SETTINGS", {"Grid=8", "; the view", "  Zoom = 150 "}}));
+  EXPECT_EQ(d.other_sections[1], (OtherSection{"WARP SYMBOLS", {"1=X"}}));
+  EXPECT_EQ(d.other_sections[2], (OtherSection{"PRIVATE", {"blob=00ff00ff"}}));
+  EXPECT_TRUE(r.warnings.empty());
+}
+
+// The lines of `text` from the line `first` up to the next section header.
+std::vector<std::string> section(const std::string& text, const std::string& first) {
+  std::vector<std::string> lines;
+  std::size_t at = text.find("\r\n" + first + "\r\n");
+  if (at == std::string::npos) return lines;
+  at += 2;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string l = text.substr(at, end - at);
+    if (l.empty() || (l[0] == '[' && !lines.empty())) break;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST(KeptWhole, SavedAgainLosesNothingAndWeavesTheSame) {
+  Draft read = *parse_wif(fixture).draft;
+  std::string saved = format_wif(read);
+  EXPECT_EQ(section(saved, "[TEXT]"),
+            (std::vector<std::string>{"[TEXT]", "Title=Rosepath", "Author=A. Weaver",
+                                      "Address=1 Mill Lane"}));
+  EXPECT_EQ(section(saved, "[NOTES]"),
+            (std::vector<std::string>{"[NOTES]", "1=Sett 12 ends per inch.",
+                                      "2=[Tabby between pattern picks"}));
+  EXPECT_EQ(section(saved, "[WARP]"),
+            (std::vector<std::string>{"[WARP]", "Threads=3", "Units=Centimeters", "Spacing=0.212",
+                                      "Thickness=0.05", "Color=1"}));
+  EXPECT_EQ(section(saved, "[WEFT]"), (std::vector<std::string>{"[WEFT]", "Threads=2",
+                                                                "Units=Decipoints",
+                                                                "Spacing=12.5", "Color=2"}));
+  EXPECT_EQ(section(saved, "[WARP SPACING]"),
+            (std::vector<std::string>{"[WARP SPACING]", "1=0.212", "2=0.3", "3=0.212"}));
+  EXPECT_EQ(section(saved, "[WEFT THICKNESS]"),
+            (std::vector<std::string>{"[WEFT THICKNESS]", "1=7", "2=8.25"}));
+  // Other programs' sections last, in their order, their lines as they came.
+  std::size_t settings = saved.find("\r\n[LOOMWRIGHT SETTINGS]\r\nGrid=8\r\n; the view\r\n"
+                                    "  Zoom = 150 \r\n");
+  std::size_t symbols = saved.find("\r\n[WARP SYMBOLS]\r\n1=X\r\n");
+  std::size_t own = saved.find("\r\n[PRIVATE]\r\nblob=00ff00ff\r\n");
+  ASSERT_NE(settings, std::string::npos) << saved;
+  EXPECT_GT(settings, saved.find("[TREADLING]"));
+  EXPECT_LT(settings, symbols);
+  EXPECT_LT(symbols, own);
+  EXPECT_NE(section(saved, "[CONTENTS]").size(), 0u);
+  EXPECT_EQ(section(saved, "[CONTENTS]").back(), "PRIVATE=true");
+
+  ReadResult again = parse_wif(saved);
+  ASSERT_TRUE(again.draft) << describe(again.refusal, "saved.wif");
+  EXPECT_TRUE(*again.draft == read);
+  Drawdown before = weave(read), after = weave(*again.draft);
+  EXPECT_EQ(before.warp_up, after.warp_up);
+  EXPECT_EQ(format_wif(*again.draft), saved);
+}
+
+// What a draft made here holds but no file could give is written so that
+// it reads back: no header among kept lines, no second [THREADING], no
+// text entry that would start a section.
+TEST(KeptWhole, WhatNoFileCouldHoldIsWrittenSoThatItReadsBack) {
+  Draft d;
+  d.harnesses = 2;
+  d.treadles = 1;
+  d.threading = {1, 2};
+  d.tieup = {1};
+  d.picks = {1};
+  d.text = {{"[THREADING]", "x"}, {"Title", "second"}, {"a=b", "c"}, {"Author", "line\r\nend"}};
+  d.notes = {"one\ntwo"};
+  d.other_sections = {{"THREADING", {"1=2"}},
+                      {"Mine]x", {"[WEAVING]", "", "ok\r\n[TIEUP]", "-"}}};
+  d.warp_spacing = {-1, std::numeric_limits<double>::quiet_NaN()};
+  d.weft.spacing = std::numeric_limits<double>::infinity();
+  std::string text = format_wif(d);
+  ReadResult r = parse_wif(text);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif") << "\n" << text;
+  EXPECT_EQ(r.draft->threading, d.threading);
+  EXPECT_EQ(r.draft->tieup, d.tieup);
+  EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Author", "line  end"}}));
+  EXPECT_EQ(r.draft->notes, (std::vector<std::string>{"one two"}));
+  EXPECT_EQ(r.draft->other_sections, (std::vector<OtherSection>{{"Mine", {"ok  [TIEUP]", "-"}}}));
+  EXPECT_EQ(r.draft->warp_spacing, (std::vector<double>{0, 0}));
+  EXPECT_EQ(r.draft->weft.spacing, 0);
+}
+
+}  // namespace
+}  // namespace volan::draft
