@@ -109,16 +109,17 @@ TEST(KeptWhole, SavedAgainLosesNothingAndWeavesTheSame) {
   EXPECT_EQ(section(saved, "[WARP]"),
             (std::vector<std::string>{"[WARP]", "Threads=3", "Units=Centimeters", "Spacing=0.212",
                                       "Thickness=0.05", "Color=1"}));
-  EXPECT_EQ(section(saved, "[WEFT]"), (std::vector<std::string>{"[WEFT]", "Threads=2",
-                                                                "Units=Decipoints",
-                                                                "Spacing=12.5", "Color=2"}));
+  EXPECT_EQ(section(saved, "[WEFT]"),
+            (std::vector<std::string>{"[WEFT]", "Threads=2", "Units=Decipoints", "Spacing=12.5",
+                                      "Color=2"}));
   EXPECT_EQ(section(saved, "[WARP SPACING]"),
             (std::vector<std::string>{"[WARP SPACING]", "1=0.212", "2=0.3", "3=0.212"}));
   EXPECT_EQ(section(saved, "[WEFT THICKNESS]"),
             (std::vector<std::string>{"[WEFT THICKNESS]", "1=7", "2=8.25"}));
   // Other programs' sections last, in their order, their lines as they came.
-  std::size_t settings = saved.find("\r\n[LOOMWRIGHT SETTINGS]\r\nGrid=8\r\n; the view\r\n"
-                                    "  Zoom = 150 \r\n");
+  std::size_t settings = saved.find(
+      "\r\n[LOOMWRIGHT SETTINGS]\r\nGrid=8\r\n; the view\r\n"
+      "  Zoom = 150 \r\n");
   std::size_t symbols = saved.find("\r\n[WARP SYMBOLS]\r\n1=X\r\n");
   std::size_t own = saved.find("\r\n[PRIVATE]\r\nblob=00ff00ff\r\n");
   ASSERT_NE(settings, std::string::npos) << saved;
@@ -146,10 +147,10 @@ TEST(KeptWhole, WhatNoFileCouldHoldIsWrittenSoThatItReadsBack) {
   d.threading = {1, 2};
   d.tieup = {1};
   d.picks = {1};
-  d.text = {{"[THREADING]", "x"}, {"Title", "second"}, {"a=b", "c"}, {"Author", "line\r\nend"}};
+  d.text = {{"[THREADING]", "x"},      {"Title", "second"},  {"a=b", "c"},
+            {"Author", "line\r\nend"}, {"[Kept", "as text"}, {"[Not", "kept]"}};
   d.notes = {"one\ntwo"};
-  d.other_sections = {{"THREADING", {"1=2"}},
-                      {"Mine]x", {"[WEAVING]", "", "ok\r\n[TIEUP]", "-"}}};
+  d.other_sections = {{"THREADING", {"1=2"}}, {"Mine]x", {"[WEAVING]", "", "ok\r\n[TIEUP]", "-"}}};
   d.warp_spacing = {-1, std::numeric_limits<double>::quiet_NaN()};
   d.weft.spacing = std::numeric_limits<double>::infinity();
   std::string text = format_wif(d);
@@ -157,7 +158,7 @@ TEST(KeptWhole, WhatNoFileCouldHoldIsWrittenSoThatItReadsBack) {
   ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif") << "\n" << text;
   EXPECT_EQ(r.draft->threading, d.threading);
   EXPECT_EQ(r.draft->tieup, d.tieup);
-  EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Author", "line  end"}}));
+  EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Author", "line  end"}, {"[Kept", "as text"}}));
   EXPECT_EQ(r.draft->notes, (std::vector<std::string>{"one two"}));
   EXPECT_EQ(r.draft->other_sections, (std::vector<OtherSection>{{"Mine", {"ok  [TIEUP]", "-"}}}));
   EXPECT_EQ(r.draft->warp_spacing, (std::vector<double>{0, 0}));

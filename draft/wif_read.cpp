@@ -306,14 +306,16 @@ bool Reader::default_colour(std::string_view value, ColourRef& out) {
   if (first.empty()) return true;
   std::optional<long long> n = whole(first);
   if (!n) return refuse("COLOUR " + quoted(first) + " IS NOT A WHOLE NUMBER");
-  if (*n < 0 || first[0] == '-') return refuse("COLOUR " + quoted(first) + " IS NOT A COLOUR NUMBER");
+  if (*n < 0 || first[0] == '-')
+    return refuse("COLOUR " + quoted(first) + " IS NOT A COLOUR NUMBER");
   out = {*n, line_, quoted(first)};
   return true;
 }
 
 bool Reader::measure(std::string_view text, const char* what, double& out) {
   std::optional<double> v = decimal(text);
-  if (!v || *v < 0) return refuse(std::string(what) + " " + quoted(trim(text)) + " IS NOT A NUMBER");
+  if (!v || *v < 0)
+    return refuse(std::string(what) + " " + quoted(trim(text)) + " IS NOT A NUMBER");
   out = *v;
   return true;
 }

@@ -406,21 +406,30 @@ TEST(ParseWif, ZeroAndEmptyMeanNoneAndADefaultColourNeedNotBeInTheTable) {
       refused("a negative harness lifted",
               base_with({line(11, "Treadles=0"), {30, 39, "[LIFTPLAN]\n1=0,-1"}}),
               "f.wif: LINE 31 [LIFTPLAN]: HARNESS -1 IS NOT A HARNESS NUMBER"),
-      {"[WARP] Color 0: white, and a warning", base_with({line(15, "Color=0")}),
-       [&](Draft& d) { d.warp_colours.assign(4, white); }, {no_warp_colour}},
-      {"[WEFT] Color beyond the table: blue", base_with({line(18, "Color=3")}),
+      {"[WARP] Color 0: white, and a warning",
+       base_with({line(15, "Color=0")}),
+       [&](Draft& d) { d.warp_colours.assign(4, white); },
+       {no_warp_colour}},
+      {"[WEFT] Color beyond the table: blue",
+       base_with({line(18, "Color=3")}),
        [&](Draft& d) { d.weft_colours.assign(4, blue); },
        {"THE WEFT'S COLOUR 3 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}},
-      {"[WEFT] Color beyond any table", base_with({line(18, "Color=123456")}),
+      {"[WEFT] Color beyond any table",
+       base_with({line(18, "Color=123456")}),
        [&](Draft& d) { d.weft_colours.assign(4, blue); },
        {"THE WEFT'S COLOUR 123456 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}},
-      {"Color 0 that no thread needs", base_with({line(15, "Color=0"),
-                                                  line(22, "[WARP COLORS]\n1=1\n2=1\n3=1\n4=1\n"
-                                                           "[COLOR TABLE]")}),
-       [](Draft&) {}, {no_warp_colour}},
-      {"Color 0 and the threads not listed", base_with({line(15, "Color=0"),
-                                                        line(22, "[WARP COLORS]\n2=1\n[COLOR TABLE]")}),
-       [&](Draft& d) { d.warp_colours = {white, red, white, white}; }, {no_warp_colour}},
+      {"Color 0 that no thread needs",
+       base_with({line(15, "Color=0"), line(22,
+                                            "[WARP COLORS]\n1=1\n2=1\n3=1\n4=1\n"
+                                            "[COLOR TABLE]")}),
+       [](Draft&) {},
+       {no_warp_colour}},
+      {"Color 0 and the threads not listed",
+       base_with({line(15, "Color=0"), line(22, "[WARP COLORS]\n2=1\n[COLOR TABLE]")}),
+       [&](Draft& d) {
+         d.warp_colours = {white, red, white, white};
+       },
+       {no_warp_colour}},
       refused("a negative Color", base_with({line(15, "Color=-1")}),
               "f.wif: LINE 15 [WARP]: COLOUR -1 IS NOT A COLOUR NUMBER"),
       refused("a Color that is a word", base_with({line(15, "Color=red")}),
@@ -455,14 +464,19 @@ TEST(ParseWif, SaysWhatTheFileLacks) {
     bool lifted = false;  // the liftplan is woven
   } cases[] = {
       {"a threading alone", base_with({{30, 39, ""}}), {"THE FILE HAS NO TREADLING"}},
-      {"a treadling of nothing but 0", base_with({{36, 39, "1=0\n2=\n3=0,0"}}),
+      {"a treadling of nothing but 0",
+       base_with({{36, 39, "1=0\n2=\n3=0,0"}}),
        {"THE FILE HAS NO TREADLING"}},
       {"a liftplan that lifts nothing beside no treadling",
-       base_with({{30, 39, "[LIFTPLAN]\n1=0\n2="}}), {"THE FILE HAS NO TREADLING"}, true},
+       base_with({{30, 39, "[LIFTPLAN]\n1=0\n2="}}),
+       {"THE FILE HAS NO TREADLING"},
+       true},
       {"a treadling and no tie-up", base_with({{30, 34, ""}}), {"THE FILE HAS NO TIE-UP"}},
       {"a tie-up of nothing but 0", base_with({{31, 34, "1=0\n4="}}), {"THE FILE HAS NO TIE-UP"}},
       {"a treadling of 0 beside a liftplan that lifts: the liftplan is woven",
-       base_with({{36, 39, "1=0\n2=0\n3=\n4=0\n[LIFTPLAN]\n1=1\n2=2,3"}}), {}, true},
+       base_with({{36, 39, "1=0\n2=0\n3=\n4=0\n[LIFTPLAN]\n1=1\n2=2,3"}}),
+       {},
+       true},
       {"a liftplan that lifts, no tie-up", base_with({{30, 39, "[LIFTPLAN]\n1=1"}}), {}, true},
       {"neither a treadling nor picks nor threads", "[WEAVING]\n[THREADING]\n", {}, true},
   };
@@ -480,11 +494,12 @@ TEST(ParseWif, SaysWhatTheFileLacks) {
 
 TEST(ParseWif, TextOfAnyLengthAndABracketInTextIsText) {
   std::string address(20000, 'a');
-  ReadResult r = parse_wif(base_with(
-      {line(8, "Title=Base\nAuthor=A. Weaver\nAddress=" + address + "\n[not a section\n"
-                   "[Also=not one\n[NOTES]\n1=[see the back\n2=\n[ no close\nplain line\n"
-                   "x=y=z"),
-       line(26, "; " + std::string(9000, 'c') + "\n1=1")}));
+  ReadResult r = parse_wif(
+      base_with({line(8, "Title=Base\nAuthor=A. Weaver\nAddress=" + address +
+                             "\n[not a section\n"
+                             "[Also=not one\n[NOTES]\n1=[see the back\n2=\n[ no close\nplain line\n"
+                             "x=y=z"),
+                 line(26, "; " + std::string(9000, 'c') + "\n1=1")}));
   ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
   EXPECT_EQ(r.draft->title, "Base");
   EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Author", "A. Weaver"},
@@ -588,8 +603,7 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
        "f.wif: LINE 26 [THREADING]: THE LINE IS LONGER THAN 4096 CHARACTERS"},
       {"a line over 4096 characters in [WARP]", base_with({line(14, "Units=" + long_value + "y")}),
        "f.wif: LINE 14 [WARP]: THE LINE IS LONGER THAN 4096 CHARACTERS"},
-      {"a file over 10 MB",
-       base_with() + std::string(max_wif_bytes - base_with().size() + 1, '\n'),
+      {"a file over 10 MB", base_with() + std::string(max_wif_bytes - base_with().size() + 1, '\n'),
        "f.wif: THE FILE IS LARGER THAN 10 MB"},
   };
   for (const Broken& b : cases) {

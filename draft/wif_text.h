@@ -23,10 +23,10 @@ inline constexpr std::size_t max_units = max_wif_line - sizeof "Units=" + 1;
 // The sections the reader reads, in the order of its own list; a section of
 // any other name is kept as it came and written back so.
 inline constexpr std::array<std::string_view, 19> read_sections = {
-    "WIF",         "CONTENTS",       "TEXT",         "NOTES",          "WEAVING",
-    "WARP",        "WEFT",           "COLOR PALETTE", "COLOR TABLE",   "WARP COLORS",
-    "WEFT COLORS", "WARP SPACING",   "WARP THICKNESS", "WEFT SPACING", "WEFT THICKNESS",
-    "THREADING",   "TIEUP",          "TREADLING",    "LIFTPLAN"};
+    "WIF",         "CONTENTS",     "TEXT",           "NOTES",        "WEAVING",
+    "WARP",        "WEFT",         "COLOR PALETTE",  "COLOR TABLE",  "WARP COLORS",
+    "WEFT COLORS", "WARP SPACING", "WARP THICKNESS", "WEFT SPACING", "WEFT THICKNESS",
+    "THREADING",   "TIEUP",        "TREADLING",      "LIFTPLAN"};
 
 // Key and section names are the same in any case.
 inline bool same(std::string_view a, std::string_view b) {
@@ -57,13 +57,13 @@ inline constexpr int max_colour_count = max_threads + max_picks;
 inline constexpr std::size_t max_woven_bytes =
     32 * 1024  // the sections' headers and counts, [CONTENTS], and the dated comment, title,
                // program and units at their longest (4 KB each)
-    + lines_chars(max_colour_count, 11)                                   // [COLOR TABLE]
-    + lines_chars(max_threads, digits(max_colour_count))                  // [WARP COLORS]
-    + lines_chars(max_picks, digits(max_colour_count))                    // [WEFT COLORS]
-    + 2 * lines_chars(max_threads, max_measure_chars)                     // warp spacing...
-    + 2 * lines_chars(max_picks, max_measure_chars)                       // weft thickness
-    + lines_chars(max_threads, list_chars(max_harnesses))                 // [THREADING]
-    + lines_chars(max_treadles, list_chars(max_harnesses))                // [TIEUP]
+    + lines_chars(max_colour_count, 11)                                           // [COLOR TABLE]
+    + lines_chars(max_threads, digits(max_colour_count))                          // [WARP COLORS]
+    + lines_chars(max_picks, digits(max_colour_count))                            // [WEFT COLORS]
+    + 2 * lines_chars(max_threads, max_measure_chars)                             // warp spacing...
+    + 2 * lines_chars(max_picks, max_measure_chars)                               // weft thickness
+    + lines_chars(max_threads, list_chars(max_harnesses))                         // [THREADING]
+    + lines_chars(max_treadles, list_chars(max_harnesses))                        // [TIEUP]
     + lines_chars(max_picks, list_chars(std::max(max_harnesses, max_treadles)));  // the picks
 static_assert(max_woven_bytes + max_kept_bytes <= max_wif_bytes);
 

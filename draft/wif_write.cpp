@@ -3,8 +3,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -129,7 +129,10 @@ std::optional<std::string> kept_line(std::string_view text) {
 // A kept section's name as it reads back: one line, up to any "]"; none
 // that the reader reads itself.
 std::optional<std::string> kept_name(std::string_view name) {
-  std::string n = one_line(name.substr(0, name.find(']')), std::string::npos);
+  std::string n(name.substr(0, name.find(']')));
+  for (char& c : n)
+    if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
+  n = std::string(detail::trim(n));
   if (detail::read_section(n) >= 0) return std::nullopt;
   return n;
 }
@@ -158,10 +161,12 @@ std::string format_wif(const Draft& draft, std::string_view date) {
   std::vector<std::pair<std::string, std::string>> text;
   for (const TextEntry& e : draft.text) {
     std::string key = one_line(e.key, std::string::npos);
-    if (detail::same(key, "Title") || (!key.empty() && (key[0] == '[' || key[0] == ';')) ||
+    std::string value = one_line(e.value, std::string::npos);
+    bool header = !key.empty() && key[0] == '[' && (key + value).find(']') != std::string::npos;
+    if (detail::same(key, "Title") || header || (!key.empty() && key[0] == ';') ||
         key.find('=') != std::string::npos)
       continue;
-    text.emplace_back(std::move(key), one_line(e.value, std::string::npos));
+    text.emplace_back(std::move(key), std::move(value));
   }
   struct Kept {
     std::string name;
@@ -293,9 +298,9 @@ std::string format_wif(const Draft& draft, std::string_view date) {
 
 WriteResult check_wif(std::string_view text) {
   if (text.size() <= max_wif_bytes) return {};
-  return {false,
-          "THE FILE WOULD BE LARGER THAN " + std::to_string(max_wif_bytes >> 20) + " MB, THE MOST "
-          "THAT IS READ"};
+  return {false, "THE FILE WOULD BE LARGER THAN " + std::to_string(max_wif_bytes >> 20) +
+                     " MB, THE MOST "
+                     "THAT IS READ"};
 }
 
 }  // namespace volan::draft

@@ -227,12 +227,16 @@ void print_draft(Console& con, const Opened& o) {
 void save_draft(Console& con, const Opened& o) {
   std::string name = ask_on_question_row(con, "WIF FILE TO SAVE AS (RETURN: NONE)");
   if (name.empty()) return show_message(con, "NOTHING SAVED");
+  draft::Draft written = o.draft;
+  written.program = "DALWICK";
+  std::string text = draft::format_wif(written);
+  // Never saved as a file that would not open again.
+  if (draft::WriteResult fits = draft::check_wif(text); !fits.ok)
+    return show_message(con, fits.reason);
   bool replace = con.file_exists(name);
   if (replace && !ask_yes(con, "THAT FILE EXISTS. REPLACE IT (Y/N)"))
     return show_message(con, "NOTHING SAVED");
-  draft::Draft written = o.draft;
-  written.program = "DALWICK";
-  FileResult saved = con.save_text_file(name, draft::format_wif(written), replace);
+  FileResult saved = con.save_text_file(name, text, replace);
   show_message(con, saved.ok ? "SAVED AS " + name : saved.message);
 }
 

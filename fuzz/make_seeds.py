@@ -326,6 +326,16 @@ def wif_read():
     write(t, "beyond_limits", wif(["[WEAVING]", "Shafts=65"], ["[WARP]", "Threads=10001"],
                                   ["[THREADING]", "10001=1", "1=65"]))
     write(t, "no_weaving", wif(threading))
+    write(t, "kept_whole", wif(
+        ["[WIF]", "Source Program=Other", "[OTHER PRIVATE]", "a=1", "; kept", "  b = [2 "],
+        ["[TEXT]", "Title=Kept", "Author=A. Weaver", "[no close=x"],
+        ["[NOTES]", "1=first", "[second", "3="], weaving,
+        ["[WARP]", "Threads=8", "Units=Centimeters", "Spacing=0.25", "Thickness=1e-3", "Color=0"],
+        ["[WEFT]", "Threads=8", "Spacing=12,5", "Color=9"], table,
+        ["[WARP SPACING]", "2=0.5", "8=0"], ["[WEFT THICKNESS]", "1=3"],
+        ["[THREADING]", "1=0", "2=0,1", "3=", "4=2,0,3"], ["[TIEUP]", "1=0", "2=1,2"],
+        ["[TREADLING]", "1=0", "2=", "3=0"], ["[LIFTPLAN]", "1=1,2", "2=0"],
+        ["[WARP SYMBOLS]", "1=X"]))
 
 
 def web_protocol():

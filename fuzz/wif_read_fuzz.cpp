@@ -1,5 +1,6 @@
 // The WIF reader on any bytes: a draft within the limits, consistent in its
-// sizes, that is written and read back the same; or a refusal of one line in
+// sizes, that is written and read back the same, all it held beyond the
+// weaving kept; or a refusal of one line in
 // capitals that names a line of the input.
 #include <algorithm>
 #include <bit>
@@ -45,7 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (Mask m : d.tieup) FUZZ_CHECK(highest(m) <= d.harnesses);
   for (Mask m : d.picks) FUZZ_CHECK(highest(m) <= (d.liftplan() ? d.harnesses : d.treadles));
 
-  ReadResult again = parse_wif(format_wif(d, "today"));
+  for (const std::string& w : r.warnings) {
+    FUZZ_CHECK(!w.empty() && w.find('\n') == std::string::npos &&
+               w.find('\r') == std::string::npos);
+    FUZZ_CHECK(std::none_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+  }
+  FUZZ_CHECK(r.warnings.size() <= 4);
+  for (const auto* list : {&d.warp_spacing, &d.warp_thickness})
+    FUZZ_CHECK(list->empty() || static_cast<int>(list->size()) == d.threads());
+  for (const auto* list : {&d.weft_spacing, &d.weft_thickness})
+    FUZZ_CHECK(list->empty() || static_cast<int>(list->size()) == d.pick_count());
+
+  // Written and read back whole: the weaving and all the file held beyond
+  // it (text, notes, units, spacing, thickness, sections not read, in
+  // order); or, for a file whose text grows past the limit when written,
+  // refused before it is written.
+  std::string text_again = format_wif(d, "today");
+  if (!check_wif(text_again).ok) {
+    FUZZ_CHECK(text_again.size() > max_wif_bytes);
+    return 0;
+  }
+  ReadResult again = parse_wif(text_again);
   FUZZ_CHECK(again.draft.has_value());
   Draft want = d;
   if (want.program.empty()) want.program = "VOLAN";  // the writer names the suite

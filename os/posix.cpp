@@ -76,7 +76,7 @@ int write_all_waiting(int fd, std::string_view bytes) { return write_every_byte(
 
 int read_up_to(int fd, std::size_t limit, std::string& out) {
   // The room grows with what has come, so a small file read under a high
-  // limit (a WIF file's is 4 MB) costs no more than a few pages.
+  // limit (a WIF file's is 10 MB) costs no more than a few pages.
   constexpr std::size_t first_room = 64 * 1024;
   std::size_t start = out.size(), got = 0;
   while (got < limit) {

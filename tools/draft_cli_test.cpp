@@ -85,7 +85,7 @@ TEST_F(VolanDraft, BadUsageIsStatusTwo) {
 
 TEST_F(VolanDraft, BadDraftIsOneLineAndNoPicture) {
   write_file(path("notes.wif"), "warp: 8/2 cotton\n");
-  write_file(path("zero.wif"), draft::format_wif(straight_twill()) + "[THREADING]\n9=0\n");
+  write_file(path("zero.wif"), draft::format_wif(straight_twill()) + "[THREADING]\n9=-1\n");
   struct {
     const char* arguments;
     const char* message;
@@ -105,6 +105,21 @@ TEST_F(VolanDraft, BadDraftIsOneLineAndNoPicture) {
   EXPECT_EQ(zero.status, 1);
   EXPECT_EQ(zero.err.substr(0, 23), "volan-draft: zero.wif: ");
   EXPECT_EQ(files(), (std::vector<std::string>{"notes.wif", "twill.wif", "zero.wif"}));
+}
+
+// A draft read with what it lacks said on standard error, one line each.
+TEST_F(VolanDraft, WarningsGoToStandardErrorNamingTheFile) {
+  write_file(path("bare.wif"),
+             "[WEAVING]\nShafts=2\n[WARP]\nThreads=2\n[WEFT]\nThreads=2\nColor=0\n"
+             "[COLOR TABLE]\n1=0,0,0\n[THREADING]\n1=1\n2=2\n");
+  Shell r = tool("volan-draft", "--text bare.wif");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "..\n..\n");
+  EXPECT_EQ(r.err,
+            "volan-draft: bare.wif: THE FILE HAS NO TREADLING\n"
+            "volan-draft: bare.wif: THE WEFT'S COLOUR 0 IS NOT IN THE COLOUR TABLE: BLUE IS "
+            "TAKEN\n");
+  EXPECT_EQ(tool("volan-draft", "twill.wif -o twill.svg").err, "");
 }
 
 // A picture that cannot be written names the output, not the draft; the

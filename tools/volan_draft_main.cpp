@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     std::cerr << tool << ": " << draft::describe(read.refusal, input) << "\n";
     return bad_input;
   }
+  for (const std::string& warning : read.warnings)
+    std::cerr << tool << ": " << input << ": " << warning << "\n";
   if (text) {
     if (closed.out) return fail(tool, "standard output", "is closed", bad_input);
     write_drawdown_text(*read.draft, std::cout);
