@@ -8,6 +8,7 @@
 #include "tools/cli.h"
 #include "tools/draft_picture.h"
 #include "tools/files.h"
+#include "tools/fonts.h"
 
 using namespace volan;
 using namespace volan::tools;
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
   }
+  struct Release {  // what fontconfig keeps, let go of once the PDF is set
+    ~Release() { release_fonts(); }
+  } release;
   return write_output(tool, input, output, [&](std::ostream& out) {
     return draw_draft(*read.draft, format, options, out);
   });
