@@ -52,14 +52,14 @@ void Console::switch_program(std::string_view name) {
   std::string target(name);
   if (!front_.program_exists(target)) {
     show_line(policy_.not_installed(target));
-    read_line();
+    wait_for_return();
     target = policy_.fallback_program;
     if (target.empty() || !front_.program_exists(target)) end_program();
   }
   flush_printer();
   if (finish_printer()) {
     show_line("PRESS RETURN TO GO ON");
-    read_line();
+    wait_for_return();
   }
   front_.before_switch(screen_);
   throw ProgramExit{ProgramExit::switched, target};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -228,7 +229,8 @@ class Console {
  private:
   void emit_screen(const std::vector<Item>& items);
   void emit_printer(const std::vector<Item>& items);
-  std::string read_line();
+  std::optional<std::string> read_line();
+  void wait_for_return();
   void show_line(std::string_view text);
   void printer_send(const std::string& bytes);
   bool finish_printer();

@@ -249,17 +249,27 @@ TEST(Input, AMessageOverOldTextStandsAlone) {
   EXPECT_EQ(n, 3);
 }
 
-TEST(Input, BackspaceEditsOnTheScreenAndLinesStopAt255) {
+TEST(Input, BackspaceEditsOnTheScreenAndALongerLineIsRefusedWhole) {
   std::string text;
   ScriptRun r =
       run([&](Console& con) { con.input_values("NAME", true, {&text}); }, {std::string("ABX\bC")});
   EXPECT_EQ(text, "ABC");
   EXPECT_EQ(r.rows()[0], "NAME? ABC");
 
-  ScriptRun longer =
-      run([&](Console& con) { con.input_values("", false, {&text}); }, {std::string(300, 'Q')});
+  // 255 characters are a line; one more is not, and nothing of it is
+  // taken: the question is asked again.
+  ScriptRun full =
+      run([&](Console& con) { con.input_values("", false, {&text}); }, {std::string(255, 'Q')});
   EXPECT_EQ(text, std::string(255, 'Q'));
-  EXPECT_EQ(longer.rows()[3], std::string(15, 'Q'));
+  EXPECT_EQ(full.lines_read, 1u);
+  ScriptRun longer = run([&](Console& con) { con.input_values("NAME", true, {&text}); },
+                         {std::string(300, 'Q'), "SHORT"});
+  EXPECT_EQ(text, "SHORT");
+  EXPECT_EQ(longer.lines_read, 2u);
+  ASSERT_EQ(longer.frames.size(), 2u);
+  std::vector<std::string> asked_again = rows_of(longer.frames[1]);
+  EXPECT_EQ(asked_again[4], "A LINE HOLDS AT MOST 255 CHARACTERS");
+  EXPECT_EQ(asked_again[5], "NAME?");
 }
 
 TEST(Input, CapsLockTypesCapitals) {

@@ -17,8 +17,9 @@ void Console::input_values(std::string_view prompt, bool question_mark,
     std::string shown(prompt);
     if (question_mark) shown += "? ";
     emit_screen({Text{shown}, semi});
-    std::string line = read_line();
-    Fields fields = parse_fields(line, kinds);
+    std::optional<std::string> line = read_line();
+    if (!line) continue;  // too long: refused, and the question asked again
+    Fields fields = parse_fields(*line, kinds);
     if (fields.message.empty()) {
       size_t i = 0;
       for (const Target& t : targets) {
@@ -35,19 +36,26 @@ void Console::input_values(std::string_view prompt, bool question_mark,
 }
 
 // One typed line, edited on the screen itself: characters echo at the cursor,
-// Backspace erases the last one, Return ends the line.
-std::string Console::read_line() {
+// Backspace erases the last one, Return ends the line. Nothing typed is cut
+// in silence: at a terminal a key past the longest line rings the bell and
+// is not taken; a longer line that came whole is refused with a message
+// (nullopt), so that the question is asked again.
+std::optional<std::string> Console::read_line() {
   constexpr size_t longest_line = 255;
   bool was_shown = screen_.cursor_shown;
   screen_.cursor_shown = true;
   std::string typed;
+  bool too_long = false;
   flush_printer();
   for (;;) {
     front_.frame(screen_);
     Key key = front_.read_key(screen_);
     switch (key.kind) {
       case Key::character: {
-        if (typed.size() >= longest_line) break;
+        if (typed.size() >= longest_line) {
+          too_long = too_long || !front_.bell();
+          break;
+        }
         std::uint8_t ch = key.ch;
         if ((keyboard_status_ & caps_lock_bit) && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
         screen_.put(ch);
@@ -64,6 +72,10 @@ std::string Console::read_line() {
         screen_.newline();
         screen_.cursor_shown = was_shown;
         front_.line_done(screen_, typed);
+        if (too_long) {
+          show_line("A LINE HOLDS AT MOST " + std::to_string(longest_line) + " CHARACTERS");
+          return std::nullopt;
+        }
         return typed;
       case Key::ctrl_d:
         if (!typed.empty()) break;
@@ -79,6 +91,12 @@ std::string Console::read_line() {
       default:  // Ctrl-Z, paging, and keys that type nothing in a line
         break;
     }
+  }
+}
+
+// Waits for Return, whatever is typed before it.
+void Console::wait_for_return() {
+  while (!read_line()) {
   }
 }
 

@@ -13,6 +13,8 @@ using BadInput = InScratchDir;
 const std::string not_a_number = "PLEASE TYPE A NUMBER";
 const std::string not_a_pair = "PLEASE TYPE 2 VALUES SEPARATED BY COMMAS";
 const std::string too_large = "NUMBER TOO LARGE, PLEASE TYPE IT AGAIN";
+// A line longer than a line holds is refused whole, whatever it holds.
+const std::string too_long = "A LINE HOLDS AT MOST 255 CHARACTERS";
 
 // A question of a session: the session's line `at` answers it.
 struct Question {
@@ -110,8 +112,10 @@ const std::vector<Question> number_questions = {
 TEST_F(BadInput, NumberQuestionsRefuseWhatIsNoNumberAndAskAgain) {
   for (const Question& q : number_questions) {
     for (const Lines* list : {&no_number, &beyond}) {
-      const std::string& message = list == &beyond ? too_large : not_a_number;
       for (const std::string& typed : *list) {
+        const std::string& message = typed.size() > 255 ? too_long
+                                     : list == &beyond  ? too_large
+                                                        : not_a_number;
         std::string what =
             q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
         ScriptRun run = run_to_end(q, with_before(q, typed), what);
@@ -129,7 +133,7 @@ TEST_F(BadInput, APairQuestionWantsTwoNumbers) {
   } cases[] = {
       {"1", not_a_pair},    {"1,2,3", not_a_pair}, {"1,,2", not_a_pair},  {",", not_a_pair},
       {"1;2", not_a_pair},  {"1 2", not_a_pair},   {"", not_a_pair},      {"a,b", not_a_pair},
-      {"1,2,", not_a_pair}, {long_a, not_a_pair},  {"1e39,2", too_large}, {"2,-1e39", too_large},
+      {"1,2,", not_a_pair}, {long_a, too_long},    {"1e39,2", too_large}, {"2,-1e39", too_large},
   };
   for (const auto& c : cases) {
     std::string what = "typed \"" + c.typed.substr(0, 20) + "\"";
@@ -224,13 +228,19 @@ TEST_F(BadInput, TextQuestionsTakeAnyLine) {
       if (q.program == "TARKE" && trim_blanks(typed).empty()) continue;  // ends the pattern
       // A name's drawdown grows as the square of its length: a long one is
       // sound but slow, and its typing is the same as at the other questions.
-      if (q.program == "LETTERDR" && typed.size() > 100) continue;
+      if (q.program == "LETTERDR" && typed.size() > 100 && typed.size() <= 255) continue;
       std::string what =
           q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
+      if (typed.size() > 255) {
+        // Nothing of it is taken, cut or whole: the question again.
+        ScriptRun run = run_to_end(q, with_before(q, typed), what);
+        expect_asked_again(run, q, too_long, what);
+        continue;
+      }
       ScriptRun run = run_to_end(q, with_instead(q, typed), what);
       if (q.program == "YARNCALC") {
-        // Kept as typed, outer blanks dropped, commas and all, up to 255 characters.
-        std::string kept(trim_blanks(typed.substr(0, 255)));
+        // Kept as typed, outer blanks dropped, commas and all.
+        std::string kept(trim_blanks(typed));
         EXPECT_NE(run.printer.find("ITEM TO BE WOVEN:" + kept + "\r\n"), std::string::npos) << what;
       }
     }
@@ -291,6 +301,11 @@ TEST_F(BadInput, TheViewerOffersAnotherAfterANameThatDoesNotLoad) {
   for (const std::string& typed : nasty_texts) {
     std::string what = "typed \"" + typed.substr(0, 20) + "\"";
     Lines lines = session("DUOSHOW").lines;
+    if (typed.size() > 255) {
+      lines.insert(lines.begin(), typed);
+      expect_asked_again(run_to_end(name, lines, what), name, too_long, what);
+      continue;
+    }
     lines.insert(lines.begin(), {typed, "Y"});
     ScriptRun run = run_to_end(name, lines, what);
     ASSERT_GT(run.frames.size(), 2u) << what;
@@ -327,7 +342,8 @@ TEST_F(BadInput, RawBytesInPlainMode) {
       {"VOLAN", std::string(1, '\0'), not_a_number},
       {"VOLAN", "1\xff", not_a_number},
       {"VOLAN", "\xef\xbc\x91", not_a_number},  // a full-width 1
-      {"VOLAN", std::string(10000, '7'), too_large},
+      {"VOLAN", std::string(255, '7'), too_large},
+      {"VOLAN", std::string(10000, '7'), too_long},
   };
   for (const auto& c : cases) {
     std::string closing = c.program == "VOLAN" ? "12" : "0";
@@ -340,6 +356,36 @@ TEST_F(BadInput, RawBytesInPlainMode) {
     for (unsigned char b : run.output)
       if (b < 0x20 && b != '\n') ADD_FAILURE() << what << ": byte " << int(b) << " written";
   }
+}
+
+// Piped lines longer than a line holds, through the real executable: each
+// is refused whole with one line and its question asked again, so neither
+// a threading nor a file name is ever taken cut short.
+TEST_F(BadInput, ALongPipedLineIsRefusedAndAskedAgain) {
+  std::string threading;  // 134 threads, 300 characters, a comma after the 255th
+  for (int i = 0; i < 134; ++i) threading += (i ? "," : "") + std::to_string((7 + i) % 12 + 1);
+  ASSERT_EQ(threading.size(), 300u);
+  const std::string name = std::string(291, 'n') + "-long.wif";
+  std::string input = "\n12\n2\n" + threading + "\n" + threading.substr(0, 255) + "\n" +
+                      threading.substr(256) + "\n\n1,3,5\n2,4\n1,2\n\nS\n" + name +
+                      "\nshort.wif\nQ\n0\n";
+  ExeRun run = run_exe("DALWICK", input, in_dir(dir_));
+  EXPECT_EQ(run.status, 0);
+  const std::string& out = run.output;
+  EXPECT_NE(out.find("A LINE HOLDS AT MOST 255 CHARACTERS\n? " + threading.substr(0, 78) + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("A LINE HOLDS AT MOST 255 CHARACTERS\nWIF FILE TO SAVE AS (RETURN: NONE)? "
+                     "short.wif\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("WARP 1-80 OF 134  PICKS 1-2 OF 2  12 HARNESSES, 2 TREADLES"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(read_file("short.wif").find("Threads=134"), std::string::npos);
+  // Nothing went under the name's first 255 characters either.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_NE(entry.path().filename().string()[0], 'n') << entry.path();
 }
 
 // Lines far longer than a question takes, and very many refused lines, do
@@ -374,7 +420,7 @@ TEST_F(BoundedMemory, FiveThousandRefusedLines) {
 TEST_F(BadInput, ALongLastLineWithoutItsLineEnd) {
   ExeRun run = run_exe("VOLAN", std::string(1 << 18, '7'), in_dir(dir_));
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find(too_large), std::string::npos);
+  EXPECT_NE(run.output.find(too_long), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // resizing and plain text where no terminal is drawn on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -220,6 +221,47 @@ TEST(EndToEnd, DumbOrUnnamedTerminalGetsPlainText) {
     EXPECT_NE(screen.find("\nENTER YOUR SELECTED NUMBER? 12\n\n"), std::string::npos) << how << "\n"
                                                                                       << screen;
   }
+}
+
+// A threading typed on one line past the 255 characters a line holds: each
+// key beyond them rings the terminal's bell and is not taken, so the line
+// shown is the line taken, and the weaver goes on over the next line.
+TEST(EndToEnd, AKeyPastTheLongestLineRingsTheBell) {
+  // 134 threads over twelve harnesses, 300 characters; a comma after the
+  // 255th, so the line kept ends with a whole number.
+  std::string threading;
+  for (int i = 0; i < 134; ++i) threading += (i ? "," : "") + std::to_string((7 + i) % 12 + 1);
+  ASSERT_EQ(threading.size(), 300u);
+  ASSERT_EQ(threading[255], ',');
+  Terminal t(program("DALWICK"));
+  t.record_output();
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("Enter 12 Enter 2 Enter");
+  ASSERT_TRUE(t.shows("AN EMPTY LINE ENDS IT.")) << t.screen();
+  t.keys("-l " + threading);
+  auto bells = [&] {
+    std::string out = slurp(t.output());
+    return std::count(out.begin(), out.end(), '\a');
+  };
+  for (int i = 0; i < 250 && bells() < 45; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(bells(), 45);
+  // The rows the line fills, as 80 columns each: "? " and the first 255.
+  std::string shown;
+  for (int r = 1; r <= 25; ++r) {
+    std::string row = t.row(r);
+    row.resize(80, ' ');
+    shown += row;
+  }
+  std::string kept = threading.substr(0, 255);
+  EXPECT_NE(shown.find("? " + kept + "     "), std::string::npos) << t.screen();
+  t.keys("Enter");
+  t.keys("-l " + threading.substr(256));
+  t.keys("Enter Enter 1,3,5 Enter 2,4 Enter 1,2 Enter Enter");
+  EXPECT_TRUE(t.shows("WARP 1-80 OF 134  PICKS 1-2 OF 2  12 HARNESSES, 2 TREADLES")) << t.screen();
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
 }
 
 TEST(EndToEnd, PlainModeWithRedirectedInput) {

@@ -70,6 +70,12 @@ class Terminal {
     return s.substr(at, s.find('\n', at) - at);
   }
   void keys(const std::string& k) { shell("tmux -L " + name_ + " send-keys " + k); }
+  // From now on every byte the program writes to the terminal is appended
+  // to the file `output()` names, as it was sent (bells and all).
+  void record_output() {
+    shell("tmux -L " + name_ + " pipe-pane -o " + shell_quoted("cat >> " + shell_quoted(output())));
+  }
+  std::string output() const { return dir_ + "/output"; }
   // Sends bytes as typed, whatever they are (an escape sequence).
   void type_bytes(const std::string& bytes) {
     std::string hex = " -H";

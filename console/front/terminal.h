@@ -45,6 +45,11 @@ class TerminalFrontEnd : public RealFrontEnd {
   // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
   // read (without waiting) and kept for the next line.
   bool stop_requested() override;
+  // BEL: the terminal's bell, for a key the line has no room for.
+  bool bell() override {
+    write_all("\a");
+    return true;
+  }
   // Switching to another program: the terminal stays as it is, and the
   // next program takes over its settings and what it shows.
   void hand_over(Handover& h) override;
