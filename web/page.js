@@ -1,0 +1,255 @@
+// The page of volan-web: the screen of the session's program drawn on a
+// canvas in the console font's glyphs, as the colour text memory holds it
+// (80 or 40 columns, blinking, the sixteen colours, the cursor); keys and
+// mouse presses sent as the channel's key messages; the session folder's
+// files listed, downloaded and uploaded.
+"use strict";
+(() => {
+  const key = new URLSearchParams(location.search).get("key") || "";
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d");
+  const screenText = document.getElementById("screen-text");
+  const statusLine = document.getElementById("status");
+  const fileList = document.getElementById("file-list");
+  const upload = document.getElementById("upload");
+  const uploadStatus = document.getElementById("upload-status");
+  const rows = 25;
+  const longestUpload = 4 << 20;
+  let font = null;
+  let toCp437 = new Map();
+  let palette = [];
+  let screen = null;       // {width, blinking, cursorShown, row, column, cells}
+  let session = sessionStorage.getItem("volan-session") || "";
+  let socket = null;
+  let ended = false;
+  let shownText = null;
+  // For whoever measures the page: each screen's bytes, and the time from
+  // the key before it to its arrival.
+  const stats = window.volanStats = {frames: 0, bytes: [], latencies: [], keyAt: 0};
+
+  const query = (more) => "key=" + encodeURIComponent(key) + "&session=" +
+      encodeURIComponent(session) + (more || "");
+
+  // ---- the screen ----
+  const image = context.createImageData(640, 400);
+  const rgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.substr(i, 2), 16));
+
+  function draw() {
+    if (!screen || !font) return;
+    const now = performance.now();
+    // The display's blink: characters about twice a second, the cursor twice as fast.
+    const charactersOn = Math.floor(now / 267) % 2 === 0;
+    const cursorOn = Math.floor(now / 133) % 2 === 0;
+    const width = screen.width;
+    const cellWidth = 640 / width;     // 8 pixels, or 16 for 40 columns
+    const scale = cellWidth / 8;
+    const height = font.height;
+    const data = image.data;
+    for (let r = 0; r < rows; ++r) {
+      for (let c = 0; c < width; ++c) {
+        const at = 2 * (r * width + c);
+        const ch = screen.cells[at], attribute = screen.cells[at + 1];
+        let fg = attribute & 15;
+        let bg = attribute >> 4;
+        if (screen.blinking) {
+          bg &= 7;
+          if ((attribute & 0x80) && !charactersOn) fg = bg;
+        }
+        const glyph = font.glyphs[ch];
+        const cursorHere = screen.cursorShown && cursorOn && r === screen.row && c === screen.column;
+        const f = palette[fg], b = palette[bg];
+        for (let y = 0; y < height; ++y) {
+          let bits = glyph[y];
+          if (cursorHere && y >= height - 2) bits = 0xff;
+          const line = (r * height + y) * 640 + c * cellWidth;
+          for (let x = 0; x < cellWidth; ++x) {
+            const on = bits & (0x80 >> Math.floor(x / scale));
+            const colour = on ? f : b;
+            const p = 4 * (line + x);
+            data[p] = colour[0];
+            data[p + 1] = colour[1];
+            data[p + 2] = colour[2];
+            data[p + 3] = 255;
+          }
+        }
+      }
+    }
+    context.putImageData(image, 0, 0);
+  }
+
+  function showText() {
+    const lines = [];
+    for (let r = 0; r < rows; ++r) {
+      let line = "";
+      for (let c = 0; c < screen.width; ++c) {
+        const ch = screen.cells[2 * (r * screen.width + c)];
+        line += ch === 0 ? " " : String.fromCodePoint(font.unicode[ch]);
+      }
+      lines.push(line.replace(/\s+$/, ""));
+    }
+    const text = lines.join("\n");
+    if (text !== shownText) {
+      screenText.textContent = text;
+      shownText = text;
+    }
+  }
+
+  function takeScreen(bytes) {
+    if (bytes.length < 5 || bytes[0] !== 83) return;
+    const width = bytes[1];
+    if ((width !== 40 && width !== 80) || bytes.length !== 5 + 2 * width * rows) return;
+    screen = {width, blinking: (bytes[2] & 1) !== 0, cursorShown: (bytes[2] & 2) !== 0,
+              row: bytes[3], column: bytes[4], cells: bytes.subarray(5)};
+    canvas.dataset.columns = String(width);
+    stats.frames += 1;
+    stats.bytes.push(bytes.length);
+    if (stats.keyAt) stats.latencies.push(performance.now() - stats.keyAt);
+    stats.keyAt = 0;
+    draw();
+    showText();
+  }
+
+  // ---- keys and the mouse ----
+  const kinds = {Backspace: 1, Enter: 2, PageUp: 5, PageDown: 6, Escape: 7, Tab: 8,
+                 ArrowUp: 10, ArrowDown: 11, ArrowLeft: 12, ArrowRight: 13, Home: 14, End: 15,
+                 Insert: 16, Delete: 17};
+  const character = 0, ctrlD = 3, interrupt = 4, backTab = 9, functionKey = 18, mouse = 19;
+
+  function send(kind, ch, number, button, row, column) {
+    if (!socket || socket.readyState !== WebSocket.OPEN) return;
+    socket.send(new Uint8Array([75, kind, ch || 0, number || 0, button || 0, row || 0, column || 0]));
+    if (!stats.keyAt) stats.keyAt = performance.now();
+  }
+
+  document.addEventListener("keydown", (e) => {
+    const t = e.target;
+    if (t !== document.body && t !== canvas) return;
+    if (e.metaKey) return;
+    let handled = true;
+    if (e.ctrlKey && !e.altKey) {
+      const k = e.key.toLowerCase();
+      if (k === "c") send(interrupt);
+      else if (k === "d") send(ctrlD);
+      else handled = false;
+    } else if (e.key === "Tab" && e.shiftKey) {
+      send(backTab);
+    } else if (kinds[e.key] !== undefined) {
+      send(kinds[e.key]);
+    } else if (/^F([1-9]|10)$/.test(e.key)) {
+      send(functionKey, 0, Number(e.key.substr(1)));
+    } else if ([...e.key].length === 1) {
+      const code = toCp437.get(e.key.codePointAt(0));
+      if (code !== undefined) send(character, code);
+    } else {
+      handled = false;
+    }
+    if (handled) e.preventDefault();
+  });
+
+  function cellAt(e) {
+    const box = canvas.getBoundingClientRect();
+    const width = screen ? screen.width : 80;
+    const column = Math.floor((e.clientX - box.left) / box.width * width) + 1;
+    const row = Math.floor((e.clientY - box.top) / box.height * rows) + 1;
+    return [Math.min(Math.max(row, 1), rows), Math.min(Math.max(column, 1), width)];
+  }
+  canvas.addEventListener("mousedown", (e) => {
+    canvas.focus();
+    const button = [1, 2, 3][e.button];
+    if (!button) return;
+    const [row, column] = cellAt(e);
+    send(mouse, 0, 0, button, row, column);
+    e.preventDefault();
+  });
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  canvas.addEventListener("wheel", (e) => {
+    if (e.deltaY === 0) return;
+    const [row, column] = cellAt(e);
+    send(mouse, 0, 0, e.deltaY < 0 ? 4 : 5, row, column);
+    e.preventDefault();
+  }, {passive: false});
+
+  // ---- the session ----
+  function connect() {
+    socket = new WebSocket("ws://" + location.host + "/session?" + query());
+    socket.binaryType = "arraybuffer";
+    socket.onopen = () => { statusLine.textContent = ""; };
+    socket.onmessage = (e) => {
+      if (typeof e.data !== "string") return takeScreen(new Uint8Array(e.data));
+      const message = JSON.parse(e.data);
+      if (message.session) {
+        session = message.session;
+        sessionStorage.setItem("volan-session", session);
+        listFiles();
+      }
+      if (message.ended) {
+        ended = true;
+        statusLine.textContent = message.ended + ". RELOAD THE PAGE FOR A NEW ONE.";
+        sessionStorage.removeItem("volan-session");
+        listFiles();
+      }
+    };
+    socket.onclose = () => {
+      if (ended) return;
+      statusLine.textContent = "THE SERVER CANNOT BE REACHED; TRYING AGAIN";
+      setTimeout(connect, 1000);
+    };
+  }
+
+  // ---- files ----
+  function link(text, href) {
+    const a = document.createElement("a");
+    a.textContent = text;
+    a.href = href;
+    a.download = "";
+    return a;
+  }
+
+  function listFiles() {
+    if (!session) return;
+    fetch("files?" + query()).then((r) => r.ok ? r.json() : []).then((files) => {
+      fileList.replaceChildren(...files.map((f) => {
+        const tr = document.createElement("tr");
+        const name = document.createElement("td");
+        const href = "file?" + query("&name=" + encodeURIComponent(f.name));
+        name.append(link(f.name, href));
+        const size = document.createElement("td");
+        size.textContent = f.size + " BYTES";
+        const as = document.createElement("td");
+        if (f.as) as.append(link("AS " + f.as.toUpperCase(), href + "&as=" + f.as));
+        tr.append(name, size, as);
+        return tr;
+      }));
+    }).catch(() => {});
+  }
+
+  upload.addEventListener("change", async () => {
+    const messages = [];
+    for (const file of upload.files) {
+      if (file.size > longestUpload) {
+        messages.push(file.name + ": LARGER THAN 4 MB");
+        continue;
+      }
+      const r = await fetch("file?" + query("&name=" + encodeURIComponent(file.name)),
+                            {method: "POST", body: file});
+      messages.push(file.name + ": " + (await r.text()).trim());
+    }
+    uploadStatus.textContent = messages.join("; ");
+    upload.value = "";
+    listFiles();
+    canvas.focus();
+  });
+
+  setInterval(draw, 67);
+  setInterval(() => { if (!document.hidden) listFiles(); }, 3000);
+  fetch("font.json?key=" + encodeURIComponent(key)).then((r) => r.json()).then((f) => {
+    font = f;
+    palette = f.palette.map(rgb);
+    toCp437 = new Map();
+    // The first code for a character wins (code 0 and 32 are both blank).
+    for (let c = 255; c >= 0; --c) toCp437.set(f.unicode[c], c);
+    toCp437.set(32, 32);
+    connect();
+    canvas.focus();
+  });
+})();

@@ -1,0 +1,48 @@
+// volan-web: the suite in a web browser. An HTTP and WebSocket server
+// (Boost.Beast) that serves one page and, for each page opened, runs the
+// menu program as a session of its own: a process group in a folder of its
+// own, its screens and keys carried over the channel of
+// console/front/web_protocol.h, its files listed, downloaded (also as PDF
+// or PNG through the tools) and uploaded over HTTP. Every request carries
+// the key printed at start; nothing outside the session folders is reached.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace volan::web {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8080;  // 0: a free port
+  std::string folder;          // the sessions' folders go in here
+  std::string programs;        // the folder of VOLAN and the other programs
+  std::string tools;           // the folder of volan-print, volan-picture, volan-draft
+  std::string font_file;       // the console font the page draws with
+  int max_sessions = 8;
+  std::chrono::seconds reconnect_time{60};  // a closed page's session waits this long
+  std::chrono::seconds idle_time{3600};     // a session without a key this long ends
+  // What each session's processes may use.
+  std::size_t memory_bytes = std::size_t{1} << 30;
+  unsigned long cpu_seconds = 3600;
+  unsigned long open_files = 64;
+  std::size_t file_bytes = std::size_t{64} << 20;
+};
+
+inline constexpr std::size_t longest_upload = 4 << 20;
+
+// The default folder: $XDG_DATA_HOME/volan/web, else ~/.local/share/volan/web.
+std::string default_session_folder();
+// A random key of 128 bits as 32 hexadecimal digits; "" when the system
+// gives no random bytes.
+std::string random_key();
+
+// Listens, then calls `ready` with the address to open (key included), then
+// serves until the process is told to stop (SIGINT, SIGTERM), ending every
+// session. Returns the exit status; `error` says why it could not start.
+int serve(const ServerOptions& options, const std::function<void(const std::string&)>& ready,
+          std::string& error);
+
+}  // namespace volan::web

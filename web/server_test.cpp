@@ -1,0 +1,440 @@
+// volan-web run as the weaver runs it, talked to as a browser would: over
+// HTTP and a WebSocket, with the key it prints and without it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>  // Boost 1.74's Asio uses std::exchange without it
+
+#include "console/front/web_protocol.h"
+#include "console/testing/temp_folder.h"
+
+namespace volan {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string bin(const std::string& name) {
+  const char* dir = std::getenv("VOLAN_BIN");
+  return std::string(dir ? dir : "build/bin") + "/" + name;
+}
+
+// The screen of a frame as 25 lines of text (code page 437 below 128 as ASCII).
+std::string text_of(const web::ScreenFrame& f) {
+  std::string out;
+  for (int r = 0; r < screen_rows; ++r) {
+    std::string line;
+    for (int c = 0; c < f.width; ++c) {
+      unsigned char ch = static_cast<unsigned char>(f.cells[2 * (r * f.width + c)]);
+      line += ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ';
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+struct Reply {
+  int status = 0;
+  std::string body;
+  std::string type;
+};
+
+// A page's WebSocket, each wait bounded.
+class PageSocket {
+ public:
+  // Connects; false (with the HTTP status) when the server refuses.
+  bool open(unsigned short port, const std::string& target, int& status,
+            const std::string& origin = "") {
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).expires_after(10s);
+    beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
+                                         ec);
+    if (ec) return false;
+    ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
+      if (!origin.empty()) req.set(http::field::origin, origin);
+    }));
+    websocket::permessage_deflate deflate;
+    deflate.client_enable = true;
+    ws_.set_option(deflate);
+    websocket::response_type res;
+    ws_.handshake(res, "127.0.0.1:" + std::to_string(port), target, ec);
+    status = res.result_int();
+    if (ec) return false;
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.binary(true);
+    return true;
+  }
+  // The next message: text (true) or binary, or nullopt on a close or a wait too long.
+  std::optional<std::pair<bool, std::string>> next(std::chrono::seconds wait = 20s) {
+    beast::flat_buffer buffer;
+    bool done = false;
+    beast::error_code result;
+    beast::get_lowest_layer(ws_).expires_after(wait);
+    ws_.async_read(buffer, [&](beast::error_code ec, std::size_t) {
+      result = ec;
+      done = true;
+    });
+    io_.restart();
+    io_.run();
+    if (!done || result) return std::nullopt;
+    return std::make_pair(ws_.got_text(), beast::buffers_to_string(buffer.data()));
+  }
+  // Screens until one shows `text`; its text, or "" when none did in time.
+  std::string screen_showing(const std::string& text, std::chrono::seconds wait = 30s) {
+    auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+      auto m = next(std::chrono::duration_cast<std::chrono::seconds>(
+          until - std::chrono::steady_clock::now() + 1s));
+      if (!m) return "";
+      if (m->first) {
+        last_text_ = m->second;
+        continue;
+      }
+      std::optional<web::ScreenFrame> f = web::decode_screen(m->second);
+      if (!f) return "";
+      last_screen_ = text_of(*f);
+      frames_ += 1;
+      frame_bytes_ += m->second.size();
+      if (last_screen_.find(text) != std::string::npos) return last_screen_;
+    }
+    return "";
+  }
+  // Text messages until one holds `part`.
+  std::string text_holding(const std::string& part, std::chrono::seconds wait = 20s) {
+    if (last_text_.find(part) != std::string::npos) return last_text_;
+    for (;;) {
+      auto m = next(wait);
+      if (!m) return "";
+      if (m->first && m->second.find(part) != std::string::npos) return last_text_ = m->second;
+    }
+  }
+  void key(const Key& k) {
+    std::string f = web::encode_key(k);
+    ws_.write(asio::buffer(f.substr(2)));
+  }
+  void type(const std::string& line, bool enter = true) {
+    for (char c : line) key({Key::character, static_cast<std::uint8_t>(c)});
+    if (enter) key({Key::enter});
+  }
+  void raw(const std::string& bytes) { ws_.write(asio::buffer(bytes)); }
+  // Gone without a word, as a browser killed.
+  void drop() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+  const std::string& last_screen() const { return last_screen_; }
+  const std::string& last_text() const { return last_text_; }
+
+ private:
+  asio::io_context io_;
+  websocket::stream<beast::tcp_stream> ws_{io_};
+  std::string last_screen_, last_text_;
+  int frames_ = 0;
+  std::size_t frame_bytes_ = 0;
+};
+
+// The session id in the server's first message.
+std::string session_of(const std::string& text) {
+  std::size_t at = text.find("\"session\":\"");
+  if (at == std::string::npos) return "";
+  at += 11;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+class Server : public test_support::InTempFolder {
+ protected:
+  void SetUp() override {
+    InTempFolder::SetUp();
+    start({});
+  }
+  void start(std::vector<std::string> more) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::vector<std::string> args = {
+        bin("volan-web"), "--port", "0",           "--folder", path("sessions"),
+        "--sessions",     "2",      "--reconnect", "2"};
+    args.insert(args.end(), more.begin(), more.end());
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    // http://127.0.0.1:PORT/?key=KEY
+    ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
+    std::size_t colon = line.find(':', 5), slash = line.find('/', colon);
+    port_ = static_cast<unsigned short>(std::stoi(line.substr(colon + 1, slash - colon - 1)));
+    ASSERT_EQ(line.substr(slash, 6), "/?key=") << line;
+    key_ = line.substr(slash + 6);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status)) << status;
+    }
+    InTempFolder::TearDown();
+  }
+
+  Reply request(http::verb verb, const std::string& target, const std::string& body = "",
+                const std::string& origin = "", bool upgrade = false) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+    http::request<http::string_body> req{verb, target, 11};
+    req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
+    if (!origin.empty()) req.set(http::field::origin, origin);
+    if (upgrade) {
+      req.set(http::field::connection, "Upgrade");
+      req.set(http::field::upgrade, "websocket");
+      req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+      req.set(http::field::sec_websocket_version, "13");
+    }
+    req.body() = body;
+    req.prepare_payload();
+    beast::error_code ec;
+    // A refusal may come before the whole body is sent.
+    http::write(stream, req, ec);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64 << 20);
+    http::read(stream, buffer, parser, ec);
+    Reply r;
+    if (ec) return r;
+    r.status = parser.get().result_int();
+    r.body = parser.get().body();
+    r.type = std::string(parser.get()[http::field::content_type]);
+    return r;
+  }
+  Reply get(const std::string& target) { return request(http::verb::get, target); }
+  std::string with_key(const std::string& path, const std::string& more = "") {
+    return path + "?key=" + key_ + more;
+  }
+  // A page's session, its first message taken.
+  std::string open_page(PageSocket& page, const std::string& session = "") {
+    int status = 0;
+    EXPECT_TRUE(page.open(port_, with_key("/session", "&session=" + session), status)) << status;
+    return session_of(page.text_holding("\"session\""));
+  }
+  std::string session_folder() {
+    for (const auto& e : fs::directory_iterator(path("sessions"))) return e.path().string();
+    return "";
+  }
+
+  pid_t pid_ = -1;
+  unsigned short port_ = 0;
+  std::string key_;
+};
+
+TEST_F(Server, EveryRequestNeedsTheKeyAndThisServersOrigin) {
+  EXPECT_EQ(key_.size(), 32u);  // 128 bits in hexadecimal
+  EXPECT_EQ(get("/").status, 403);
+  EXPECT_EQ(get("/?key=" + std::string(32, '0')).status, 403);
+  EXPECT_EQ(get("/font.json?key=" + key_.substr(0, 31)).status, 403);
+  EXPECT_EQ(request(http::verb::get, with_key("/"), "", "http://evil.example").status, 403);
+  Reply page = get(with_key("/"));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("id=\"screen-text\""), std::string::npos);
+  EXPECT_NE(page.body.find("page.js?key=" + key_), std::string::npos);
+  EXPECT_EQ(get(with_key("/page.js")).status, 200);
+  Reply font = get(with_key("/font.json"));
+  EXPECT_EQ(font.status, 200);
+  // Code page 437's full block (219) in the font, and the palette's bright yellow.
+  EXPECT_NE(font.body.find("[255,255,255,255,255,255,255,255,255,255,255,255,255,255,255,255]"),
+            std::string::npos);
+  EXPECT_NE(font.body.find("\"#ffff55\""), std::string::npos);
+
+  int status = 0;
+  PageSocket refused, other_site;
+  EXPECT_FALSE(refused.open(port_, "/session?key=wrong", status));
+  EXPECT_FALSE(other_site.open(port_, with_key("/session"), status, "http://evil.example"));
+  EXPECT_EQ(request(http::verb::get, "/session?key=wrong", "", "", true).status, 403);
+  EXPECT_EQ(request(http::verb::get, with_key("/session"), "", "http://evil.example", true).status,
+            403);
+  // No session was started for either.
+  EXPECT_FALSE(fs::exists(path("sessions")) && !fs::is_empty(path("sessions")));
+}
+
+TEST_F(Server, APageRunsTheMenuInAFolderOfItsOwnUntilTheSuiteEnds) {
+  PageSocket page;
+  std::string id = open_page(page);
+  EXPECT_EQ(id.size(), 32u);
+  std::string menu = page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  EXPECT_NE(menu.find("WEAVING MENU"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("5. DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM"), std::string::npos);
+  page.type("12");
+  EXPECT_NE(page.text_holding("ended"), "") << page.last_screen();
+  EXPECT_NE(page.last_text().find("THE SESSION HAS ENDED"), std::string::npos);
+  EXPECT_FALSE(session_folder().empty());
+}
+
+TEST_F(Server, TypedNamesReachOnlyTheSessionFolder) {
+  PageSocket page;
+  open_page(page);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  page.type("5");
+  page.screen_showing("WIF FILE TO OPEN");
+  page.type("/etc/hostname");
+  EXPECT_NE(page.screen_showing("CANNOT OPEN /etc/hostname: PERMISSION DENIED"), "")
+      << page.last_screen();
+  page.type("../../x.wif");
+  EXPECT_NE(page.screen_showing("CANNOT OPEN ../../x.wif: PERMISSION DENIED"), "")
+      << page.last_screen();
+}
+
+TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
+  PageSocket page;
+  std::string id = open_page(page);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  const std::string wif =
+      "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+      "Source Program=test\r\n[CONTENTS]\r\nWEAVING=yes\r\nWARP=yes\r\nWEFT=yes\r\n"
+      "THREADING=yes\r\nTIEUP=yes\r\nTREADLING=yes\r\n[WEAVING]\r\nShafts=2\r\nTreadles=2\r\n"
+      "Rising Shed=yes\r\n[WARP]\r\nThreads=2\r\nColor=1\r\n[WEFT]\r\nThreads=2\r\nColor=2\r\n"
+      "[COLOR PALETTE]\r\nEntries=2\r\nRange=0,255\r\n[COLOR TABLE]\r\n1=0,0,0\r\n2=255,255,255\r\n"
+      "[THREADING]\r\n1=1\r\n2=2\r\n[TIEUP]\r\n1=1\r\n2=2\r\n[TREADLING]\r\n1=1\r\n2=2\r\n";
+  std::string s = "&session=" + id;
+  auto file = [&](const std::string& name, const std::string& more = "") {
+    return with_key("/file", s + "&name=" + name + more);
+  };
+  EXPECT_EQ(request(http::verb::post, file("plain.wif"), wif).status, 201);
+  EXPECT_EQ(request(http::verb::post, file("plain.wif"), "[WIF]").status, 409);
+  EXPECT_EQ(request(http::verb::post, file("notes.txt"), "hello").status, 415);
+  EXPECT_EQ(request(http::verb::post, file("big.wif"), std::string((4 << 20) + 1, 'x')).status,
+            413);
+  EXPECT_EQ(request(http::verb::post, file("edge.wif"), std::string(4 << 20, 'x')).status, 201);
+  for (const char* bad : {"..%2Fx.wif", "%2Fetc%2Fx.wif", ".hidden.wif", "a%0Ab.wif", ""})
+    EXPECT_EQ(request(http::verb::post, file(bad), wif).status, 400) << bad;
+  EXPECT_EQ(get(file("..%2F..%2Fetc%2Fpasswd")).status, 400);
+  EXPECT_EQ(get(with_key("/files", "&session=nosuch")).status, 404);
+
+  std::string folder = session_folder();
+  EXPECT_EQ(test_support::read_file(folder + "/plain.wif"), wif);
+  EXPECT_FALSE(fs::exists(path("sessions/big.wif")));
+  // A link in the folder is not followed out of it.
+  fs::create_symlink("/etc/passwd", folder + "/link.wif");
+  EXPECT_EQ(get(file("link.wif")).status, 404);
+
+  Reply list = get(with_key("/files", s));
+  EXPECT_EQ(list.status, 200);
+  EXPECT_NE(list.body.find("{\"name\":\"plain.wif\",\"size\":" + std::to_string(wif.size()) +
+                           ",\"as\":\"png\"}"),
+            std::string::npos)
+      << list.body;
+  EXPECT_EQ(list.body.find("link.wif"), std::string::npos);
+
+  Reply back = get(file("plain.wif"));
+  EXPECT_EQ(back.status, 200);
+  EXPECT_EQ(back.body, wif);
+  Reply png = get(file("plain.wif", "&as=png"));
+  EXPECT_EQ(png.status, 200);
+  EXPECT_EQ(png.type, "image/png");
+  EXPECT_EQ(png.body.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(get(file("plain.wif", "&as=pdf")).status, 400);
+
+  // The printer's file, as printed by the estimate program, and as a PDF.
+  test_support::write_file(folder + "/printer.txt", "A PRINTED LINE\r\n");
+  Reply pdf = get(file("printer.txt", "&as=pdf"));
+  EXPECT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.body.substr(0, 5), "%PDF-");
+}
+
+TEST_F(Server, AtMostTheSessionsAllowedRunAtOnce) {
+  PageSocket a, b, c;
+  open_page(a);
+  open_page(b);
+  int status = 0;
+  EXPECT_FALSE(c.open(port_, with_key("/session"), status));
+  Reply refused = request(http::verb::get, with_key("/session"), "", "", true);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, "TOO MANY SESSIONS\n");
+  // One ended, a place is free again.
+  a.screen_showing("ENTER YOUR SELECTED NUMBER");
+  a.type("12");
+  a.text_holding("ended");
+  PageSocket d;
+  EXPECT_NE(open_page(d), "");
+  EXPECT_NE(d.screen_showing("WEAVING MENU"), "");
+}
+
+TEST_F(Server, AReloadedPageGetsItsSessionBackAndAClosedOneEnds) {
+  std::string id;
+  {
+    PageSocket page;
+    id = open_page(page);
+    page.screen_showing("ENTER YOUR SELECTED NUMBER");
+    page.type("5");
+    // Gone in the middle of the switch, without a word.
+    page.drop();
+  }
+  PageSocket again;
+  EXPECT_EQ(open_page(again, id), id);
+  EXPECT_NE(again.screen_showing("WIF FILE TO OPEN"), "") << again.last_screen();
+  again.drop();
+  // Not back within the two seconds allowed: the programs end.
+  std::this_thread::sleep_for(6s);
+  PageSocket late;
+  std::string other = open_page(late, id);
+  EXPECT_NE(other, id);
+  EXPECT_NE(late.screen_showing("WEAVING MENU"), "");
+}
+
+TEST_F(Server, AKilledSessionOrABadPageLeavesTheOthersRunning) {
+  PageSocket killed, fine;
+  open_page(killed);
+  killed.screen_showing("ENTER YOUR SELECTED NUMBER");
+  // Its programs, found by their working directory, the session's folder.
+  std::string folder = session_folder();
+  int found = 0;
+  for (const auto& p : fs::directory_iterator("/proc")) {
+    std::error_code ec;
+    fs::path cwd = fs::read_symlink(p.path() / "cwd", ec);
+    if (!ec && cwd == fs::path(folder)) found += kill(std::stoi(p.path().filename()), SIGKILL) == 0;
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(killed.text_holding("ended"), "");
+  open_page(fine);
+  fine.screen_showing("ENTER YOUR SELECTED NUMBER");
+  // A thousand keys at once, and a frame that is no key.
+  fine.raw("not a key");
+  for (int i = 0; i < 1000; ++i) fine.key({Key::character, 'x'});
+  for (int i = 0; i < 1000; ++i) fine.key({Key::backspace});
+  fine.type("12");
+  EXPECT_NE(fine.text_holding("ended", 60s), "") << fine.last_screen();
+  // The server still takes pages.
+  PageSocket next;
+  EXPECT_NE(open_page(next), "");
+  EXPECT_NE(next.screen_showing("WEAVING MENU"), "");
+}
+
+}  // namespace
+}  // namespace volan
