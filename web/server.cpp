@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's uses std::exchange without it
+// clang-format on
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <cerrno>
@@ -22,7 +25,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <utility>  // Boost 1.74's Asio uses std::exchange without it
 #include <vector>
 
 #include "console/front/web_protocol.h"

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's uses std::exchange without it
+// clang-format on
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
@@ -15,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>  // Boost 1.74's Asio uses std::exchange without it
 
 #include "console/front/web_protocol.h"
 #include "console/testing/temp_folder.h"
