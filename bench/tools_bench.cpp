@@ -1,6 +1,6 @@
 // The command-line tools at the sizes the suite makes: the longest printer
 // stream (LETTERDR with a 255-letter name) to PDF, a saved design to a
-// picture, drafts of 400 by 400 and 1,000 by 1,000 to PNG.
+// picture, drafts of 400 by 400 and 1,000 by 1,000 to PNG, and to PDF pages.
 // Run: build/bench/tools_bench [--benchmark_repetitions=5]
 // bench/print_vs_enscript.sh sets the PDF beside the classic text-to-PDF route.
 #include <benchmark/benchmark.h>
@@ -94,11 +94,14 @@ void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format, int siz
   }
   state.counters["picture_bytes"] = static_cast<double>(bytes);
 }
-// 400 by 400 draws at 9 pixels a cell, 3790 pixels square; 1,000 by 1,000
+// 400 by 400 draws at 9 pixels a cell, 3718 pixels square; 1,000 by 1,000
 // at the smallest cell.
 BENCHMARK_CAPTURE(BM_DraftPicture, png_400x400, tools::DraftFormat::png, 400)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DraftPicture, png_1000x1000, tools::DraftFormat::png, 1000)
+    ->Unit(benchmark::kMillisecond);
+// 400 by 400 on 24 letter pages.
+BENCHMARK_CAPTURE(BM_DraftPicture, pdf_400x400, tools::DraftFormat::pdf, 400)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -181,5 +181,27 @@ TEST(DraftPages, TooManyPagesIsRefused) {
   }
 }
 
+// The edges of what a draft may be: no picks at all, one thread, the widest
+// loom on pages as narrow as a band of its threads.
+TEST(DraftPages, DraftsAtTheEdgesPrint) {
+  Draft no_picks = point_twill(2000, 0);
+  Draft one_thread = point_twill(1, 1);
+  Draft widest = point_twill(100, 100);
+  widest.harnesses = 64;
+  widest.treadles = 64;
+  widest.tieup.assign(64, ~Mask{0});
+  struct {
+    const Draft& draft;
+    int pages;
+  } cases[] = {{no_picks, 27}, {one_thread, 1}, {widest, 21}};
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    DraftResult r = draw_draft(c.draft, DraftFormat::pdf, {}, out);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(plan_pages(c.draft, {}).pages(), c.pages);
+    EXPECT_EQ(out.str().substr(0, 5), "%PDF-");
+  }
+}
+
 }  // namespace
 }  // namespace volan::tools

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "draft/wif.h"
@@ -42,6 +43,10 @@ class PixelCanvas : public Canvas {
     int left = std::max(x, 0), right = std::min(x + w, image_.width);
     if (left >= right) return;
     std::uint8_t index = indexed_ ? index_of(c) : 0;
+    // The picture starts as colour 0, the paper: a first fill of paper over
+    // all of it changes nothing.
+    bool whole = x <= 0 && y <= 0 && x + w >= image_.width && y + h >= image_.height;
+    if (std::exchange(blank_, false) && indexed_ && index == 0 && whole) return;
     for (int row = std::max(y, 0); row < std::min(y + h, image_.height); ++row) {
       std::size_t at = static_cast<std::size_t>(row) * image_.width;
       if (indexed_) {
@@ -67,6 +72,7 @@ class PixelCanvas : public Canvas {
   }
   PngImage image_;
   bool indexed_ = true;
+  bool blank_ = true;
   std::unordered_map<std::uint32_t, std::uint8_t> index_;
   std::uint32_t last_key_ = 0xFFFFFFFF;
   std::uint8_t last_index_ = 0;
