@@ -284,6 +284,10 @@ DraftResult print_draft_pdf(const draft::Draft& d, const DraftOptions& options, 
   Paper paper = paper_of(options.paper);
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(write_to_stream, &out, paper.width, paper.height);
+  std::string title = printable(d.title.empty() ? options.name : d.title);
+  if (!title.empty())
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "volan-draft");
   cairo_t* cr = cairo_create(surface);
   PageSetter setter(cr, d, options, plan, book, bold);
   for (int down = 0; down < plan.down && cairo_status(cr) == CAIRO_STATUS_SUCCESS; ++down)

@@ -81,6 +81,8 @@ TEST_F(DraftPdf, ALargeDraftOnLetterAndA4) {
   EXPECT_NE(info(on_letter).find("Page size:       612 x 792 pts (letter)"), std::string::npos);
   EXPECT_NE(info(on_a4).find("Pages:           15\n"), std::string::npos) << info(on_a4);
   EXPECT_NE(info(on_a4).find("Page size:       595.28 x 841.89 pts (A4)"), std::string::npos);
+  EXPECT_NE(info(on_a4).find("Title:           Point twill for a table runner\n"),
+            std::string::npos);
 
   std::vector<std::string> first = page_lines(on_letter, 1);
   ASSERT_GE(first.size(), 3u);
