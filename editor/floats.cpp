@@ -1,6 +1,7 @@
 #include "editor/floats.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -15,8 +16,12 @@ namespace {
 struct Line {
   int n = 0;
   std::vector<std::uint64_t> bits;
-  std::map<int, int> runs;  // length -> how many
-  int members = 0;          // threads (or picks) of this class in the cloth
+  // How many runs of each length: the short ones counted in place, the
+  // longer (rare in a cloth) in a map; the longest kept.
+  std::array<int, 65> short_runs{};
+  std::map<int, int> long_runs;
+  int longest_run = 0;
+  int members = 0;  // threads (or picks) of this class in the cloth
 
   bool get(int i) const { return bits[i >> 6] >> (i & 63) & 1; }
   void put(int i, bool v) {
@@ -25,14 +30,38 @@ struct Line {
     else
       bits[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
   }
-  int longest() const { return runs.empty() ? 0 : runs.rbegin()->first; }
+  int longest() const { return longest_run; }
   void add_run(int length) {
-    if (length > 0) ++runs[length];
+    if (length <= 0) return;
+    if (length < static_cast<int>(short_runs.size()))
+      ++short_runs[length];
+    else
+      ++long_runs[length];
+    longest_run = std::max(longest_run, length);
   }
   void remove_run(int length) {
     if (length <= 0) return;
-    auto it = runs.find(length);
-    if (it != runs.end() && --it->second == 0) runs.erase(it);
+    int left;
+    if (length < static_cast<int>(short_runs.size())) {
+      left = --short_runs[length];
+    } else {
+      auto it = long_runs.find(length);
+      left = --it->second;
+      if (left == 0) long_runs.erase(it);
+    }
+    if (left > 0 || length != longest_run) return;
+    if (!long_runs.empty()) {
+      longest_run = long_runs.rbegin()->first;
+      return;
+    }
+    int l = std::min(length, static_cast<int>(short_runs.size()) - 1);
+    while (l > 0 && short_runs[l] == 0) --l;
+    longest_run = l;
+  }
+  void clear_runs() {
+    short_runs.fill(0);
+    long_runs.clear();
+    longest_run = 0;
   }
 
   // Set bits at j, j-1, ... round the line, at most `limit`.
@@ -63,7 +92,7 @@ struct Line {
   }
 
   void build() {
-    runs.clear();
+    clear_runs();
     int zero = -1;
     for (int i = 0; i < n && zero < 0; ++i)
       if (!get(i)) zero = i;

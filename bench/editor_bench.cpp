@@ -1,0 +1,71 @@
+// What the editor's model costs for one key: a cursor move and a toggle in
+// the threading, the treadling and the tie-up, each with the damage taken and
+// the longest floats read as the view does after every key, in a 16 x 16
+// draft and in a 10,000 x 10,000 one on 64 harnesses. The floats are kept
+// as cells change, so a move or a threading or treadling toggle should cost
+// alike at both sizes; a tie-up toggle changes every pick that presses the
+// treadle. Run: build/bench/editor_bench
+#include <benchmark/benchmark.h>
+
+#include "editor/model.h"
+
+namespace {
+
+using namespace volan;
+using namespace volan::editor;
+
+// A straight draw on `harnesses`, as many treadles tied as a twill (each to
+// half the harnesses, one further along than the one before), treadled
+// straight.
+draft::Draft twill(int threads, int picks, int harnesses) {
+  draft::Draft d;
+  d.harnesses = harnesses;
+  d.treadles = harnesses;
+  for (int k = 0; k < harnesses; ++k) {
+    draft::Mask tie = 0;
+    for (int h = 0; h < harnesses / 2; ++h) tie |= draft::Mask{1} << (k + h) % harnesses;
+    d.tieup.push_back(tie);
+  }
+  for (int t = 0; t < threads; ++t) d.threading.push_back(draft::Mask{1} << t % harnesses);
+  for (int p = 0; p < picks; ++p) d.picks.push_back(draft::Mask{1} << p % harnesses);
+  return d;
+}
+
+const std::vector<draft::Rgb> no_display;
+
+void run(benchmark::State& state, Grid grid, bool toggle) {
+  int size = static_cast<int>(state.range(0)), harnesses = static_cast<int>(state.range(1));
+  Model m(twill(size, size, harnesses), no_display);
+  m.apply(Place{{grid, size / 2, size / 2, harnesses / 2, harnesses / 2}});
+  m.take_damage();
+  bool right = true;
+  int longest = 0;
+  for (auto _ : state) {
+    if (toggle) {
+      m.apply(Toggle{});
+    } else {
+      m.apply(Move{right ? Motion::right : Motion::left});
+      right = !right;
+    }
+    Damage damage = m.take_damage();
+    benchmark::DoNotOptimize(damage);
+    longest += m.floats().weft;
+  }
+  benchmark::DoNotOptimize(longest);
+}
+
+void BM_Move(benchmark::State& state) { run(state, Grid::threading, false); }
+void BM_ToggleThreading(benchmark::State& state) { run(state, Grid::threading, true); }
+void BM_ToggleTreadling(benchmark::State& state) { run(state, Grid::treadling, true); }
+void BM_ToggleTieup(benchmark::State& state) { run(state, Grid::tieup, true); }
+
+// Threads and picks, harnesses.
+#define SIZES Args({16, 4})->Args({16, 16})->Args({16, 64})->Args({10000, 16})->Args({10000, 64})
+BENCHMARK(BM_Move)->SIZES;
+BENCHMARK(BM_ToggleThreading)->SIZES;
+BENCHMARK(BM_ToggleTreadling)->SIZES;
+BENCHMARK(BM_ToggleTieup)->SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();
