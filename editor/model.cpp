@@ -440,6 +440,8 @@ struct Model::Impl {
 
   Outcome operator()(const Turn&) {
     const Draft& dr = d();
+    if (dr.threads() == 0 || dr.pick_count() == 0)
+      return {Outcome::refused, "A DRAFT WITHOUT THREADS OR PICKS IS NOT TURNED"};
     Draft next = dr;
     next.threading = dr.picks;
     next.picks = dr.threading;
