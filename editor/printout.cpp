@@ -103,10 +103,10 @@ std::string draft_printout(const Draft& draft) {
   const bool lift = draft.liftplan();
   const int treadles = std::clamp(draft.treadles, 0, draft::max_treadles);
 
-  std::string counts = counted(threads, "THREAD", "THREADS") + ", " +
-                       counted(picks, "PICK", "PICKS") + ", " +
-                       counted(harnesses, "HARNESS", "HARNESSES") + ", " +
-                       (lift ? std::string("A LIFTPLAN") : counted(treadles, "TREADLE", "TREADLES"));
+  std::string counts =
+      counted(threads, "THREAD", "THREADS") + ", " + counted(picks, "PICK", "PICKS") + ", " +
+      counted(harnesses, "HARNESS", "HARNESSES") + ", " +
+      (lift ? std::string("A LIFTPLAN") : counted(treadles, "TREADLE", "TREADLES"));
   if (!draft.rising_shed) counts += ", SINKING SHED";
   pages.block({draft.title.empty() ? "UNTITLED" : printable(draft.title), counts}, {});
 
@@ -125,7 +125,8 @@ std::string draft_printout(const Draft& draft) {
     int count = std::min(printout_strip_threads, threads - first);
     std::vector<std::string> body;
     for (int h = harnesses; h >= 1; --h)
-      body.push_back(row(h, count, [&](int c) { return draft.threading[first + c] >> (h - 1) & 1; }));
+      body.push_back(
+          row(h, count, [&](int c) { return draft.threading[first + c] >> (h - 1) & 1; }));
     pages.block(heading(strip_title("THREADING", first, first + count - 1), first + 1, count),
                 body);
   }
@@ -153,7 +154,8 @@ std::string draft_printout(const Draft& draft) {
     int count = std::min(printout_strip_threads, threads - first);
     std::vector<std::string> body;
     for (int p = 0; p < picks; ++p)
-      body.push_back(row(p + 1, count, [&](int c) { return (draft.threading[first + c] & raised[p]) != 0; }));
+      body.push_back(
+          row(p + 1, count, [&](int c) { return (draft.threading[first + c] & raised[p]) != 0; }));
     pages.block(heading(strip_title("DRAWDOWN", first, first + count - 1), first + 1, count), body);
   }
   return pages.take();

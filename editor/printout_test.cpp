@@ -106,10 +106,12 @@ TEST(DraftPrintout, PagesAndLinesStayWithinBoundsAndTheStripsHoldTheCloth) {
   struct Size {
     int threads, picks, harnesses, treadles;
   };
-  for (Size s : {Size{1, 1, 1, 1}, Size{61, 130, 8, 10}, Size{245, 70, 64, 64}, Size{120, 59, 16, 0},
-                 Size{0, 0, 4, 4}}) {
+  for (Size s : {Size{1, 1, 1, 1}, Size{61, 130, 8, 10}, Size{245, 70, 64, 64},
+                 Size{120, 59, 16, 0}, Size{0, 0, 4, 4}}) {
     Draft d;
-    d.title = "A \x1b[2J TITLE WELL PAST THE EIGHTY COLUMNS OF A PRINTED LINE, SO THAT IT WOULD WRAP IF NOT CUT";
+    d.title =
+        "A \x1b[2J TITLE WELL PAST THE EIGHTY COLUMNS OF A PRINTED LINE, SO THAT IT WOULD WRAP IF "
+        "NOT CUT";
     d.harnesses = s.harnesses;
     d.treadles = s.treadles;
     Mask harnesses = s.harnesses == 64 ? ~Mask{0} : (Mask{1} << s.harnesses) - 1;
@@ -131,7 +133,8 @@ TEST(DraftPrintout, PagesAndLinesStayWithinBoundsAndTheStripsHoldTheCloth) {
           first = std::stoi(line.substr(18)) - 1;
         } else if (!line.empty() && std::isalpha(static_cast<unsigned char>(line[0]))) {
           first = -1;  // another part's title
-        } else if (first >= 0 && line.size() >= 5 && std::isdigit(static_cast<unsigned char>(line[4]))) {
+        } else if (first >= 0 && line.size() >= 5 &&
+                   std::isdigit(static_cast<unsigned char>(line[4]))) {
           int pick = std::stoi(line.substr(0, 5)) - 1;
           for (int c = 0; c < 60 && first + c < s.threads; ++c) {
             char x = 6 + c < static_cast<int>(line.size()) ? line[6 + c] : ' ';
@@ -143,7 +146,8 @@ TEST(DraftPrintout, PagesAndLinesStayWithinBoundsAndTheStripsHoldTheCloth) {
     draft::Drawdown w = draft::weave(d);
     for (int p = 0; p < s.picks; ++p)
       for (int t = 0; t < s.threads; ++t)
-        ASSERT_EQ(woven[p][t], w.warp_on_top(p, t) ? 1 : 0) << s.threads << " pick " << p << " thread " << t;
+        ASSERT_EQ(woven[p][t], w.warp_on_top(p, t) ? 1 : 0)
+            << s.threads << " pick " << p << " thread " << t;
   }
 }
 

@@ -34,8 +34,8 @@ Mask all_of(int count) {
   return count >= 64 ? ~Mask{0} : (Mask{1} << count) - 1;
 }
 
-const std::vector<draft::Rgb> display = {{0, 0, 0},     {0, 0, 170},   {0, 170, 0},
-                                         {170, 0, 0},   {255, 255, 85}, {255, 255, 255}};
+const std::vector<draft::Rgb> display = {{0, 0, 0},   {0, 0, 170},    {0, 170, 0},
+                                         {170, 0, 0}, {255, 255, 85}, {255, 255, 255}};
 
 Draft random_draft(Input& in) {
   Draft d;
@@ -53,15 +53,18 @@ Draft random_draft(Input& in) {
   Mask harnesses = all_of(d.harnesses);
   // Few distinct threads and sheds, as in a cloth, or any at all.
   auto mask = [&](Mask within) {
-    Mask m = flags & 2 ? Mask{1} << rng() % 64 : (Mask{rng()} << 32 | rng()) & (Mask{rng()} << 32 | rng());
+    Mask m = flags & 2 ? Mask{1} << rng() % 64
+                       : (Mask{rng()} << 32 | rng()) & (Mask{rng()} << 32 | rng());
     return m & within;
   };
   for (int t = 0; t < threads; ++t) d.threading.push_back(mask(harnesses));
   for (int k = 0; k < d.treadles; ++k) d.tieup.push_back(mask(harnesses));
-  for (int p = 0; p < picks; ++p) d.picks.push_back(mask(all_of(d.liftplan() ? d.harnesses : d.treadles)));
+  for (int p = 0; p < picks; ++p)
+    d.picks.push_back(mask(all_of(d.liftplan() ? d.harnesses : d.treadles)));
   if (flags & 4) {
     for (int t = 0; t < threads; ++t) d.warp_colours.push_back(display[rng() % display.size()]);
-    for (int p = 0; p < picks; ++p) d.weft_colours.push_back({static_cast<std::uint8_t>(rng()), 9, 9});
+    for (int p = 0; p < picks; ++p)
+      d.weft_colours.push_back({static_cast<std::uint8_t>(rng()), 9, 9});
   }
   if (flags & 8)
     for (int t = 0; t < threads; ++t) d.warp_spacing.push_back(rng() % 7 * 0.5);
@@ -71,16 +74,26 @@ Draft random_draft(Input& in) {
 Operation next_operation(Input& in) {
   int b = in.byte();
   switch (b % 32) {
-    case 0: return Move{Motion::up};
-    case 1: return Move{Motion::down};
-    case 2: return Move{Motion::left};
-    case 3: return Move{Motion::right};
-    case 4: return Move{Motion::next_grid};
-    case 5: return Move{Motion::previous_grid};
-    case 6: return Move{Motion::page_up, in.byte()};
-    case 7: return Move{Motion::page_down, in.byte()};
-    case 8: return Move{Motion::home};
-    case 9: return Move{Motion::end};
+    case 0:
+      return Move{Motion::up};
+    case 1:
+      return Move{Motion::down};
+    case 2:
+      return Move{Motion::left};
+    case 3:
+      return Move{Motion::right};
+    case 4:
+      return Move{Motion::next_grid};
+    case 5:
+      return Move{Motion::previous_grid};
+    case 6:
+      return Move{Motion::page_up, in.byte()};
+    case 7:
+      return Move{Motion::page_down, in.byte()};
+    case 8:
+      return Move{Motion::home};
+    case 9:
+      return Move{Motion::end};
     case 10: {
       Cursor c;
       c.grid = static_cast<Grid>(in.byte() % 5);
@@ -90,23 +103,39 @@ Operation next_operation(Input& in) {
       c.treadle = in.byte() - 10;
       return Place{c};
     }
-    case 11: return StepColour{in.byte() % 2 ? 1 : -1};
-    case 12: return SetMark{};
-    case 13: return Insert{};
-    case 14: return Delete{};
-    case 15: return Repeat{in.byte() % 7};
-    case 16: return Mirror{};
-    case 17: return Reverse{};
-    case 18: return TreadleAsDrawnIn{};
-    case 19: return Turn{};
-    case 20: return SetHarnesses{in.byte() % 70};
-    case 21: return SetTreadles{in.byte() % 70};
-    case 22: return ToLiftplan{};
-    case 23: return ToTreadles{};
+    case 11:
+      return StepColour{in.byte() % 2 ? 1 : -1};
+    case 12:
+      return SetMark{};
+    case 13:
+      return Insert{};
+    case 14:
+      return Delete{};
+    case 15:
+      return Repeat{in.byte() % 7};
+    case 16:
+      return Mirror{};
+    case 17:
+      return Reverse{};
+    case 18:
+      return TreadleAsDrawnIn{};
+    case 19:
+      return Turn{};
+    case 20:
+      return SetHarnesses{in.byte() % 70};
+    case 21:
+      return SetTreadles{in.byte() % 70};
+    case 22:
+      return ToLiftplan{};
+    case 23:
+      return ToTreadles{};
     case 24:
-    case 25: return Undo{};
-    case 26: return Redo{};
-    default: return Toggle{};
+    case 25:
+      return Undo{};
+    case 26:
+      return Redo{};
+    default:
+      return Toggle{};
   }
 }
 
