@@ -1,7 +1,8 @@
 # `make deb` builds volan_<version>_<arch>.deb from the install rules with
 # CPack. Its library dependencies are read from the binaries (dpkg-shlibdeps);
-# the fonts the tools draw with are named here, as no binary links them, and
-# so is libpng, which volan-draft writes its pictures with.
+# libpng, which volan-draft writes its pictures with, comes so, with its
+# version ("libpng16-16 (>= 1.6.2-1)"). The fonts the tools draw with are
+# named here, as no binary links them.
 set(CPACK_PACKAGE_NAME volan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Volan weaving suite")
@@ -27,17 +28,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(volan_run_packages)
+set(volan_font_packages)
 if(TARGET volan-print OR TARGET volan-draft)
-  list(APPEND volan_run_packages fonts-dejavu-core)
-endif()
-if(TARGET volan-draft)
-  list(APPEND volan_run_packages libpng16-16)
+  list(APPEND volan_font_packages fonts-dejavu-core)
 endif()
 if(TARGET volan-picture OR TARGET volan-web)
-  list(APPEND volan_run_packages console-setup-linux)
+  list(APPEND volan_font_packages console-setup-linux)
 endif()
-string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${volan_run_packages}")
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${volan_font_packages}")
 
 set(CPACK_GENERATOR DEB)
 include(CPack)
