@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(web::sendable(*k));
       FUZZ_CHECK(web::encode_key(*k) == frame);
     }
+    if (web::is_bell(payload)) FUZZ_CHECK(web::encode_bell() == frame);
     if (std::optional<web::ScreenFrame> s = web::decode_screen(payload)) {
       FUZZ_CHECK(s->width == 40 || s->width == 80);
       FUZZ_CHECK(s->row < screen_rows && s->column < s->width);

@@ -25,7 +25,7 @@
   let shownText = null;
   // For whoever measures the page: each screen's bytes, and the time from
   // the key before it to its arrival.
-  const stats = window.volanStats = {frames: 0, bytes: [], latencies: [], keyAt: 0};
+  const stats = window.volanStats = {frames: 0, bytes: [], latencies: [], keyAt: 0, bells: 0};
 
   const query = (more) => "key=" + encodeURIComponent(key) + "&session=" +
       encodeURIComponent(session) + (more || "");
@@ -94,7 +94,26 @@
     }
   }
 
+  // The bell: a short tone, as the display's speaker gave.
+  let audio = null;
+  function bell() {
+    try {
+      audio = audio || new AudioContext();
+      const tone = audio.createOscillator();
+      const gain = audio.createGain();
+      tone.frequency.value = 800;
+      gain.gain.value = 0.1;
+      tone.connect(gain).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.1);
+    } catch (e) {
+      // No sound here: nothing to ring.
+    }
+    stats.bells += 1;
+  }
+
   function takeScreen(bytes) {
+    if (bytes.length === 1 && bytes[0] === 66) return bell();
     if (bytes.length < 5 || bytes[0] !== 83) return;
     const width = bytes[1];
     if ((width !== 40 && width !== 80) || bytes.length !== 5 + 2 * width * rows) return;

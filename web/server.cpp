@@ -451,6 +451,10 @@ void Session::read_channel() {
         std::string payload;
         FrameReader::Result r;
         while ((r = self->reader_.next(payload)) == FrameReader::Result::payload) {
+          if (is_bell(payload)) {
+            if (auto page = self->page_.lock()) page->send(false, payload);
+            continue;
+          }
           if (!decode_screen(payload)) {
             r = FrameReader::Result::bad;
             break;

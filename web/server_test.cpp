@@ -110,6 +110,10 @@ class PageSocket {
         last_text_ = m->second;
         continue;
       }
+      if (web::is_bell(m->second)) {
+        bells_ += 1;
+        continue;
+      }
       std::optional<web::ScreenFrame> f = web::decode_screen(m->second);
       if (!f) return "";
       last_screen_ = text_of(*f);
@@ -125,6 +129,7 @@ class PageSocket {
     for (;;) {
       auto m = next(wait);
       if (!m) return "";
+      if (!m->first && web::is_bell(m->second)) bells_ += 1;
       if (m->first && m->second.find(part) != std::string::npos) return last_text_ = m->second;
     }
   }
@@ -144,12 +149,14 @@ class PageSocket {
   }
   const std::string& last_screen() const { return last_screen_; }
   const std::string& last_text() const { return last_text_; }
+  int bells() const { return bells_; }
 
  private:
   asio::io_context io_;
   websocket::stream<beast::tcp_stream> ws_{io_};
   std::string last_screen_, last_text_;
   int frames_ = 0;
+  int bells_ = 0;
   std::size_t frame_bytes_ = 0;
 };
 
@@ -426,12 +433,14 @@ TEST_F(Server, AKilledSessionOrABadPageLeavesTheOthersRunning) {
   EXPECT_NE(killed.text_holding("ended"), "");
   open_page(fine);
   fine.screen_showing("ENTER YOUR SELECTED NUMBER");
-  // A thousand keys at once, and a frame that is no key.
+  // A thousand keys at once, and a frame that is no key. A line holds 255
+  // characters: the keys past them ring the bell and are not taken.
   fine.raw("not a key");
   for (int i = 0; i < 1000; ++i) fine.key({Key::character, 'x'});
-  for (int i = 0; i < 1000; ++i) fine.key({Key::backspace});
+  for (int i = 0; i < 255; ++i) fine.key({Key::backspace});
   fine.type("12");
   EXPECT_NE(fine.text_holding("ended", 60s), "") << fine.last_screen();
+  EXPECT_EQ(fine.bells(), 1000 - 255);
   // The server still takes pages.
   PageSocket next;
   EXPECT_NE(open_page(next), "");

@@ -94,6 +94,11 @@ std::optional<Key> WebFrontEnd::read_frame(bool wait) {
   }
 }
 
+bool WebFrontEnd::bell() {
+  write_out(web::encode_bell());
+  return true;
+}
+
 Key WebFrontEnd::read_key(const Screen& screen) {
   frame(screen);
   for (;;) {

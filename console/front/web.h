@@ -26,6 +26,8 @@ class WebFrontEnd : public RealFrontEnd {
   void frame(const Screen& screen) override;
   Key read_key(const Screen& screen) override;
   bool stop_requested() override;
+  // The page rings the bell: a key a line has no room for is not taken.
+  bool bell() override;
   void hand_over(Handover& h) override;
   int interrupted_status() const override { return exit_status_; }
 

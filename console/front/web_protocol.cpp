@@ -105,6 +105,12 @@ std::optional<ScreenFrame> decode_screen(std::string_view p) {
   return f;
 }
 
+std::string encode_bell() { return framed(std::string(1, static_cast<char>(Message::bell))); }
+
+bool is_bell(std::string_view p) {
+  return p.size() == 1 && byte(p, 0) == static_cast<std::uint8_t>(Message::bell);
+}
+
 std::optional<Key> decode_key(std::string_view p) {
   if (p.size() != 1 + key_body || byte(p, 0) != static_cast<std::uint8_t>(Message::key))
     return std::nullopt;

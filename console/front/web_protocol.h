@@ -6,7 +6,7 @@
 // A frame is a two-byte length (big-endian, 1 to longest_frame), then that
 // many bytes: a message type and its body.
 //   out (program to server): the screen as the colour text memory holds it,
-//       sent only when it changed.
+//       sent only when it changed; the bell (a key a line has no room for).
 //   in (server to program): one key or mouse press, as a `Key`.
 // Every field is checked on the way in; a frame that is wrong in any way is
 // refused, and the side that reads it ends the channel.
@@ -26,7 +26,7 @@ namespace volan::web {
 // The variable naming the descriptor (a number) in the programs' environment.
 inline constexpr const char* channel_variable = "VOLAN_WEB";
 
-enum class Message : std::uint8_t { screen = 'S', key = 'K' };
+enum class Message : std::uint8_t { screen = 'S', bell = 'B', key = 'K' };
 
 // The screen as shown: 25 rows of `width` cells, each a character (code
 // page 437) and an attribute byte, as the memory holds them from offset 0.
@@ -49,10 +49,12 @@ ScreenFrame screen_frame(const Screen& screen);
 // Whole frames, the length in front.
 std::string encode_screen(const ScreenFrame& frame);
 std::string encode_key(const Key& key);
+std::string encode_bell();
 
 // The message of a payload (the bytes after the length), or nullopt.
 std::optional<ScreenFrame> decode_screen(std::string_view payload);
 std::optional<Key> decode_key(std::string_view payload);
+bool is_bell(std::string_view payload);
 
 // Whether a key may travel the channel: the keys a keyboard and a mouse
 // make (no end of input, no Ctrl-Z), each field in its range and unused

@@ -61,6 +61,14 @@ TEST(WebProtocol, AMousePressIsSevenBytesAfterItsLength) {
   EXPECT_EQ(web::encode_key({Key::character, 0x82}), std::string("\x00\x07K\x00\x82\0\0\0\0", 9));
 }
 
+TEST(WebProtocol, TheBellIsOneByte) {
+  EXPECT_EQ(web::encode_bell(), std::string("\x00\x01"
+                                            "B",
+                                            3));
+  EXPECT_TRUE(web::is_bell("B"));
+  EXPECT_FALSE(web::is_bell("BB"));
+}
+
 TEST(WebProtocol, EveryKeyAKeyboardOrMouseMakesComesBackAsSent) {
   std::vector<Key> keys = {{Key::character, 'a'},
                            {Key::character, 0},
