@@ -299,7 +299,7 @@ class Page : public std::enable_shared_from_this<Page> {
     if (queue_.size() >= page_queue) {
       // Only the newest screen matters to a page that is behind.
       for (auto it = queue_.begin() + (writing_ ? 1 : 0); it != queue_.end();)
-        it = it->first ? it + 1 : queue_.erase(it);
+        it = it->first || is_bell(it->second) ? it + 1 : queue_.erase(it);
     }
     queue_.emplace_back(text, std::move(message));
     if (!writing_) write();
