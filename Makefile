@@ -55,7 +55,8 @@ deb:
 	  echo "  sudo apt-get install -y$$missing"; \
 	  exit 1; \
 	fi
-	cmake -S . -B $(BUILD)-deb -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake -S . -B $(BUILD)-deb -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD)-deb -j $(JOBS)
 	cd $(BUILD)-deb && cpack -G DEB
 	mv $(BUILD)-deb/volan_*.deb .

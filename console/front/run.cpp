@@ -21,13 +21,15 @@ namespace volan {
 
 namespace {
 
-// Replaces this process by the named program; returns only on failure.
-void exec_program(const std::string& path, const std::string& name, const Handover& h) {
+// Replaces this process by the program at `path`; returns only on failure.
+// The program is started by its whole path, so it finds the folder of the
+// others from it where /proc does not tell.
+void exec_program(const std::string& path, const Handover& h) {
   if (path.empty()) return;
   int fd = write_handover(h);
   if (fd < 0) return;
   setenv(handover_variable, std::to_string(fd).c_str(), 1);
-  char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   execv(path.c_str(), argv);
   unsetenv(handover_variable);
   close(fd);
@@ -77,7 +79,7 @@ ProgramExit run_until_exit(const std::function<void()>& part) {
 }
 
 int run(const std::function<void(Console&)>& program, const ConsolePolicy& policy,
-        const char* name) {
+        const char* argv0, const char* name) {
   // A printer command that stops early must not end the program.
   signal(SIGPIPE, SIG_IGN);
   // A signal sent during the switch to this program waited, blocked; it is
@@ -85,7 +87,7 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
   block_signals();
   std::optional<Handover> handed = take_handover();
   Printer printer;
-  ProgramFolder programs = ProgramFolder::of_this_program();
+  ProgramFolder programs = ProgramFolder::of_this_program(argv0);
   DraftFolder drafts = DraftFolder::from_environment();
   std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
   front->keep_drafts_in(drafts);
@@ -126,7 +128,7 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
     h.screen = con.screen();
     h.keyboard_status = con.keyboard_status();
     front->hand_over(h);
-    exec_program(programs.path(exit.program), exit.program, h);
+    exec_program(programs.path(exit.program), h);
     unblock_signals();
     // It could not be started after all: as a program that is not installed,
     // the console's message, then the program it falls back to.
@@ -148,10 +150,11 @@ int run_program(const std::function<void(Console&)>& program, const ConsolePolic
                 char** argv) {
   // Nothing the suite opens may become its standard input, output or error.
   if (os::open_closed_standard_streams() != 0) return 1;
-  const char* name = argc > 0 && argv[0] ? argv[0] : "volan";
+  const char* argv0 = argc > 0 ? argv[0] : nullptr;
+  const char* name = argv0 ? argv0 : "volan";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   try {
-    return run(program, policy, name);
+    return run(program, policy, argv0, name);
   } catch (const OutputFailed& e) {
     std::fprintf(stderr, "%s: cannot write the screen: %s\n", name, std::strerror(e.error));
     return 1;
