@@ -71,10 +71,11 @@ class FrontEnd : public ScrollListener {
   virtual Key read_program_key(const Screen& screen) { return read_key(screen); }
   // The whole typed line has been read; the plain front end echoes it.
   virtual void line_done(const Screen&, std::string_view) {}
-  // A key would make the typed line longer than a line holds. A terminal
-  // rings its bell and the key is not taken (true); input that comes in
-  // whole lines has no bell (false), and such a line is refused whole.
-  virtual bool bell() { return false; }
+  // A key would make the typed line longer than a line holds. A front end
+  // that takes keys as they are typed does not take it, a terminal ringing
+  // its bell (true); one that takes whole lines (plain, scripted) says
+  // false, and such a line is refused whole.
+  virtual bool bell() { return true; }
   // Whether a program of this name is installed beside this one.
   virtual bool program_exists(std::string_view name) = 0;
   // Sends printer bytes (none: only checks that the printer still works);

@@ -22,11 +22,12 @@ class WithoutProc : public InScratchDir {
   // Runs a shell command line in the scratch folder with /proc hidden; its
   // exit status, or -1 when no mount namespace could be made.
   int hidden(const std::string& command) {
-    std::string inner = "mount -t tmpfs none /proc || exit 99; test ! -e /proc/self/exe || exit 99; cd " +
-                        shell_quoted(std::filesystem::current_path().string()) + " && " + command;
-    int status = std::system(("unshare -rm --propagation private sh -c " + shell_quoted(inner) +
-                              " 2>/dev/null")
-                                 .c_str());
+    std::string inner =
+        "mount -t tmpfs none /proc || exit 99; test ! -e /proc/self/exe || exit 99; cd " +
+        shell_quoted(std::filesystem::current_path().string()) + " && " + command;
+    int status = std::system(
+        ("unshare -rm --propagation private sh -c " + shell_quoted(inner) + " 2>/dev/null")
+            .c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 99) return -1;
     return WEXITSTATUS(status);
   }
@@ -49,7 +50,8 @@ TEST_F(WithoutProc, TheMenuFindsTheProgramItSwitchesTo) {
   for (const auto& c : cases) {
     std::string here = std::filesystem::current_path().string();
     std::string out = here + "/out";
-    ASSERT_EQ(hidden(c.command + " <" + shell_quoted(here + "/typed") + " >" + shell_quoted(out)), 0)
+    ASSERT_EQ(hidden(c.command + " <" + shell_quoted(here + "/typed") + " >" + shell_quoted(out)),
+              0)
         << c.how;
     std::string shown = read_file(out);
     EXPECT_EQ(shown.find("NOT INSTALLED"), std::string::npos) << c.how << "\n" << shown;

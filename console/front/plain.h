@@ -32,6 +32,7 @@ class PlainFrontEnd : public RealFrontEnd {
   // Escape on its own once no byte follows for a moment, or at the end.
   Key read_program_key(const Screen& screen) override;
   void line_done(const Screen& screen, std::string_view) override;
+  bool bell() override { return false; }
   void hand_over(Handover& h) override { h.terminal = false; }
   // Takes over what the previous program had written, so it is not repeated.
   void assume_shown(const Screen& screen);

@@ -59,8 +59,8 @@ TEST_F(ProgramFolderTest, FoundWithoutProc) {
       {"nothing at all", no_proc, "VOLAN", "", root_ + "no-such-prefix", ""},
   };
   for (const auto& c : cases) {
-    std::string found = find_program_folder(c.self_link, c.argv0.c_str(), c.path.c_str(),
-                                            c.installed);
+    std::string found =
+        find_program_folder(c.self_link, c.argv0.c_str(), c.path.c_str(), c.installed);
     EXPECT_EQ(found, c.expected.empty() ? "" : root_ + c.expected) << c.how;
   }
 }

@@ -54,6 +54,7 @@ class ScriptedFrontEnd : public FrontEnd {
     }
   }
   Key read_key(const Screen& screen) override;
+  bool bell() override { return false; }  // lines come whole
   bool program_exists(std::string_view name) override;
   PrinterResult printer_write(std::string_view bytes, std::string& error) override;
   PrinterResult printer_close(std::string& error) override;
