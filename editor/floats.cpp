@@ -77,38 +77,52 @@ struct Line {
     }
     return std::min(total, limit);
   }
-  // Set bits at j, j+1, ... round the line, at most `limit`.
-  int ones_up(int j, int limit) const {
+  // Bits equal to v at j, j+1, ... round the line, at most `limit`.
+  int same_up(int j, int limit, bool v = true) const {
     int total = 0;
     while (total < limit) {
       int w = j >> 6, b = j & 63;
       int valid = std::min(64, n - w * 64) - b;
-      int c = std::min(std::countr_one(bits[w] >> b), valid);
+      std::uint64_t word = v ? bits[w] : ~bits[w];
+      int c = std::min(std::countr_one(word >> b), valid);
       total += c;
       if (c < valid) break;
       j = (w + 1) * 64 >= n ? 0 : (w + 1) * 64;
     }
     return std::min(total, limit);
   }
+  int ones_up(int j, int limit) const { return same_up(j, limit); }
 
-  void build() {
+  // The bits from the crossings, then their runs, a word at a time.
+  template <typename Set>
+  void build(Set set) {
+    bits.assign((n + 63) / 64, 0);
+    for (int w = 0; w * 64 < n; ++w) {
+      std::uint64_t word = 0;
+      for (int i = w * 64, end = std::min(n, i + 64); i < end; ++i)
+        word |= std::uint64_t{set(i)} << (i & 63);
+      bits[w] = word;
+    }
     clear_runs();
+    if (n == 0) return;
     int zero = -1;
-    for (int i = 0; i < n && zero < 0; ++i)
-      if (!get(i)) zero = i;
+    for (int w = 0; w * 64 < n && zero < 0; ++w) {
+      std::uint64_t unset = ~bits[w];
+      if (int last = n - w * 64; last < 64) unset &= (std::uint64_t{1} << last) - 1;
+      if (unset) zero = w * 64 + std::countr_zero(unset);
+    }
     if (zero < 0) {
       add_run(n);
       return;
     }
-    int run = 0;
-    for (int k = 1; k <= n; ++k) {
-      int i = (zero + k) % n;
-      if (get(i)) {
-        ++run;
-      } else {
-        add_run(run);
-        run = 0;
-      }
+    // From just after a crossing that is not set, so that no run goes round.
+    int i = zero + 1 == n ? 0 : zero + 1, left = n;
+    while (left > 0) {
+      bool v = get(i);
+      int length = same_up(i, left, v);
+      if (v) add_run(length);
+      i = (i + length) % n;
+      left -= length;
     }
   }
 
@@ -170,10 +184,7 @@ struct FloatCounter::State {
     if (fresh) {
       ++unused;
       line.n = static_cast<int>(sheds.size());
-      line.bits.assign((line.n + 63) / 64, 0);
-      for (int p = 0; p < line.n; ++p)
-        if (warp_up(m, sheds[p])) line.put(p, true);
-      line.build();
+      line.build([&](int p) { return warp_up(m, sheds[p]); });
     }
     return line;
   }
@@ -183,10 +194,7 @@ struct FloatCounter::State {
     if (fresh) {
       ++unused;
       line.n = static_cast<int>(threads.size());
-      line.bits.assign((line.n + 63) / 64, 0);
-      for (int t = 0; t < line.n; ++t)
-        if (!warp_up(threads[t], s)) line.put(t, true);
-      line.build();
+      line.build([&](int t) { return !warp_up(threads[t], s); });
     }
     return line;
   }
