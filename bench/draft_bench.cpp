@@ -79,6 +79,54 @@ void BM_ParseWif(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseWif)->Unit(benchmark::kMillisecond);
 
+// The largest file a draft within the limits makes (every thread on all 64
+// harnesses, every pick lifting all 64, a colour, spacing and thickness of
+// its own for each), with 1 MB of notes and other programs' sections kept.
+Draft densest_kept() {
+  Draft d;
+  d.harnesses = 64;
+  d.threading.assign(max_threads, ~Mask{0});
+  d.picks.assign(max_picks, ~Mask{0});
+  for (int i = 0; i < max_threads + max_picks; ++i) {
+    Rgb c{std::uint8_t(100 + i % 156), std::uint8_t(100 + i / 156 % 156), 255};
+    double v = 2.2250738585072014e-300 * (1 + i / 1e6);
+    (i < max_threads ? d.warp_colours : d.weft_colours).push_back(c);
+    (i < max_threads ? d.warp_spacing : d.weft_spacing).push_back(v);
+    (i < max_threads ? d.warp_thickness : d.weft_thickness).push_back(v * 3);
+  }
+  for (int i = 0; i < 500; ++i) {
+    d.notes.push_back(std::string(1000, 'n'));
+    d.other_sections.push_back({"PRIVATE " + std::to_string(i), {std::string(1000, 'p')}});
+  }
+  return d;
+}
+
+void BM_FormatDensestWif(benchmark::State& state) {
+  Draft d = densest_kept();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = format_wif(d);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FormatDensestWif)->Unit(benchmark::kMillisecond);
+
+void BM_ParseDensestWif(benchmark::State& state) {
+  std::string text = format_wif(densest_kept());
+  for (auto _ : state) {
+    ReadResult r = parse_wif(text);
+    if (!r.draft) {
+      state.SkipWithError("refused");
+      break;
+    }
+    benchmark::DoNotOptimize(r.draft->threading.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(BM_ParseDensestWif)->Unit(benchmark::kMillisecond);
+
 // A small draft from a file, as DALWICK and the tools open one: the cost is
 // the opening and reading, not the parsing.
 void BM_ReadSmallWifFile(benchmark::State& state) {

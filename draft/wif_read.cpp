@@ -403,10 +403,12 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       if (same(key, "Source Program")) draft_.program = text_of(value, detail::max_program);
       return true;
     case Section::text:
-      if (same(key, "Title"))
+      // The key as it is kept and written back: a control character in
+      // it is a blank, so "\bTitle" is the title.
+      if (std::string name = text_of(key); same(name, "Title"))
         draft_.title = text_of(value, detail::max_title);
       else
-        draft_.text.push_back({text_of(key), text_of(value)});
+        draft_.text.push_back({std::move(name), text_of(value)});
       return true;
     case Section::weaving:
       if (value.empty()) return true;
