@@ -404,11 +404,14 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       return true;
     case Section::text:
       // The key as it is kept and written back: a control character in
-      // it is a blank, so "\bTitle" is the title.
-      if (std::string name = text_of(key); same(name, "Title"))
+      // it is a blank, so "\bTitle" is the title, and a key that only its
+      // control characters kept from starting a section or a comment is
+      // passed over.
+      if (std::string name = text_of(key); same(name, "Title")) {
         draft_.title = text_of(value, detail::max_title);
-      else
-        draft_.text.push_back({std::move(name), text_of(value)});
+      } else if (std::string text = text_of(value); detail::kept_text_entry(name, text)) {
+        draft_.text.push_back({std::move(name), std::move(text)});
+      }
       return true;
     case Section::weaving:
       if (value.empty()) return true;

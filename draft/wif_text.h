@@ -67,6 +67,16 @@ inline constexpr std::size_t max_woven_bytes =
     + lines_chars(max_picks, list_chars(std::max(max_harnesses, max_treadles)));  // the picks
 static_assert(max_woven_bytes + max_kept_bytes <= max_wif_bytes);
 
+// Whether a [TEXT] entry (its key and value as one line each) is written
+// as "key=value" and read back as it is: the title apart, and no key that
+// would make the line a comment or a section header.
+inline bool kept_text_entry(std::string_view key, std::string_view value) {
+  if (same(key, "Title") || key.find('=') != std::string_view::npos) return false;
+  if (!key.empty() && key[0] == ';') return false;
+  return key.empty() || key[0] != '[' ||
+         (key.find(']') == std::string_view::npos && value.find(']') == std::string_view::npos);
+}
+
 // Where `name` is in read_sections, or -1.
 inline int read_section(std::string_view name) {
   for (std::size_t i = 0; i < read_sections.size(); ++i)
