@@ -510,6 +510,13 @@ TEST(ParseWif, TextOfAnyLengthAndABracketInTextIsText) {
             (std::vector<std::string>{"[see the back", "", "[ no close", "plain line", "x=y=z"}));
   EXPECT_TRUE(r.draft->other_sections.empty());
   EXPECT_EQ(r.draft->threading, base().threading);
+
+  // Control characters in a key are blanks, as the key is written back: a
+  // title, and keys that would start a section or a comment, passed over.
+  r = parse_wif(base_with({line(8, "\bTitle=Bell\n\x01[WIF]x=4\n\x02;x=5\n\x03Kept=6")}));
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
+  EXPECT_EQ(r.draft->title, "Bell");
+  EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Kept", "6"}}));
 }
 
 struct Broken {

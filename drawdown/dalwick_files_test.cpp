@@ -202,5 +202,37 @@ TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheWindowStays) {
   EXPECT_EQ(files_in_dir(), 1u);
 }
 
+// A dense liftplan of 64 harnesses with thousands of colours makes a file
+// of more than 4 MB: saved, it opens again.
+TEST_F(DalwickFiles, TheLargestDraftSavedOpensAgain) {
+  draft::Draft d;
+  d.harnesses = 64;
+  d.threading.assign(draft::max_threads, ~draft::Mask{0});
+  d.picks.assign(draft::max_picks, ~draft::Mask{0});
+  for (int i = 0; i < draft::max_threads + draft::max_picks; ++i) {
+    draft::Rgb c{std::uint8_t(100 + i % 156), std::uint8_t(100 + i / 156 % 156), 255};
+    (i < draft::max_threads ? d.warp_colours : d.weft_colours).push_back(c);
+  }
+  write_file("DENSE.WIF", draft::format_wif(d));
+  ScriptRun run =
+      run_script(run_dalwick, {"DENSE.WIF", "S", "COPY.WIF", "Q", "1", "COPY.WIF", "Q", "0"});
+  EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS COPY.WIF");
+  EXPECT_GT(read_file("COPY.WIF").size(), std::size_t{4} << 20);
+  EXPECT_EQ(rows_of(waiting_for(run, 6))[20],
+            "WARP 1-80 OF 10000  PICKS 1-20 OF 10000  64 HARNESSES, LIFTPLAN");
+}
+
+// A file that holds thousands of short notes grows as it is written in the
+// strict form (each numbered): past the largest file read, it is not saved.
+TEST_F(DalwickFiles, AFileTooLargeToOpenAgainIsNotSaved) {
+  std::string notes = "[NOTES]\n";
+  while (notes.size() < draft::max_wif_bytes - 1000) notes += "x\n";
+  write_file("NOTES.WIF", liftplan + notes);
+  ScriptRun run = run_script(run_dalwick, {"NOTES.WIF", "S", "COPY.WIF", "Q", "0"});
+  EXPECT_EQ(rows_of(waiting_for(run, 3))[24],
+            "THE FILE WOULD BE LARGER THAN 10 MB, THE MOST THAT IS READ");
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
 }  // namespace
 }  // namespace volan::drawdown
