@@ -157,7 +157,7 @@ struct Model::Impl {
     Cursor& k = c();
     const Draft& dr = d();
     bool lift = dr.liftplan();
-    int page = std::max(op.page, 1);
+    int page = std::clamp(op.page, 1, draft::max_threads);
     // The number the grid's long axis moves and its count.
     auto along = [&]() -> std::pair<int*, int> {
       switch (k.grid) {

@@ -396,6 +396,37 @@ TEST(EditorModel, TurningExchangesThreadingAndTreadlingAndTransposesTheCloth) {
   EXPECT_EQ(m.draft(), d);
 }
 
+TEST(EditorModel, ATurnedLiftplanExchangesItWithTheThreading) {
+  Draft d = make(4, 0, {1, 2, 3, 4, 4}, {}, {});
+  d.picks = {on({1, 2}), on({3}), on({2, 4})};
+  Model m(d, display);
+  m.apply(Turn{});
+  EXPECT_EQ(m.draft().threading, d.picks);
+  EXPECT_EQ(m.draft().picks, d.threading);
+  EXPECT_EQ(m.draft().harnesses, 4);
+  EXPECT_TRUE(m.draft().liftplan());
+  EXPECT_EQ(transposed(draft::weave(d)), draft::weave(m.draft()).warp_up);
+}
+
+// Undo tells the view which cells it put back, as the change did.
+TEST(EditorModel, UndoMarksTheCellsItPutsBack) {
+  Model m(twill(), display);
+  m.apply(Place{{Grid::treadling, 0, 3, 0, 1}});
+  m.apply(Toggle{});
+  m.apply(Move{Motion::next_grid});
+  m.take_damage();
+  m.apply(Undo{});
+  Damage damage = m.take_damage();
+  EXPECT_EQ(damage.picks, std::vector<int>{3});
+  EXPECT_TRUE(damage.cursor);
+  EXPECT_FALSE(damage.all);
+  EXPECT_EQ(m.cursor().grid, Grid::treadling);  // back where the change was made
+  m.apply(Insert{});
+  m.take_damage();
+  m.apply(Undo{});
+  EXPECT_TRUE(m.take_damage().all);
+}
+
 TEST(EditorModel, FewerHarnessesUnthreadTheThreadsOnTheOnesRemoved) {
   Model m(twill(), display);
   m.apply(Place{{Grid::threading, 3, 0, 3, 0}});
