@@ -232,4 +232,43 @@ TEST(EndToEnd, CtrlCAndSignalsWorkWhilePrinting) {
   unlink(fifo.c_str());
 }
 
+// A program that switches while its printer command has not finished (a
+// command that never reads, so the three seconds' patience run out): after
+// half a second row 25 says the printer is waited for, until the wait ends
+// and the next program draws its screen; Ctrl-C and a signal still end it.
+TEST(EndToEnd, RowTwentyFiveSaysThePrinterIsWaitedFor) {
+  struct {
+    const char* signal;  // sent while the word shows, or null
+    const char* key;     // pressed instead, or null: the wait runs out
+    int status;
+  } cases[] = {{nullptr, nullptr, 0}, {nullptr, "C-c", 130}, {"TERM", nullptr, 143}};
+  for (const auto& c : cases) {
+    Terminal t(program("LETTERDR"), 80, 25, "VOLAN_PRINTER='|sleep 6'");
+    ASSERT_TRUE(t.shows("ENTER NAME IN CAPS")) << t.screen();
+    t.keys("ROSE Enter");
+    ASSERT_TRUE(t.shows("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM")) << t.screen();
+    t.keys("0 Enter");
+    ASSERT_TRUE(t.shows("WAITING FOR THE PRINTER", 3000)) << c.status << "\n" << t.screen();
+    EXPECT_EQ(t.row(25), "WAITING FOR THE PRINTER") << t.screen();
+    // The rows above are the program's last screen, as they were.
+    EXPECT_NE(t.screen().find("ENTER NUMERAL 1 TO REPEAT THIS PROGRAM"), std::string::npos);
+    auto start = std::chrono::steady_clock::now();
+    if (c.signal) t.signal(c.signal);
+    if (c.key) t.keys(c.key);
+    if (c.status == 0) {
+      ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?", 6000)) << t.screen();
+      EXPECT_EQ(t.screen().find("WAITING FOR THE PRINTER"), std::string::npos) << t.screen();
+      EXPECT_EQ(t.screen().find("PRINTER NOT AVAILABLE"), std::string::npos) << t.screen();
+      t.keys("1 2 Enter");
+      EXPECT_EQ(t.status(), 0);
+    } else {
+      EXPECT_EQ(t.status(), c.status);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                1.5)
+          << c.status;
+    }
+    EXPECT_TRUE(t.restored()) << c.status;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // which kind it has.
 #pragma once
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -35,9 +36,25 @@ class RealFrontEnd : public FrontEnd {
   PrinterResult printer_write(std::string_view bytes, std::string& error) override {
     return printer_.write(bytes, error, [this] { return stop_requested(); });
   }
+  // The program ends or switches while a printer command may still be
+  // printing: once the wait has lasted half a second the weaver is told
+  // (show_printer_wait), until it ends; Ctrl-C and signals still stop it.
   PrinterResult printer_close(std::string& error) override {
-    return printer_.close(error, [this] { return stop_requested(); });
+    auto word_at = std::chrono::steady_clock::now() + printer_wait_unsaid;
+    bool said = false;
+    PrinterResult result = printer_.close(error, [&] {
+      if (!said && std::chrono::steady_clock::now() >= word_at) {
+        said = true;
+        show_printer_wait(true);
+      }
+      return stop_requested();
+    });
+    if (said) show_printer_wait(false);
+    return result;
   }
+  static constexpr std::chrono::milliseconds printer_wait_unsaid{500};
+  // Shows that the printer is waited for (true), or that the wait is over.
+  virtual void show_printer_wait(bool) {}
   // Whether the weaver has asked to stop (Ctrl-C, a signal) while the
   // program waits for something other than a typed line (the printer).
   virtual bool stop_requested() { return false; }

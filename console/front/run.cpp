@@ -111,8 +111,7 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
   auto finish_printer = [&] {
     if (exit.kind == ProgramExit::interrupted)
       printer.abandon();
-    else if (printer.close(printer_error, [&] { return front->stop_requested(); }) !=
-             PrinterResult::failed)
+    else if (front->printer_close(printer_error) != PrinterResult::failed)
       printer_error.clear();
   };
   while (exit.kind == ProgramExit::switched) {

@@ -103,6 +103,25 @@ void TerminalFrontEnd::draw(const Screen& screen) {
 
 void TerminalFrontEnd::frame(const Screen& screen) { draw(screen); }
 
+// The word goes over the last row of the frame the terminal shows, which
+// itself stays as it was: the frame after the wait, or the next program's,
+// is drawn from it.
+void TerminalFrontEnd::show_printer_wait(bool waiting) {
+  if (!shown_valid_ || too_small_) return;
+  if (!waiting) {
+    write_all(renderer_.frame(shown_));
+    return;
+  }
+  static constexpr std::string_view word = "WAITING FOR THE PRINTER";
+  Screen notice = shown_;
+  for (int c = 0; c < notice.width; ++c) {
+    int at = Screen::offset(notice.width, screen_rows - 1, c);
+    notice.memory[at] = c < static_cast<int>(word.size()) ? word[c] : blank;
+    notice.memory[at + 1] = 0x07;  // white on black
+  }
+  write_all(renderer_.frame(notice));
+}
+
 void TerminalFrontEnd::before_scroll(const Screen& screen) {
   history_.push_back(lay_out_row(screen, 0));
   if (history_.size() > history_rows) history_.pop_front();

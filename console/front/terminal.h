@@ -45,6 +45,8 @@ class TerminalFrontEnd : public RealFrontEnd {
   // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
   // read (without waiting) and kept for the next line.
   bool stop_requested() override;
+  // Row 25 says so over what the terminal shows, until the wait ends.
+  void show_printer_wait(bool waiting) override;
   // BEL: the terminal's bell, for a key the line has no room for.
   bool bell() override {
     write_all("\a");
