@@ -173,6 +173,8 @@ void count_longest(std::map<int, int>& longest, int length, int by) {
 struct FloatCounter::State {
   std::vector<Mask> threads, sheds;
   std::unordered_map<Mask, Line> thread_classes, shed_classes;
+  // The same classes in a row, for the walk each change makes over them.
+  std::vector<std::pair<Mask, Line*>> thread_list, shed_list;
   std::map<int, int> warp_longest, weft_longest;
   int unused = 0;
 
@@ -183,6 +185,7 @@ struct FloatCounter::State {
     Line& line = it->second;
     if (fresh) {
       ++unused;
+      thread_list.emplace_back(m, &line);
       line.n = static_cast<int>(sheds.size());
       line.build([&](int p) { return warp_up(m, sheds[p]); });
     }
@@ -193,6 +196,7 @@ struct FloatCounter::State {
     Line& line = it->second;
     if (fresh) {
       ++unused;
+      shed_list.emplace_back(s, &line);
       line.n = static_cast<int>(threads.size());
       line.build([&](int t) { return !warp_up(threads[t], s); });
     }
@@ -222,6 +226,9 @@ struct FloatCounter::State {
   }
   void forget_unused() {
     if (unused <= 32) return;
+    auto unused_line = [](const auto& c) { return c.second->members == 0; };
+    std::erase_if(thread_list, unused_line);
+    std::erase_if(shed_list, unused_line);
     std::erase_if(thread_classes, [](const auto& c) { return c.second.members == 0; });
     std::erase_if(shed_classes, [](const auto& c) { return c.second.members == 0; });
     unused = 0;
@@ -255,9 +262,9 @@ void FloatCounter::set_thread(int t, Mask harnesses) {
   s.join(s.thread_classes.at(old), s.warp_longest, -1);
   Line& now = s.thread_class(harnesses);
   s.join(now, s.warp_longest, 1);
-  for (auto& [shed, line] : s.shed_classes) {
+  for (auto [shed, line] : s.shed_list) {
     bool down = !State::warp_up(harnesses, shed);
-    if (down != !State::warp_up(old, shed)) State::flip(line, t, down, s.weft_longest);
+    if (down != !State::warp_up(old, shed)) State::flip(*line, t, down, s.weft_longest);
   }
   s.forget_unused();
 }
@@ -271,9 +278,9 @@ void FloatCounter::set_shed(int p, Mask raised) {
   s.join(s.shed_classes.at(old), s.weft_longest, -1);
   Line& now = s.shed_class(raised);
   s.join(now, s.weft_longest, 1);
-  for (auto& [harnesses, line] : s.thread_classes) {
+  for (auto [harnesses, line] : s.thread_list) {
     bool up = State::warp_up(harnesses, raised);
-    if (up != State::warp_up(harnesses, old)) State::flip(line, p, up, s.warp_longest);
+    if (up != State::warp_up(harnesses, old)) State::flip(*line, p, up, s.warp_longest);
   }
   s.forget_unused();
 }
