@@ -34,7 +34,7 @@ struct Refusal {
   std::string section;
   std::string reason;
 };
-// "FILE: LINE 12 [THREADING]: HARNESS 0 IS NOT A HARNESS NUMBER"
+// "FILE: LINE 12 [THREADING]: HARNESS -1 IS NOT A HARNESS NUMBER"
 std::string describe(const Refusal& refusal, std::string_view file_name);
 
 struct ReadResult {
