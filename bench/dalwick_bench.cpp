@@ -1,33 +1,36 @@
-// How long the drawdown program takes to answer a move, and how many bytes
-// the terminal gets for it, in a small draft and in the largest one a WIF
-// file may hold. Only the window's cells are woven, so both should answer
-// alike. Run: build/bench/dalwick_bench
+// How long the draft editor takes to answer a cursor move and a toggle, and
+// how many bytes the terminal gets for each, in a small draft and in the
+// largest the editor takes (10,000 threads and picks on 64 harnesses). Only
+// the crossings on the screen are woven and only the cells that change are
+// written, so both should answer alike. Run: build/bench/dalwick_bench
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "console/front/render.h"
 #include "console/frontend.h"
-#include "drawdown/dalwick.h"
+#include "console/screen/layout.h"
+#include "editor/model.h"
+#include "editor/view.h"
 #include "suite/suite.h"
 
 namespace {
 
 using namespace volan;
-using namespace volan::drawdown;
+using namespace volan::editor;
 
-// Threads, tie-up, picks and colours at random (the same every run), so a
-// move changes most of the window's cells.
-draft::Draft random_draft(int threads, int picks) {
-  std::mt19937 random(7);
+// Threading, tie-up, treadling and colours at random (the same every run).
+draft::Draft random_draft(int threads, int picks, int harnesses, int treadles) {
+  std::mt19937_64 random(7);
   draft::Draft d;
-  d.harnesses = 8;
-  d.treadles = 10;
-  for (int t = 0; t < d.treadles; ++t) d.tieup.push_back(random() & 0xFF);
-  for (int t = 0; t < threads; ++t) d.threading.push_back(draft::Mask{1} << random() % 8);
-  for (int p = 0; p < picks; ++p) d.picks.push_back(draft::Mask{1} << random() % 10);
+  d.harnesses = harnesses;
+  d.treadles = treadles;
+  draft::Mask all = harnesses == 64 ? ~draft::Mask{0} : (draft::Mask{1} << harnesses) - 1;
+  for (int t = 0; t < treadles; ++t) d.tieup.push_back(random() & all);
+  for (int t = 0; t < threads; ++t) d.threading.push_back(draft::Mask{1} << random() % harnesses);
+  for (int p = 0; p < picks; ++p) d.picks.push_back(draft::Mask{1} << random() % treadles);
   auto colour = [&] {
-    std::uint32_t c = display_colours[random() % 16];
+    std::uint32_t c = palette[random() % 16];
     return draft::Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                       static_cast<std::uint8_t>(c)};
   };
@@ -36,30 +39,18 @@ draft::Draft random_draft(int threads, int picks) {
   return d;
 }
 
-// A cloth as weavers make it: a point twill on eight harnesses in warp
-// stripes of three colours, 14 threads each, and a plain weft.
-draft::Draft striped_twill(int threads, int picks) {
-  const draft::Rgb stripes[] = {{128, 0, 0}, {240, 240, 240}, {0, 0, 128}};
-  draft::Draft d;
-  d.harnesses = 8;
-  d.treadles = 8;
-  for (int t = 0; t < 8; ++t) d.tieup.push_back(draft::Mask{0x0F} << t | 0x0F >> (8 - t));
-  for (int t = 0; t < threads; ++t) {
-    int point = t % 14 < 8 ? t % 14 : 14 - t % 14;
-    d.threading.push_back(draft::Mask{1} << point % 8);
-    d.warp_colours.push_back(stripes[t / 14 % 3]);
-  }
-  for (int p = 0; p < picks; ++p) {
-    d.picks.push_back(draft::Mask{1} << p % 8);
-    d.weft_colours.push_back({20, 20, 20});
-  }
-  return d;
+std::vector<draft::Rgb> display() {
+  std::vector<draft::Rgb> all;
+  for (std::uint32_t c : palette)
+    all.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                   static_cast<std::uint8_t>(c)});
+  return all;
 }
 
 // The terminal front end's renderer, counting the bytes it would write.
 class CountingFrontEnd : public FrontEnd {
  public:
-  explicit CountingFrontEnd(bool truecolor) : renderer(truecolor) {}
+  CountingFrontEnd() : renderer(false) {}
   void frame(const Screen& screen) override { bytes += renderer.frame(screen).size(); }
   Key read_key(const Screen&) override { return {Key::end_of_input}; }
   bool program_exists(std::string_view) override { return true; }
@@ -70,50 +61,42 @@ class CountingFrontEnd : public FrontEnd {
   std::size_t bytes = 0;
 };
 
-// `render`: the terminal's bytes are made too, as at every question, in the
-// 256-colour form unless `truecolor`.
-void moves(benchmark::State& state, Move there, Move back, bool render = true, bool striped = false,
-           bool truecolor = false) {
-  int threads = static_cast<int>(state.range(0)), picks = static_cast<int>(state.range(1));
-  draft::Draft d = striped ? striped_twill(threads, picks) : random_draft(threads, picks);
-  ThreadColours colours = thread_colours(d);
-  CountingFrontEnd front(truecolor);
+// Each iteration: the operation, the floats asked, the screen drawn and the
+// terminal's frame made. The cursor stands in the middle of the draft.
+void edits(benchmark::State& state, Operation there, Operation back) {
+  int size = static_cast<int>(state.range(0)), loom = static_cast<int>(state.range(1));
+  Model model(random_draft(size, size, loom, loom), display());
+  Cursor middle{Grid::threading, size / 2, size / 2, loom / 2, loom / 2};
+  model.apply(Place{middle});
+  CountingFrontEnd front;
   Console con(front, suite::console_policy(), Screen{}, 0);
-  Position at;
-  paint_window(con, d, colours, at);
-  front.frame(con.screen());
+  View view;
+  auto draw = [&] {
+    Floats f = model.floats();
+    view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, f.warp, f.weft,
+                    model.float_limit(), model.modified()});
+    front.frame(con.screen());
+  };
+  draw();
   front.bytes = 0;
   bool forth = true;
   for (auto _ : state) {
-    at = moved(at, forth ? there : back, threads, picks);
+    model.apply(forth ? there : back);
+    model.take_damage();
     forth = !forth;
-    paint_window(con, d, colours, at);
-    if (render) front.frame(con.screen());
+    draw();
   }
-  state.counters["bytes_per_move"] =
+  state.counters["bytes_per_key"] =
       benchmark::Counter(static_cast<double>(front.bytes) / state.iterations());
 }
 
-void BM_MoveAcross(benchmark::State& s) { moves(s, Move::right, Move::left); }
-void BM_MoveDown(benchmark::State& s) { moves(s, Move::down, Move::up); }
-void BM_MoveAcrossScreenOnly(benchmark::State& s) { moves(s, Move::right, Move::left, false); }
-void BM_MoveAcross24Bit(benchmark::State& s) {
-  moves(s, Move::right, Move::left, true, false, true);
+void BM_CursorMove(benchmark::State& s) {
+  edits(s, Move{Motion::right}, Move{Motion::left});
 }
-void BM_MoveAcrossStripedTwill(benchmark::State& s) {
-  moves(s, Move::right, Move::left, true, true);
-}
-BENCHMARK(BM_MoveAcross)->Args({160, 40})->Args({10000, 10000})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveAcross24Bit)->Args({160, 40})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveDown)->Args({160, 40})->Args({10000, 10000})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveAcrossStripedTwill)
-    ->Args({160, 40})
-    ->Args({10000, 10000})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveAcrossScreenOnly)
-    ->Args({160, 40})
-    ->Args({10000, 10000})
-    ->Unit(benchmark::kMicrosecond);
+void BM_Toggle(benchmark::State& s) { edits(s, Toggle{}, Toggle{}); }
+
+BENCHMARK(BM_CursorMove)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Toggle)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,29 +13,35 @@ int whole_in_range(float value, int highest) {
 
 NumberList parse_number_list(std::string_view line, int highest, const std::string& what) {
   NumberList list;
-  if (trim_blanks(line).empty()) return list;
+  auto refuse = [&](std::string message) {
+    list.values.clear();
+    list.message = std::move(message);
+    return list;
+  };
+  bool after_number = false;  // a comma here parts two numbers
   std::size_t pos = 0;
-  for (;;) {
-    std::size_t comma = line.find(',', pos);
-    std::string_view field =
-        trim_blanks(line.substr(pos, comma == line.npos ? line.npos : comma - pos));
-    if (field.empty()) {
-      list.values.clear();
-      list.message = "A NUMBER IS MISSING NEXT TO A COMMA";
-      return list;
+  while (pos < line.size()) {
+    char c = line[pos];
+    if (c == ' ' || c == '\t') {
+      ++pos;
+    } else if (c == ',') {
+      if (!after_number) return refuse("A NUMBER IS MISSING NEXT TO A COMMA");
+      after_number = false;
+      ++pos;
+    } else {
+      std::size_t end = line.find_first_of(" \t,", pos);
+      std::string_view field = line.substr(pos, end == line.npos ? line.npos : end - pos);
+      ParsedNumber p = parse_number(field);
+      int n = p.error == NumberError::none ? whole_in_range(p.value, highest) : 0;
+      if (n == 0)
+        return refuse(std::string(field) + " IS NOT A " + what + " NUMBER FROM 1 TO " +
+                      std::to_string(highest));
+      list.values.push_back(n);
+      after_number = true;
+      pos = end == line.npos ? line.size() : end;
     }
-    ParsedNumber p = parse_number(field);
-    int n = p.error == NumberError::none ? whole_in_range(p.value, highest) : 0;
-    if (n == 0) {
-      list.values.clear();
-      list.message =
-          std::string(field) + " IS NOT A " + what + " NUMBER FROM 1 TO " + std::to_string(highest);
-      return list;
-    }
-    list.values.push_back(n);
-    if (comma == line.npos) return list;
-    pos = comma + 1;
   }
+  return list;
 }
 
 }  // namespace volan::drawdown

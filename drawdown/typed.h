@@ -1,4 +1,5 @@
-// A draft typed line by line: lists of whole numbers separated by commas.
+// A draft typed line by line: lists of whole numbers separated by commas,
+// blanks or both; a comma may end a line.
 #pragma once
 
 #include <string>

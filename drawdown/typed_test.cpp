@@ -22,10 +22,17 @@ TEST(TypedNumbers, WholeNumbersInRangeOrTheFieldNamed) {
       {"-1", {}, "-1 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
       {"1,A", {}, "A IS NOT A HARNESS NUMBER FROM 1 TO 4"},
       {"1E40", {}, "1E40 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
-      {"1 2", {}, "1 2 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
+      // Blanks part numbers as commas do, and a comma may end the line.
+      {"1 2  3", {1, 2, 3}, ""},
+      {"1, 2 ,3 4", {1, 2, 3, 4}, ""},
+      {"1,2,", {1, 2}, ""},
+      {"1 2 , ", {1, 2}, ""},
+      {"1 5", {}, "5 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
       {"1,,2", {}, "A NUMBER IS MISSING NEXT TO A COMMA"},
-      {"1,2,", {}, "A NUMBER IS MISSING NEXT TO A COMMA"},
+      {"1, ,2", {}, "A NUMBER IS MISSING NEXT TO A COMMA"},
+      {",1", {}, "A NUMBER IS MISSING NEXT TO A COMMA"},
       {",", {}, "A NUMBER IS MISSING NEXT TO A COMMA"},
+      {"1,2,,", {}, "A NUMBER IS MISSING NEXT TO A COMMA"},
   };
   for (const Case& c : cases) {
     NumberList list = parse_number_list(c.line, 4, "HARNESS");

@@ -1,0 +1,70 @@
+#include "editor/colours.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace volan::editor {
+namespace {
+
+draft::Draft yarns(std::vector<draft::Rgb> warp, std::vector<draft::Rgb> weft) {
+  draft::Draft d;
+  d.harnesses = 1;
+  d.treadles = 1;
+  d.threading.assign(warp.size(), 1);
+  d.picks.assign(weft.size(), 1);
+  d.tieup = {1};
+  d.warp_colours = std::move(warp);
+  d.weft_colours = std::move(weft);
+  return d;
+}
+
+TEST(Colours, YarnsCloseTogetherStillShowApart) {
+  struct Case {
+    const char* what;
+    std::vector<draft::Rgb> warp, weft;
+    std::vector<int> warp_shown, weft_shown;
+  };
+  const draft::Rgb red{200, 0, 0}, dark_red{150, 0, 0}, black{0, 0, 0}, white{255, 255, 255};
+  const Case cases[] = {
+      // Both reds are nearest AA0000; the second takes the nearest still free, brown.
+      {"two reds", {red, dark_red, red}, {black}, {4, 6, 4}, {0}},
+      {"first come first served", {dark_red, red}, {black}, {4, 6}, {0}},
+      {"weft shares a warp colour", {white, black}, {black, white}, {15, 0}, {0, 15}},
+      // One yarn colour for everything would hide the weave.
+      {"all one colour", {red, red}, {red}, {15, 15}, {1}},
+      {"no colours", {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ThreadColours shown = thread_colours(yarns(c.warp, c.weft));
+    EXPECT_EQ(std::vector<int>(shown.warp.begin(), shown.warp.end()), c.warp_shown) << c.what;
+    EXPECT_EQ(std::vector<int>(shown.weft.begin(), shown.weft.end()), c.weft_shown) << c.what;
+  }
+}
+
+TEST(Colours, SixteenGreysAllDistinctSeventeenNot) {
+  std::vector<draft::Rgb> greys;
+  for (int i = 0; i < 17; ++i) {
+    auto v = static_cast<std::uint8_t>(i * 15);
+    greys.push_back({v, v, v});
+  }
+  ThreadColours sixteen =
+      thread_colours(yarns(std::vector<draft::Rgb>(greys.begin(), greys.begin() + 16), {}));
+  std::set<int> distinct(sixteen.warp.begin(), sixteen.warp.end());
+  EXPECT_EQ(distinct.size(), 16u);
+  // Past sixteen each yarn simply shows its nearest: the darkest greys are black.
+  ThreadColours seventeen = thread_colours(yarns(greys, {}));
+  EXPECT_EQ(seventeen.warp[0], 0);
+  EXPECT_EQ(seventeen.warp[1], 0);
+  EXPECT_EQ(seventeen.warp[16], 15);
+}
+
+TEST(Colours, ThreadsWithoutAColourShowPlain) {
+  draft::Draft d = yarns({{200, 0, 0}, {0, 0, 170}}, {{0, 0, 0}});
+  d.threading.push_back(1);  // a third thread the colours do not reach
+  ThreadColours shown = thread_colours(d);
+  EXPECT_EQ(std::vector<int>(shown.warp.begin(), shown.warp.end()), (std::vector<int>{4, 1, 15}));
+}
+
+}  // namespace
+}  // namespace volan::editor

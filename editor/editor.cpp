@@ -1,0 +1,550 @@
+#include "editor/editor.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "console/screen/cp437.h"
+#include "console/screen/layout.h"
+#include "draft/wif.h"
+#include "editor/model.h"
+#include "editor/printout.h"
+#include "editor/view.h"
+#include "os/capitals.h"
+#include "suite/suite.h"
+
+namespace volan::editor {
+
+namespace {
+
+Key letter(char c) { return Key{Key::character, static_cast<std::uint8_t>(c)}; }
+Key kind(Key::Kind k) { return Key{k}; }
+
+// The display's sixteen colours, which Space offers after the draft's own.
+std::vector<draft::Rgb> display_rgb() {
+  std::vector<draft::Rgb> all;
+  for (std::uint32_t c : palette)
+    all.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                   static_cast<std::uint8_t>(c)});
+  return all;
+}
+
+constexpr std::uint8_t text_colours = 0x07;
+
+// Text from outside (a file's name, a reason) as the screen may show it:
+// control characters become "?".
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+constexpr int most_copies = draft::max_threads;
+constexpr int most_float_limit = 10000;
+
+// A whole row in the text colours (its last column written, so nothing
+// scrolls), the cursor left at its start.
+void write_row(Console& con, int row, const std::string& text) {
+  std::string line = text.substr(0, 80);
+  line.resize(80, ' ');
+  con.set_color(text_colours & 15, text_colours >> 4);
+  con.locate(row, 1);
+  con.print_items({line, semi});
+  con.locate(row, 1);
+}
+
+// The text of a whole row as the screen holds it, trailing blanks dropped.
+std::string row_text(const Console& con, int row) {
+  std::string text;
+  for (int c = 0; c < 80; ++c)
+    text.push_back(
+        static_cast<char>(con.peek_byte(color_memory_segment, 2 * (80 * (row - 1) + c))));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// What the draft library noticed in a file, as one message.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += (all.empty() ? "" : "; ") + line;
+  return all;
+}
+
+const char* grid_name(const draft::Draft& d, Grid grid) {
+  switch (grid) {
+    case Grid::threading:
+      return "THREADING";
+    case Grid::tieup:
+      return "TIE-UP";
+    case Grid::treadling:
+      return d.liftplan() ? "LIFTPLAN" : "TREADLING";
+    case Grid::warp_colours:
+      return "WARP COLOURS";
+    case Grid::weft_colours:
+      return "WEFT COLOURS";
+  }
+  return "";
+}
+
+class Session {
+ public:
+  Session(Console& con, draft::Draft draft, const EditOptions& options)
+      : con_(con), options_(options), file_(options.file) {
+    open_model(std::move(draft));
+  }
+
+  Edited run();
+
+ private:
+  void open_model(draft::Draft draft) {
+    model_ = std::make_unique<Model>(std::move(draft), display_rgb());
+    view_ = View{};
+    mark_ = {};
+  }
+  Scene scene() const {
+    Floats f = model_->floats();
+    return {model_->draft(), model_->cursor(), kind_, f.warp, f.weft, model_->float_limit(),
+            model_->modified()};
+  }
+  void redraw_all() {
+    con_.set_color(7, 0);
+    con_.clear_screen();
+  }
+  void legend();
+  void message(const std::string& text);
+  bool act(const Key& key);  // false: done
+  void command(Command c);
+  void press(const Key& key);
+  void apply(const Operation& op) {
+    Outcome out = model_->apply(op);
+    if (out.kind == Outcome::refused) message(out.message);
+  }
+  std::string ask(const std::string& question);
+  std::optional<int> ask_number(const std::string& question, int lowest, int highest);
+  bool ask_yes(const std::string& question);
+  void printer_news();
+  bool save();
+  bool save_changes_first();
+  void open_file();
+  void begin_new();
+  void print();
+  void show_keys();
+  int page() const;
+
+  Console& con_;
+  const EditOptions& options_;
+  std::string file_;
+  std::unique_ptr<Model> model_;
+  View view_;
+  ViewKind kind_ = ViewKind::colour;
+  std::string mark_;          // what the legend says of the mark
+  bool message_shown_ = false;
+  bool follow_ = true;
+};
+
+void Session::message(const std::string& text) {
+  std::string shown = printable(text).substr(0, 160);
+  if (shown.size() > 80) {
+    write_row(con_, question_row, shown);
+    write_row(con_, message_row, shown.substr(80));
+  } else {
+    write_row(con_, message_row, shown);
+  }
+  message_shown_ = true;
+}
+
+// Row 24 while no question is asked: where the cursor is, the view, the
+// mark, whether the changes are saved, and how to see the keys.
+void Session::legend() {
+  const draft::Draft& d = model_->draft();
+  std::string text = grid_name(d, model_->cursor().grid);
+  text.resize(14, ' ');
+  text += kind_ == ViewKind::colour ? "COLOUR VIEW" : "STRUCTURE VIEW";
+  text.resize(30, ' ');
+  if (const std::optional<Mark>& m = model_->mark())
+    text += (m->axis == Axis::threads ? "MARK: THREAD " : "MARK: PICK ") +
+            std::to_string(m->index + 1);
+  text.resize(50, ' ');
+  if (model_->modified()) text += "NOT SAVED";
+  text.resize(64, ' ');
+  text += "H OR F1: KEYS";
+  if (row_text(con_, question_row) != text.substr(0, text.find_last_not_of(' ') + 1))
+    write_row(con_, question_row, text);
+}
+
+std::string Session::ask(const std::string& question) {
+  write_row(con_, message_row, "");
+  write_row(con_, question_row, "");
+  std::string answer;
+  std::uint64_t scrolls = con_.screen().scrolls;
+  con_.input_values(question, true, {&answer});
+  // A long answer that ran past row 25 scrolled the draft up: draw it anew.
+  if (con_.screen().scrolls != scrolls) redraw_all();
+  write_row(con_, message_row, "");
+  write_row(con_, question_row, "");
+  message_shown_ = false;
+  return answer;
+}
+
+// A whole number in range; an empty answer is none. Anything else shows a
+// line and asks again.
+std::optional<int> Session::ask_number(const std::string& question, int lowest, int highest) {
+  std::string range = "FROM " + std::to_string(lowest) + " TO " + std::to_string(highest);
+  for (;;) {
+    std::string answer = ask(question);
+    if (answer.empty()) return std::nullopt;
+    std::size_t used = 0;
+    long value = 0;
+    bool digits = std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits && answer.size() <= 6) value = std::stol(answer, &used);
+    if (digits && used == answer.size() && value >= lowest && value <= highest)
+      return static_cast<int>(value);
+    message("PLEASE TYPE A WHOLE NUMBER " + range);
+    con_.locate(question_row, 1);
+  }
+}
+
+bool Session::ask_yes(const std::string& question) {
+  for (;;) {
+    std::string answer = ask(question);
+    if (answer == "Y" || answer == "y") return true;
+    if (answer == "N" || answer == "n") return false;
+  }
+}
+
+// The printer's bytes sent now, with the cursor on row 23: a failure the
+// console shows there (one row or two, and a line after it) never scrolls
+// the screen, and is moved to rows 24 and 25; the view draws row 23 again.
+void Session::printer_news() {
+  con_.set_color(7, 0);
+  con_.locate(float_row, 1);
+  con_.flush_printer();
+  int rows = con_.cursor_row() - float_row;
+  if (rows <= 0) return;
+  std::string first = row_text(con_, float_row);
+  std::string second = rows > 1 ? row_text(con_, question_row) : "";
+  write_row(con_, float_row, "");
+  message(second.empty() ? first : first + std::string(80 - first.size(), ' ') + second);
+}
+
+void Session::print() {
+  const std::string text = draft_printout(model_->draft());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    con_.printer_items({text.substr(at, end - at)});
+    at = end + 1;
+  }
+  message("SENT TO THE PRINTER");
+  printer_news();
+}
+
+// S: the name asked (Return keeps the file's own, where it has one); a name
+// that is there already asks before it is replaced. True when saved.
+bool Session::save() {
+  std::string name = ask(file_.empty() ? "WIF FILE TO SAVE AS (RETURN: NONE)"
+                                       : "WIF FILE TO SAVE AS (RETURN: THE SAME)");
+  bool same = name.empty() || name == file_;
+  if (name.empty()) name = file_;
+  if (name.empty()) {
+    message("NOTHING SAVED");
+    return false;
+  }
+  draft::Draft written = model_->draft();
+  written.program = options_.program;
+  std::string text = draft::format_wif(written);
+  // Never saved as a file that would not open again.
+  if (draft::WriteResult fits = draft::check_wif(text); !fits.ok) {
+    message(fits.reason);
+    return false;
+  }
+  bool replace = con_.file_exists(name);
+  if (replace && !same && !ask_yes("THAT FILE EXISTS. REPLACE IT (Y/N)")) {
+    message("NOTHING SAVED");
+    return false;
+  }
+  FileResult saved = con_.save_text_file(name, text, replace);
+  if (!saved.ok) {
+    message(saved.message);
+    return false;
+  }
+  model_->mark_saved();
+  file_ = name;
+  message("SAVED AS " + name);
+  return true;
+}
+
+// Before the draft is left: with unsaved changes, whether to save them.
+// False when the weaver wanted them saved and they were not.
+bool Session::save_changes_first() {
+  if (!model_->modified()) return true;
+  if (!ask_yes("SAVE CHANGES (Y/N)")) return true;
+  return save();
+}
+
+void Session::open_file() {
+  if (!save_changes_first()) return;
+  std::string name = ask("DRAFT FILE TO OPEN (RETURN: NONE)");
+  if (name.empty()) return message("NOTHING OPENED");
+  FileResult file = con_.read_text_file(name, draft::max_wif_bytes);
+  if (!file.ok) return message(file.message);
+  draft::ReadResult read = draft::parse_wif(file.text);
+  if (!read.draft) return message(draft::describe(read.refusal, name));
+  open_model(std::move(*read.draft));
+  file_ = name;
+  redraw_all();
+  message(read.warnings.empty() ? "OPENED " + name : joined(read.warnings));
+}
+
+void Session::begin_new() {
+  if (!save_changes_first()) return;
+  std::optional<int> threads = ask_number("NUMBER OF THREADS (1 TO 10000)", 1, draft::max_threads);
+  if (!threads) return message("NO NEW DRAFT");
+  std::optional<int> picks = ask_number("NUMBER OF PICKS (1 TO 10000)", 1, draft::max_picks);
+  if (!picks) return message("NO NEW DRAFT");
+  std::optional<int> harnesses =
+      ask_number("NUMBER OF HARNESSES (1 TO 64)", 1, draft::max_harnesses);
+  if (!harnesses) return message("NO NEW DRAFT");
+  std::optional<int> treadles = ask_number("NUMBER OF TREADLES (1 TO 64)", 1, draft::max_treadles);
+  if (!treadles) return message("NO NEW DRAFT");
+  open_model(new_draft(*threads, *picks, *harnesses, *treadles));
+  file_.clear();
+  redraw_all();
+}
+
+// H or F1: the keys, from the table of keys, until any key.
+void Session::show_keys() {
+  redraw_all();
+  con_.print_items({"THE EDITOR'S KEYS"});
+  std::vector<const Binding*> table;
+  for (const Binding& b : key_table())
+    if (*b.names) table.push_back(&b);
+  std::size_t half = (table.size() + 1) / 2;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::string line = table[i]->names;
+    line.resize(10, ' ');
+    line += table[i]->does;
+    con_.locate(3 + static_cast<int>(i % half), i < half ? 1 : 41);
+    con_.print_items({line.substr(0, 39), semi});
+  }
+  con_.locate(4 + static_cast<int>(half), 1);
+  con_.print_items({"A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS."});
+  con_.print_items({"A SMALL LETTER DOES WHAT ITS CAPITAL DOES."});
+  write_row(con_, question_row, "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  con_.locate(question_row, 38, 0);
+  con_.read_key();
+  redraw_all();
+}
+
+int Session::page() const {
+  const Layout& l = view_.layout();
+  switch (model_->cursor().grid) {
+    case Grid::threading:
+    case Grid::warp_colours:
+      return l.thread_columns;
+    case Grid::tieup:
+      return l.treadle_columns;
+    case Grid::treadling:
+    case Grid::weft_colours:
+      return l.picks_shown();
+  }
+  return 1;
+}
+
+void Session::press(const Key& key) {
+  if (key.button == Key::Mouse::wheel_up || key.button == Key::Mouse::wheel_down) {
+    view_.scroll_picks(key.button == Key::Mouse::wheel_up ? -4 : 4, model_->draft());
+    follow_ = false;
+    return;
+  }
+  std::optional<Cursor> at =
+      view_.place_at(key.row, key.column, model_->draft(), model_->cursor());
+  if (!at) return;
+  model_->apply(Place{*at});
+  if (key.button == Key::Mouse::left) apply(Toggle{});
+}
+
+void Session::command(Command c) {
+  auto move = [&](Motion m) { apply(Move{m, page()}); };
+  switch (c) {
+    case Command::left:
+      return move(Motion::left);
+    case Command::right:
+      return move(Motion::right);
+    case Command::up:
+      return move(Motion::up);
+    case Command::down:
+      return move(Motion::down);
+    case Command::next_grid:
+      return move(Motion::next_grid);
+    case Command::grid_before:
+      return move(Motion::previous_grid);
+    case Command::page_back:
+      return move(Motion::page_up);
+    case Command::page_on:
+      return move(Motion::page_down);
+    case Command::first:
+      return move(Motion::home);
+    case Command::last:
+      return move(Motion::end);
+    case Command::toggle:
+      return apply(Toggle{});
+    case Command::undo:
+      return apply(Undo{});
+    case Command::redo:
+      return apply(Redo{});
+    case Command::insert:
+      return apply(Insert{});
+    case Command::remove:
+      return apply(Delete{});
+    case Command::mark:
+      return apply(SetMark{});
+    case Command::repeat: {
+      if (!model_->range()) return apply(Repeat{});  // the model says what is missing
+      std::optional<int> times = ask_number("HOW MANY TIMES IN ALL (2 TO 10000)", 2, most_copies);
+      if (times) apply(Repeat{*times});
+      return;
+    }
+    case Command::mirror:
+      return apply(Mirror{});
+    case Command::reverse:
+      return apply(Reverse{});
+    case Command::treadle_as_drawn:
+      return apply(TreadleAsDrawnIn{});
+    case Command::turn:
+      return apply(Turn{});
+    case Command::counts: {
+      const draft::Draft& d = model_->draft();
+      std::optional<int> h = ask_number(
+          "NUMBER OF HARNESSES (1 TO 64, RETURN: " + std::to_string(d.harnesses) + ")", 1,
+          draft::max_harnesses);
+      if (h && *h != model_->draft().harnesses) apply(SetHarnesses{*h});
+      if (model_->draft().liftplan()) return;
+      std::optional<int> t = ask_number("NUMBER OF TREADLES (1 TO 64, RETURN: " +
+                                            std::to_string(model_->draft().treadles) + ")",
+                                        1, draft::max_treadles);
+      if (t && *t != model_->draft().treadles) apply(SetTreadles{*t});
+      return;
+    }
+    case Command::liftplan:
+      return model_->draft().liftplan() ? apply(ToTreadles{}) : apply(ToLiftplan{});
+    case Command::view:
+      kind_ = kind_ == ViewKind::colour ? ViewKind::structure : ViewKind::colour;
+      return;
+    case Command::float_limit: {
+      std::optional<int> limit = ask_number(
+          "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: " + std::to_string(model_->float_limit()) + ")",
+          1, most_float_limit);
+      if (limit) model_->set_float_limit(*limit);
+      return;
+    }
+    case Command::save:
+      save();
+      return;
+    case Command::print:
+      return print();
+    case Command::open:
+      return open_file();
+    case Command::new_draft:
+      return begin_new();
+    case Command::keys:
+      return show_keys();
+    case Command::done:
+      return;
+  }
+}
+
+bool Session::act(const Key& key) {
+  if (key.kind == Key::mouse) {
+    press(key);
+    return true;
+  }
+  const Binding* b = binding_of(key);
+  if (!b) {
+    // Return, Escape and Backspace do nothing; other keys say where the keys are.
+    if (key.kind != Key::enter && key.kind != Key::escape && key.kind != Key::backspace)
+      message("H OR F1 SHOWS THE KEYS");
+    return true;
+  }
+  if (b->command == Command::done) return !save_changes_first();
+  command(b->command);
+  return true;
+}
+
+Edited Session::run() {
+  con_.port_write(mode_control_port, editor_display_mode);
+  redraw_all();
+  if (!options_.warnings.empty()) message(joined(options_.warnings));
+  for (;;) {
+    model_->take_damage();
+    if (!message_shown_ || row_text(con_, question_row).empty()) legend();
+    view_.draw(con_, scene(), follow_);
+    follow_ = true;
+    Key key = con_.read_key();
+    if (message_shown_) {
+      write_row(con_, message_row, "");
+      message_shown_ = false;
+    }
+    if (!act(key)) break;
+  }
+  Edited out{model_->draft(), file_, !model_->modified()};
+  con_.port_write(mode_control_port, suite::standard_display_mode);
+  con_.set_color(7, 0);
+  con_.clear_screen();
+  return out;
+}
+
+}  // namespace
+
+const std::vector<Binding>& key_table() {
+  static const std::vector<Binding> table = {
+      {Command::left, {kind(Key::left)}, "ARROWS", "MOVE IN THE GRID"},
+      {Command::right, {kind(Key::right)}, "", ""},
+      {Command::up, {kind(Key::up)}, "", ""},
+      {Command::down, {kind(Key::down)}, "", ""},
+      {Command::next_grid, {kind(Key::tab)}, "TAB", "THE NEXT GRID"},
+      {Command::grid_before, {kind(Key::back_tab)}, "SHIFT-TAB", "THE GRID BEFORE"},
+      {Command::page_back, {kind(Key::page_up)}, "PGUP PGDN", "A SCREENFUL BACK OR ON"},
+      {Command::page_on, {kind(Key::page_down)}, "", ""},
+      {Command::first, {kind(Key::home)}, "HOME END", "TO THE FIRST OR THE LAST"},
+      {Command::last, {kind(Key::end)}, "", ""},
+      {Command::toggle, {letter(' ')}, "SPACE", "TOGGLE, OR THE NEXT COLOUR"},
+      {Command::undo, {letter('U')}, "U", "UNDO"},
+      {Command::redo, {letter('R')}, "R", "REDO"},
+      {Command::insert, {letter('I'), kind(Key::insert)}, "I INS", "INSERT A THREAD OR PICK"},
+      {Command::remove, {letter('X'), kind(Key::del)}, "X DEL", "DELETE THE THREAD OR PICK"},
+      {Command::mark, {letter('M')}, "M", "MARK ONE END OF A RANGE"},
+      {Command::repeat, {letter('D')}, "D", "REPEAT THE RANGE"},
+      {Command::mirror, {letter('Y')}, "Y", "MIRROR THE RANGE AFTER IT"},
+      {Command::reverse, {letter('B')}, "B", "REVERSE THE RANGE"},
+      {Command::treadle_as_drawn, {letter('T')}, "T", "TREADLE AS DRAWN IN"},
+      {Command::turn, {letter('W')}, "W", "TURN THE DRAFT"},
+      {Command::counts, {letter('C')}, "C", "HARNESS AND TREADLE COUNTS"},
+      {Command::liftplan, {letter('L')}, "L", "LIFTPLAN, OR TREADLES"},
+      {Command::view, {letter('V')}, "V", "COLOUR OR STRUCTURE VIEW"},
+      {Command::float_limit, {letter('F')}, "F", "THE LONGEST FLOAT ALLOWED"},
+      {Command::save, {letter('S')}, "S", "SAVE AS WIF"},
+      {Command::print, {letter('P')}, "P", "PRINT THE DRAFT"},
+      {Command::open, {letter('O')}, "O", "OPEN ANOTHER FILE"},
+      {Command::new_draft, {letter('N')}, "N", "A NEW DRAFT"},
+      {Command::keys, {letter('H'), Key{.kind = Key::function, .number = 1}}, "H F1",
+       "THESE KEYS"},
+      {Command::done, {letter('Q')}, "Q", "DONE"},
+  };
+  return table;
+}
+
+const Binding* binding_of(const Key& key) {
+  Key k = key;
+  if (k.kind == Key::character) k.ch = static_cast<std::uint8_t>(os::upper(static_cast<char>(k.ch)));
+  for (const Binding& b : key_table())
+    for (const Key& bound : b.keys)
+      if (bound == k) return &b;
+  return nullptr;
+}
+
+Edited edit(Console& con, draft::Draft draft, const EditOptions& options) {
+  return Session(con, std::move(draft), options).run();
+}
+
+}  // namespace volan::editor
