@@ -1,11 +1,12 @@
 // The drawdown program with files: WIF drafts as other weaving programs
-// write them, refusals, and saving.
+// write them, refusals, and saving from the editor.
 #include <gtest/gtest.h>
 
 #include "console/testing/temp_folder.h"
 #include "draft/wif.h"
 #include "drawdown/dalwick.h"
 #include "drawdown/dalwick_screen_test.h"
+#include "editor/screen_test.h"
 
 namespace volan::drawdown {
 namespace {
@@ -43,69 +44,46 @@ const std::string liftplan =
     "[LIFTPLAN]\n1=1\n2=2\n";
 
 using DalwickFiles = test_support::InTempFolder;
+using editor::lowers;
+using editor::squares;
+using editor::uppers;
 using test_support::read_file;
 using test_support::write_file;
 
 TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
   write_file("TWILL.WIF", sinking_twill);
-  ScriptRun run = run_script(run_dalwick, {"TWILL.WIF", "P", "Q", "0"});
+  ScriptRun run = run_keys(run_dalwick, {"TWILL.WIF", key('Q'), "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
   const Screen& s = waiting_for(run, 1);
-  // Red and white warp, blue weft; pick 1 on treadle 1 raises harnesses 3 and 4.
-  EXPECT_EQ(colour_rows(s, 1, 4, 7), (std::vector<std::string>{
-                                         "114F11.",
-                                         "411FF1.",
-                                         "4411FF.",
-                                         ".......",
-                                     }));
-  EXPECT_EQ(rows_of(s)[20], "WARP 1-6 OF 6  PICKS 1-3 OF 3  4 HARNESSES, 4 TREADLES");
-  EXPECT_EQ(run.printer,
-            "Little twill\r\n"
-            "6 THREADS, 3 PICKS, 4 HARNESSES, 4 TREADLES\r\n"
-            "  XX\r\n"
-            "X  XX\r\n"
-            "XX  XX\r\n"
-            "\r\n"
-            "\r\n");
-}
-
-// A WIF title is UTF-8; the printer's characters are code page 437 (e-acute
-// is byte 130 there), and a character it lacks prints as "?".
-TEST_F(DalwickFiles, ATitleInUtf8PrintsInThePrintersCharacters) {
-  std::string text = liftplan;
-  text.insert(text.find("[WEAVING]"), "[TEXT]\nTitle=Caf\xC3\xA9 \xE2\x80\x94 lift\n");
-  write_file("LIFT.WIF", text);
-  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "P", "Q", "0"});
-  EXPECT_EQ(run.printer.substr(0, run.printer.find('\n') + 1), "Caf\x82 ? lift\r\n");
-}
-
-// A program of the years before UTF-8 saved its title in the Windows code
-// page (e-acute is byte 233 there): printed, the letters are those letters,
-// and a save writes them in UTF-8.
-TEST_F(DalwickFiles, ATitleInTheWindowsCodePagePrintsAsItsLetters) {
-  std::string text = liftplan;
-  text.insert(text.find("[WEAVING]"), "[TEXT]\nTitle=Caf\xE9 Sm\xF6rg\xE5s\n");
-  write_file("LIFT.WIF", text);
-  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "P", "S", "COPY.WIF", "Q", "0"});
-  EXPECT_EQ(run.printer.substr(0, run.printer.find('\n') + 1), "Caf\x82 Sm\x94rg\x86s\r\n");
-  std::string copy = read_file("COPY.WIF");
-  EXPECT_NE(copy.find("\r\nTitle=Caf\xC3\xA9 Sm\xC3\xB6rg\xC3\xA5s\r\n"), std::string::npos)
-      << copy;
+  // Red and white warp, blue weft; pick 1 on treadle 1 lowers harnesses 1
+  // and 2 (a sinking shed), so threads 3 and 4 are on top.
+  EXPECT_EQ(uppers(s, 6, 1, 7) + "/" + lowers(s, 6, 1, 7), "114F11-/411FF1-");
+  EXPECT_EQ(uppers(s, 7, 1, 7), "4411FF-");
+  EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  // The warp colours on row 1: red, then white.
+  EXPECT_EQ(s.attr_at(0, 1) >> 4, 4);
+  EXPECT_EQ(s.attr_at(0, 4) >> 4, 15);
 }
 
 TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   write_file("LIFT.WIF", liftplan);
-  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "Q", "0"});
+  ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('Q'), "0"});
   const Screen& s = waiting_for(run, 1);
-  EXPECT_EQ(colour_rows(s, 1, 3, 5), (std::vector<std::string>{"F1F1.", "1F1F.", "....."}));
-  EXPECT_EQ(rows_of(s)[20], "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+  // Two harnesses: the threading on rows 2 and 3, the drawdown from row 4;
+  // the liftplan's two columns where the treadling goes, nothing above them.
+  EXPECT_EQ(uppers(s, 4, 1, 5) + "/" + lowers(s, 4, 1, 5), "F1F1-/1F1F-");
+  EXPECT_EQ(uppers(s, 4, 77, 2) + lowers(s, 4, 77, 2), "0770");
+  EXPECT_EQ(s.char_at(1, 76), ' ');
+  EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
+  EXPECT_EQ(rows_of(s)[23].substr(0, 9), "THREADING");
 }
 
 TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
   write_file("BAD.WIF", "[WIF]\r\nVersion=1.1\r\n[WEAVING]\r\nShafts=many\r\n");
   write_file("LIFT.WIF", liftplan);
   std::filesystem::create_directory("FOLDER.WIF");
-  ScriptRun run = run_script(run_dalwick, {"NONE.WIF", "FOLDER.WIF", "BAD.WIF", "LIFT.WIF", "Q"});
+  ScriptRun run =
+      run_keys(run_dalwick, {"NONE.WIF", "FOLDER.WIF", "BAD.WIF", "LIFT.WIF", key('Q')});
   std::vector<std::string> rows = rows_of(run.answered[3]);
   EXPECT_EQ(rows[5], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? NONE.WIF");
   EXPECT_EQ(rows[6], "CANNOT OPEN NONE.WIF: NO SUCH FILE OR DIRECTORY");
@@ -116,20 +94,19 @@ TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
   EXPECT_EQ(rows[10].rfind("BAD.WIF: ", 0), 0u) << rows[10];
   EXPECT_EQ(rows[11], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
   // The good file's cloth, nothing of the refused ones.
-  EXPECT_EQ(colour_rows(waiting_for(run, 4), 1, 2, 5),
-            (std::vector<std::string>{"F1F1.", "1F1F."}));
-  EXPECT_EQ(rows_of(waiting_for(run, 4))[20],
-            "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+  EXPECT_EQ(uppers(waiting_for(run, 4), 4, 1, 5), "F1F1-");
+  EXPECT_EQ(rows_of(waiting_for(run, 4))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
 }
 
 TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
   write_file("TWILL.WIF", sinking_twill);
-  ScriptRun run = run_script(run_dalwick, {"TWILL.WIF", "S", "COPY.WIF", "Q", "0"});
+  ScriptRun run = run_keys(run_dalwick, {"TWILL.WIF", key('S'), "COPY.WIF", key('Q'), "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> asked = rows_of(run.answered[1]);
+  EXPECT_EQ(asked[23], "WIF FILE TO SAVE AS (RETURN: THE SAME)? COPY.WIF");
   std::vector<std::string> rows = rows_of(waiting_for(run, 3));
-  EXPECT_EQ(rows[22], "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?");
   EXPECT_EQ(rows[24], "SAVED AS COPY.WIF");
-  EXPECT_EQ(colour_rows(waiting_for(run, 3), 1, 1, 7), std::vector<std::string>{"114F11."});
+  EXPECT_EQ(uppers(waiting_for(run, 3), 6, 1, 7), "114F11-");
   draft::ReadResult original = draft::parse_wif(sinking_twill);
   draft::ReadResult copy = draft::parse_wif(read_file("COPY.WIF"));
   ASSERT_TRUE(copy.draft) << copy.refusal.reason;
@@ -139,8 +116,25 @@ TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
   EXPECT_EQ(*copy.draft, *original.draft);
 }
 
+// Return keeps the file's own name, and replaces it without asking.
+TEST_F(DalwickFiles, ReturnSavesUnderTheFilesOwnName) {
+  write_file("TWILL.WIF", sinking_twill);
+  ScriptRun run =
+      run_keys(run_dalwick, {"TWILL.WIF", key(Key::tab), key(' '), key('S'), "", key('Q'), "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_EQ(rows_of(waiting_for(run, 5))[24], "SAVED AS TWILL.WIF");
+  draft::ReadResult saved = draft::parse_wif(read_file("TWILL.WIF"));
+  ASSERT_TRUE(saved.draft) << saved.refusal.reason;
+  EXPECT_EQ(saved.draft->tieup[0], 0b0010u);  // treadle 1 no longer tied to harness 1
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
 TEST_F(DalwickFiles, ATypedDraftSavesAsAWif) {
-  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"s", "TYPED.WIF", "Q", "0"});
+  Script steps(typed_twill.begin(), typed_twill.end());
+  steps.insert(steps.end(), {key('s'), "TYPED.WIF", key('Q'), "0"});
+  ScriptRun run = run_keys(run_dalwick, steps);
+  EXPECT_EQ(rows_of(run.answered[typed_twill.size()])[23],
+            "WIF FILE TO SAVE AS (RETURN: NONE)? TYPED.WIF");
   draft::ReadResult saved = draft::parse_wif(read_file("TYPED.WIF"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_EQ(saved.draft->harnesses, 4);
@@ -154,11 +148,10 @@ TEST_F(DalwickFiles, ATypedDraftSavesAsAWif) {
 TEST_F(DalwickFiles, AnExistingFileIsReplacedOnlyOnYes) {
   write_file("LIFT.WIF", liftplan);
   write_file("KEEP.WIF", "old");
-  Lines lines = {"LIFT.WIF", "S", "KEEP.WIF", "MAYBE", "n", "S", "KEEP.WIF", "y", "Q", "0"};
-  ScriptRun run = run_script(run_dalwick, lines);
+  ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('S'), "KEEP.WIF", "MAYBE", "n", key('S'),
+                                         "KEEP.WIF", "y", key('Q'), "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> asked = rows_of(waiting_for(run, 4));
-  EXPECT_EQ(asked[22], "WIF FILE TO SAVE AS (RETURN: NONE)? KEEP.WIF");
   EXPECT_EQ(asked[23], "THAT FILE EXISTS. REPLACE IT (Y/N)?");  // asked again after MAYBE
   std::vector<std::string> kept = rows_of(waiting_for(run, 5));
   EXPECT_EQ(kept[24], "NOTHING SAVED");
@@ -177,29 +170,28 @@ TEST_F(DalwickFiles, FileNamesAreTypedAsTheyAreWithCapsLockOn) {
   write_file("lift.wif", liftplan);
   ScriptOptions options;
   options.keyboard_status = 0x41;
-  ScriptRun run = run_script(
-      run_dalwick, {"lift.wif", "s", "copy.wif", "q", "1", "lift.wif", "q", "0"}, options);
+  ScriptRun run = run_keys(
+      run_dalwick, {"lift.wif", key('s'), "copy.wif", key('q'), "1", "lift.wif", key('q'), "0"},
+      options);
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  EXPECT_EQ(rows_of(waiting_for(run, 1))[20],
-            "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
   EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS copy.wif");
   draft::ReadResult saved = draft::parse_wif(read_file("copy.wif"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_TRUE(saved.draft->liftplan());
-  EXPECT_EQ(rows_of(waiting_for(run, 6))[20],
-            "WARP 1-4 OF 4  PICKS 1-2 OF 2  2 HARNESSES, LIFTPLAN");
+  EXPECT_EQ(rows_of(waiting_for(run, 6))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
   EXPECT_EQ(run.keyboard_status, 0x41);
 }
 
-TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheWindowStays) {
+TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheDraftStays) {
   write_file("LIFT.WIF", liftplan);
-  ScriptRun run = run_script(run_dalwick, {"LIFT.WIF", "S", "NO/SUCH.WIF", "S", "", "Q", "0"});
-  const Screen& s = waiting_for(run, 3);
+  ScriptRun run =
+      run_keys(run_dalwick, {"LIFT.WIF", key(' '), key('S'), "NO/SUCH.WIF", key('Q'), "N", "0"});
+  const Screen& s = waiting_for(run, 4);
   EXPECT_EQ(rows_of(s)[24], "CANNOT SAVE NO/SUCH.WIF: NO SUCH FILE OR DIRECTORY");
-  EXPECT_EQ(rows_of(s)[22], "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?");
-  EXPECT_EQ(colour_rows(s, 1, 2, 5), (std::vector<std::string>{"F1F1.", "1F1F."}));
-  EXPECT_EQ(rows_of(waiting_for(run, 5))[24], "NOTHING SAVED");
+  EXPECT_EQ(rows_of(s)[23].substr(50, 9), "NOT SAVED");
+  EXPECT_EQ(uppers(s, 4, 1, 5), "11F1-");  // thread 1 unthreaded by the Space
   EXPECT_EQ(files_in_dir(), 1u);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
 }
 
 // A dense liftplan of 64 harnesses with thousands of colours makes a file

@@ -1,17 +1,21 @@
 // The drawdown program's dialogue with a typed draft: the questions, the
-// window and its moves, the printer and the closing choice.
+// draft in the editor, and the closing choice.
 #include "drawdown/dalwick.h"
 
 #include <gtest/gtest.h>
 
 #include "drawdown/dalwick_screen_test.h"
+#include "editor/screen_test.h"
 #include "suite/closing.h"
 
 namespace volan::drawdown {
 namespace {
 
-const std::string legend = "R: NEXT 80 THREADS  L: 80 BEFORE  D: NEXT 20 PICKS  U: 20 BEFORE";
-const std::string what_next = "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?";
+Script keyed(const Lines& lines, Script after) {
+  Script all(lines.begin(), lines.end());
+  all.insert(all.end(), after.begin(), after.end());
+  return all;
+}
 
 TEST(Dalwick, StartScreen) {
   ScriptOptions o;
@@ -67,33 +71,38 @@ TEST(Dalwick, TypedDraftQuestions) {
             }));
 }
 
-TEST(Dalwick, TypedDraftWindowInWhiteAndBlue) {
-  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"Q", "0"});
+// The typed twill in the editor: the threading and tie-up as typed, the
+// treadling, and the cloth in a white warp and a blue weft.
+TEST(Dalwick, ATypedDraftOpensInTheEditor) {
+  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   const Screen& s = waiting_for(run, typed_twill.size());
-  EXPECT_EQ(colour_rows(s, 1, 5, 6), (std::vector<std::string>{
-                                         "FF11..",
-                                         "1FF1..",
-                                         "11FF..",
-                                         "F11F..",
-                                         "......",
-                                     }));
-  EXPECT_EQ(colour_rows(s, 20, 20, 80), (std::vector<std::string>{std::string(80, '.')}));
+  std::vector<std::string> threading, tieup;
+  for (int row = 2; row <= 5; ++row) {
+    threading.push_back(editor::squares(s, row, 1, 5));
+    tieup.push_back(editor::squares(s, row, 75, 4));
+  }
+  EXPECT_EQ(threading, (std::vector<std::string>{"...X?", "..X.?", ".X..?", "X...?"}));
+  EXPECT_EQ(tieup, (std::vector<std::string>{"..XX", ".XX.", "XX..", "X..X"}));
+  EXPECT_EQ(editor::uppers(s, 6, 1, 4) + editor::lowers(s, 6, 1, 4), "FF111FF1");
+  EXPECT_EQ(editor::uppers(s, 7, 1, 4) + editor::lowers(s, 7, 1, 4), "11FFF11F");
+  EXPECT_EQ(editor::uppers(s, 6, 75, 4) + editor::lowers(s, 6, 75, 4), "07777077");
   std::vector<std::string> rows = rows_of(s);
-  EXPECT_EQ(rows[20], "WARP 1-4 OF 4  PICKS 1-4 OF 4  4 HARNESSES, 4 TREADLES");
-  EXPECT_EQ(rows[21], legend);
-  EXPECT_EQ(rows[22], what_next);
-  EXPECT_EQ(rows[23], "");
+  EXPECT_EQ(rows[21], "THREAD 1 OF 4  PICK 1 OF 4  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  EXPECT_EQ(rows[22], "LONGEST FLOAT: WARP 2, WEFT 2 (LIMIT 7)");
+  EXPECT_EQ(rows[23],
+            "THREADING     COLOUR VIEW                                       H OR F1: KEYS");
   EXPECT_EQ(rows[24], "");
-  EXPECT_EQ(s.row, 22);
-  EXPECT_EQ(s.column, static_cast<int>(what_next.size()) + 1);
-  EXPECT_EQ(s.attr_at(20, 0), 0x07);
+  // The closing choice, on a cleared screen in the standard mode.
+  std::vector<std::string> closing = rows_of(run.answered.back());
+  EXPECT_EQ(closing[0], "");
+  EXPECT_EQ(closing[4], "MENU? 0");
 }
 
 TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
-  Lines lines = {"", "0",   "2.5", "33", "X", "4",   "4", "",  "1,2",     "3,5", "3,", "3,4",
-                 "", "1,9", "1,2", "",   "3", "4,1", "",  "A", "1,2,3,4", "",    "Q",  "0"};
-  ScriptRun run = run_script(run_dalwick, lines, ScriptOptions{});
+  Lines lines = {"", "0",   "2.5", "33", "X", "4",   "4", "",  "1,2",     "3,5", "3,,", "3,4",
+                 "", "1,9", "1,2", "",   "3", "4,1", "",  "A", "1,2,3,4", ""};
+  ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   struct Case {
     size_t line;  // the answer that is refused
@@ -117,134 +126,47 @@ TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
   }
   // Nothing typed before a refused line is lost: the threading is 1,2,3,4;
   // treadle 2 ties nothing, treadle 3 harness 3.
-  const Screen& s = waiting_for(run, 22);
-  EXPECT_EQ(colour_rows(s, 1, 4, 5), (std::vector<std::string>{
-                                         "FF11.",
-                                         "1111.",
-                                         "11F1.",
-                                         "F11F.",
-                                     }));
+  const Screen& s = waiting_for(run, lines.size());
+  std::vector<std::string> tieup;
+  for (int row = 2; row <= 5; ++row) tieup.push_back(editor::squares(s, row, 1, 4) + editor::squares(s, row, 75, 4));
+  EXPECT_EQ(tieup, (std::vector<std::string>{"...X...X", "..X...X.", ".X..X...", "X...X..X"}));
 }
 
-TEST(Dalwick, PrinterGetsTheWholeDraft) {
-  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"p", "Q", "0"});
-  EXPECT_EQ(run.printer,
-            "TYPED DRAFT\r\n"
-            "4 THREADS, 4 PICKS, 4 HARNESSES, 4 TREADLES\r\n"
-            "XX\r\n"
-            " XX\r\n"
-            "  XX\r\n"
-            "X  X\r\n"
-            "\r\n"
-            "\r\n");
-  // The window again, unchanged.
-  EXPECT_EQ(colour_rows(waiting_for(run, typed_twill.size() + 1), 1, 1, 5),
-            std::vector<std::string>{"FF11."});
-}
-
-TEST(Dalwick, APrinterFailureIsShownAndTheWindowStays) {
-  ScriptOptions o;
-  o.printer_fails = true;
-  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"P", "Q", "0"}, o);
-  const Screen& s = waiting_for(run, typed_twill.size() + 1);
-  EXPECT_EQ(rows_of(s)[23], "PRINTER NOT AVAILABLE: PRINTER NOT READY");
-  EXPECT_EQ(rows_of(s)[22], what_next);
-  EXPECT_EQ(colour_rows(s, 1, 1, 5), std::vector<std::string>{"FF11."});
+// Blanks part the numbers of a line as commas do, and a comma may end a
+// line that the next one goes on from.
+TEST(Dalwick, NumbersSeparatedByBlanksOrCommasOrBoth) {
+  Lines lines = {"", "4", "4", "1 2", "3,", "4 ,", "", "1 2", "2, 3", "3 4,", "4,1", "1 2 3 4", ""};
+  ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-}
-
-// The console shows a printer failure where the cursor is; the drawdown
-// keeps it on rows 24 and 25, under the question on row 23 and the cursor
-// there after it, whether the printer fails as printing starts (its first
-// write), as it is sent the rest of the draft (its second) or as it is asked
-// how it is doing before the question (its third). Two rows of it do not
-// scroll the first away.
-TEST(Dalwick, APrinterFailureGoesUnderTheQuestionWholeAndWhenever) {
-  const std::string reason =
-      "LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER DOES NOT EXIST";
-  for (int fails_from : {1, 2, 3}) {
-    ScriptOptions o;
-    o.printer_fails_from = fails_from;
-    o.printer_error = reason;
-    ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"P", "Q", "0"}, o);
-    const Screen& s = waiting_for(run, typed_twill.size() + 1);
-    std::vector<std::string> rows = rows_of(s);
-    EXPECT_EQ(rows[20], "WARP 1-4 OF 4  PICKS 1-4 OF 4  4 HARNESSES, 4 TREADLES") << fails_from;
-    EXPECT_EQ(rows[22], what_next) << fails_from;
-    EXPECT_EQ(rows[23] + rows[24],
-              "PRINTER NOT AVAILABLE: LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER "
-              "DOES NOT EXIST")
-        << fails_from;
-    EXPECT_EQ(s.row, 22) << fails_from;
-    EXPECT_EQ(s.column, 47) << fails_from;
-    EXPECT_EQ(colour_rows(s, 1, 1, 5), std::vector<std::string>{"FF11."}) << fails_from;
-  }
-}
-
-// 100 threads, 45 picks: two windows across, three down.
-Lines wide_draft() {
-  std::string threading, treadling;
-  for (int t = 0; t < 100; ++t) threading += (t ? "," : "") + std::to_string(t % 4 + 1);
-  for (int p = 0; p < 45; ++p) treadling += (p ? "," : "") + std::to_string(p % 4 + 1);
-  return {"", "4", "4", threading, "", "1,2", "2,3", "3,4", "4,1", treadling, ""};
-}
-
-TEST(Dalwick, MovesAndTheirEnds) {
-  Lines moves = {"R", "r", "L", "l", "D", "D", "d", "U", "u", "U", "X", "RR", ""};
-  Lines lines = wide_draft() + moves + Lines{"Q", "0"};
-  ScriptRun run = run_script(run_dalwick, lines);
-  EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> status;
-  for (size_t i = 0; i <= moves.size(); ++i)
-    status.push_back(rows_of(waiting_for(run, wide_draft().size() + i))[20]);
-  const std::string loom = "  4 HARNESSES, 4 TREADLES";
-  EXPECT_EQ(status, (std::vector<std::string>{
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 81-100 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 81-100 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 21-40 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 41-45 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 41-45 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 21-40 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                        "WARP 1-80 OF 100  PICKS 1-20 OF 45" + loom,
-                    }));
-  // Thread 81 is on harness 1, pick 41 on treadle 1: the window's corner.
-  const Screen& right = waiting_for(run, wide_draft().size() + 1);
-  EXPECT_EQ(colour_rows(right, 1, 2, 22),
-            (std::vector<std::string>{"FF11FF11FF11FF11FF11..", "1FF11FF11FF11FF11FF1.."}));
-  const Screen& bottom = waiting_for(run, wide_draft().size() + 6);
-  EXPECT_EQ(colour_rows(bottom, 5, 6, 4), (std::vector<std::string>{"FF11", "...."}));
-  // Another answer asks again, saying what to type.
-  const Screen& again = waiting_for(run, wide_draft().size() + 11);
-  EXPECT_EQ(rows_of(again)[24], "PLEASE TYPE R, L, D, U, P, S OR Q");
-  EXPECT_EQ(rows_of(again)[22], what_next);
-}
-
-TEST(Dalwick, ALongAnswerThatScrollsIsRepaired) {
-  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{std::string(255, 'R'), "Q", "0"});
-  const Screen& s = waiting_for(run, typed_twill.size() + 1);
-  EXPECT_EQ(colour_rows(s, 1, 2, 5), (std::vector<std::string>{"FF11.", "1FF1."}));
-  EXPECT_EQ(rows_of(s)[20], "WARP 1-4 OF 4  PICKS 1-4 OF 4  4 HARNESSES, 4 TREADLES");
-  EXPECT_EQ(rows_of(s)[22], what_next);
+  const Screen& s = waiting_for(run, lines.size());
+  std::vector<std::string> grids;
+  for (int row = 2; row <= 5; ++row) grids.push_back(editor::squares(s, row, 1, 5) + editor::squares(s, row, 75, 4));
+  EXPECT_EQ(grids, (std::vector<std::string>{"...X?..XX", "..X.?.XX.", ".X..?XX..", "X...?X..X"}));
+  EXPECT_EQ(editor::uppers(s, 7, 75, 4) + editor::lowers(s, 7, 75, 4), "77077770");
 }
 
 TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {
-  ScriptRun run = run_script(run_dalwick, typed_twill + Lines{"Q", "1"});
+  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "1"}));
   EXPECT_EQ(run.exit.kind, ProgramExit::input_closed);
   std::vector<std::string> closing = rows_of(run.answered.back());
   EXPECT_EQ(closing[3], suite::closing_text);
   EXPECT_EQ(closing[4], "MENU? 1");
   EXPECT_EQ(rows_of(run.frames.back())[0], "DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM");
   for (const char* other : {"0", "2", "1.5"}) {
-    ScriptRun back = run_script(run_dalwick, typed_twill + Lines{"q", other});
+    ScriptRun back = run_keys(run_dalwick, keyed(typed_twill, {key('q'), other}));
     EXPECT_TRUE(back.switched_to("VOLAN")) << other;
   }
+}
+
+// A change, then Q: asked whether to save; N leaves it unsaved.
+TEST(Dalwick, UnsavedChangesAreAskedAbout) {
+  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key(' '), key('Q'), "MAYBE", "n", "0"}));
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> asked = rows_of(waiting_for(run, typed_twill.size() + 2));
+  EXPECT_EQ(asked[23], "SAVE CHANGES (Y/N)?");
+  std::vector<std::string> again = rows_of(waiting_for(run, typed_twill.size() + 3));
+  EXPECT_EQ(again[23], "SAVE CHANGES (Y/N)?");
+  EXPECT_EQ(rows_of(run.answered.back())[4], "MENU? 0");
 }
 
 }  // namespace

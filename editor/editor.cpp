@@ -121,7 +121,6 @@ class Session {
   std::string ask(const std::string& question);
   std::optional<int> ask_number(const std::string& question, int lowest, int highest);
   bool ask_yes(const std::string& question);
-  void printer_news();
   bool save();
   bool save_changes_first();
   void open_file();
@@ -211,22 +210,14 @@ bool Session::ask_yes(const std::string& question) {
   }
 }
 
-// The printer's bytes sent now, with the cursor on row 23: a failure the
-// console shows there (one row or two, and a line after it) never scrolls
-// the screen, and is moved to rows 24 and 25; the view draws row 23 again.
-void Session::printer_news() {
+// The whole draft to the printer, with the cursor on row 23 column 1
+// first: a failure the console shows where the cursor is (one row or two,
+// and a line after it), as the bytes go or once they are all given, never
+// scrolls the screen from there, and is moved to rows 24 and 25; the view
+// draws row 23 again.
+void Session::print() {
   con_.set_color(7, 0);
   con_.locate(float_row, 1);
-  con_.flush_printer();
-  int rows = con_.cursor_row() - float_row;
-  if (rows <= 0) return;
-  std::string first = row_text(con_, float_row);
-  std::string second = rows > 1 ? row_text(con_, question_row) : "";
-  write_row(con_, float_row, "");
-  message(second.empty() ? first : first + std::string(80 - first.size(), ' ') + second);
-}
-
-void Session::print() {
   const std::string text = draft_printout(model_->draft());
   std::size_t at = 0;
   while (at < text.size()) {
@@ -235,8 +226,13 @@ void Session::print() {
     con_.printer_items({text.substr(at, end - at)});
     at = end + 1;
   }
-  message("SENT TO THE PRINTER");
-  printer_news();
+  con_.flush_printer();
+  int rows = con_.cursor_row() - float_row;
+  if (rows <= 0) return message("SENT TO THE PRINTER");
+  std::string first = row_text(con_, float_row);
+  std::string second = rows > 1 ? row_text(con_, question_row) : "";
+  write_row(con_, float_row, "");
+  message(second.empty() ? first : first + std::string(80 - first.size(), ' ') + second);
 }
 
 // S: the name asked (Return keeps the file's own, where it has one); a name

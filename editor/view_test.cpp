@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/scripted.h"
+#include "editor/screen_test.h"
 #include "suite/suite.h"
 
 namespace volan::editor {
@@ -32,28 +33,6 @@ struct Screenful {
   const Screen& screen() const { return con.screen(); }
   void draw(const Scene& s, bool follow = true) { view.draw(con, s, follow); }
 };
-
-// Cells of a row, from column `first` (from 1), `count` of them: "X" a
-// filled grid cell, "." an empty one, "?" anything else.
-std::string squares(const Screen& s, int row, int first, int count) {
-  std::string out;
-  for (int c = first - 1; c < first - 1 + count; ++c) {
-    std::uint8_t ch = s.char_at(row - 1, c);
-    out += ch == 219 ? 'X' : ch == 250 ? '.' : '?';
-  }
-  return out;
-}
-
-// The upper (or lower) halves of half-block cells as hex colour digits;
-// "-" for a cell that is no upper half block.
-std::string halves(const Screen& s, int row, int first, int count, bool lower) {
-  std::string out;
-  for (int c = first - 1; c < first - 1 + count; ++c) {
-    std::uint8_t a = s.attr_at(row - 1, c);
-    out += s.char_at(row - 1, c) != 223 ? '-' : "0123456789ABCDEF"[lower ? a >> 4 : a & 15];
-  }
-  return out;
-}
 
 TEST(View, TwillAsWeaversDrawIt) {
   draft::Draft d = twill();

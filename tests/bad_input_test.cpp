@@ -42,7 +42,7 @@ Lines with_instead(const Question& q, const std::string& typed) {
 ScriptRun run_to_end(const Question& q, const Lines& lines, const std::string& what) {
   const Session& s = session(q.program);
   ScriptRun run = run_bounded(s.run, lines);
-  EXPECT_EQ(run.lines_read, lines.size()) << what;
+  EXPECT_EQ(steps_read(run), lines.size()) << what;
   EXPECT_EQ(run.exit.kind, s.end) << what;
   EXPECT_EQ(run.exit.program, s.next) << what;
   return run;
@@ -71,7 +71,7 @@ const std::string long_a(10000, 'a');
 const std::string long_nines(10000, '9');
 
 // A field that is no number, or a line that is not one number.
-const Lines no_number = {
+const test_support::Lines no_number = {
     "",     "   ",    "abc",  "+",         "-",
     ".",    "1e",     "e5",   "1..2",      "1 2",
     "0x10", "1,5",    "5,",   ",5",        ",",
@@ -81,7 +81,7 @@ const Lines no_number = {
     long_a,
 };
 // Numbers beyond single precision.
-const Lines beyond = {"1e39", "-1e39", "3.5e38", std::string(255, '9'), long_nines};
+const test_support::Lines beyond = {"1e39", "-1e39", "3.5e38", std::string(255, '9'), long_nines};
 
 // Every number question of the suite, one of each program's closing too.
 const std::vector<Question> number_questions = {
@@ -106,12 +106,12 @@ const std::vector<Question> number_questions = {
     {"TARKE", 4, "MENU?"},
     {"DALWICK", 2, "NUMBER OF HARNESSES (1 TO 32)?"},
     {"DALWICK", 3, "NUMBER OF TREADLES (1 TO 32)?"},
-    {"DALWICK", 20, "MENU?"},
+    {"DALWICK", 25, "MENU?"},
 };
 
 TEST_F(BadInput, NumberQuestionsRefuseWhatIsNoNumberAndAskAgain) {
   for (const Question& q : number_questions) {
-    for (const Lines* list : {&no_number, &beyond}) {
+    for (const test_support::Lines* list : {&no_number, &beyond}) {
       for (const std::string& typed : *list) {
         const std::string& message = typed.size() > 255 ? too_long
                                      : list == &beyond  ? too_large
@@ -174,7 +174,7 @@ TEST_F(BadInput, OddlyWrittenNumbersAreTaken) {
 TEST_F(BadInput, NumbersOutsideAProgramsRangeAreAskedAgain) {
   struct {
     Question q;
-    Lines typed;
+    test_support::Lines typed;
     std::string message;
   } cases[] = {
       {{"TREVANS", 0, "NUMBER OF ROWS = ?"},
@@ -200,7 +200,7 @@ TEST_F(BadInput, NumbersOutsideAProgramsRangeAreAskedAgain) {
   }
 }
 
-const Lines nasty_texts = {
+const test_support::Lines nasty_texts = {
     "",
     "   ",
     ",",
@@ -221,7 +221,7 @@ TEST_F(BadInput, TextQuestionsTakeAnyLine) {
   const std::vector<Question> questions = {
       {"YARNCALC", 0, ""}, {"LETTERDR", 0, ""}, {"TREVANS", 2, ""},
       {"DUOWEFT", 3, ""},  {"DUOWEFT", 13, ""}, {"DUOWEFT", 14, ""},
-      {"TARKE", 1, ""},    {"DALWICK", 15, ""},  // the name to save the draft as
+      {"TARKE", 1, ""},    {"DALWICK", 18, ""},  // the name to save the draft as
   };
   for (const Question& q : questions) {
     for (const std::string& typed : nasty_texts) {
@@ -255,8 +255,8 @@ TEST_F(BadInput, ChoiceQuestionsAskAgain) {
       {"DUOWEFT", 7, "   Do you want to change a row Y/N?"},
       {"DUOWEFT", 12, "Do you want to save this pattern Y/N?"},
       {"DUOWEFT", 15, "       color /C or quit /Q ?"},
-      {"DALWICK", 12, "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?"},
-      {"DALWICK", 18, "THAT FILE EXISTS. REPLACE IT (Y/N)?"},
+      {"DALWICK", 21, "THAT FILE EXISTS. REPLACE IT (Y/N)?"},
+      {"DALWICK", 24, "SAVE CHANGES (Y/N)?"},
   };
   for (const Question& q : questions) {
     for (const std::string& typed : nasty_texts) {

@@ -56,7 +56,7 @@ TEST_F(Drafts, EachRunOfADraftProgramWritesOneFileAndShowsNothingMore) {
     }
     EXPECT_EQ(screens(kept), screens(none)) << s.name;
     EXPECT_EQ(kept.printer, none.printer) << s.name;
-    EXPECT_EQ(kept.lines_read, none.lines_read) << s.name;
+    EXPECT_EQ(steps_read(kept), steps_read(none)) << s.name;
     remove_all_but(dir_, before);
   }
 }
@@ -70,7 +70,7 @@ TEST_F(Drafts, AFolderThatCannotBeWrittenShowsOneLineAndTheProgramGoesOn) {
     ScriptRun none = run_bounded(s.run, s.lines);
     EXPECT_TRUE(failing.drafts.empty());
     EXPECT_EQ(failing.exit.kind, none.exit.kind) << name;
-    EXPECT_EQ(failing.lines_read, s.lines.size()) << name;
+    EXPECT_EQ(steps_read(failing), s.lines.size()) << name;
     Rows shown = rows_of(failing.answered.back()), plain = rows_of(none.answered.back());
     std::string message = folder_message + path("none") + ": NO SUCH FILE OR DIRECTORY";
     auto at = std::find(shown.begin(), shown.end(), message);

@@ -77,19 +77,36 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   t.keys("5 Enter");
   ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
   t.keys("ROSE.WIF Enter");
-  ASSERT_TRUE(t.shows("WHAT NEXT?")) << t.screen();
-  // Threads 3 to 100 are unthreaded: the weft covers them.
-  const std::string block = "\u2588";
-  std::string row1, row2;
-  for (int c = 0; c < 80; ++c) row1 += block, row2 += block;
-  EXPECT_EQ(t.row(1), row1);
-  EXPECT_EQ(t.row(2), row2);
-  EXPECT_EQ(t.row(3), "");
-  EXPECT_EQ(t.row(21), "WARP 1-80 OF 100  PICKS 1-2 OF 2  2 HARNESSES, 2 TREADLES");
-  t.keys("R Enter");
-  ASSERT_TRUE(t.shows("WARP 81-100 OF 100")) << t.screen();
-  EXPECT_EQ(t.row(1), row1.substr(0, 20 * block.size()));
-  t.keys("Q Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  // Two harness rows of threading, threads 1 and 2 on them, the tie-up at
+  // the right; the drawdown below in half blocks, picks 1 and 2 in one row.
+  const std::string dot = "\u00b7", block = "\u2588", half = "\u2580";
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  EXPECT_EQ(t.row(2), dot + block + repeat(dot, 73) + " " + dot + block) << t.screen();
+  EXPECT_EQ(t.row(3), block + repeat(dot, 74) + "\u25c4" + block + dot + "\u25c4") << t.screen();
+  EXPECT_EQ(t.row(4), repeat(half, 80)) << t.screen();
+  EXPECT_EQ(t.row(22), "THREAD 1 OF 100  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2");
+  std::string cloth = t.styled_row(4);
+  // Thread 3 onto harness 1: pick 1 raises it, and the cloth shows it.
+  t.keys("Right Right Space");
+  ASSERT_TRUE(t.shows("THREAD 3 OF 100")) << t.screen();
+  ASSERT_TRUE(t.shows("NOT SAVED")) << t.screen();
+  EXPECT_EQ(t.row(3), block + dot + block + repeat(dot, 72) + "\u25c4" + block + dot + "\u25c4")
+      << t.screen();
+  EXPECT_NE(t.styled_row(4), cloth);
+  t.keys("s");
+  ASSERT_TRUE(t.shows("WIF FILE TO SAVE AS (RETURN: THE SAME)?")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.shows("SAVED AS ROSE.WIF")) << t.screen();
+  std::ifstream saved(t.dir() + "/ROSE.WIF");
+  std::string text((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(text.find("\r\n3=1\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Source Program=DALWICK"), std::string::npos) << text;
+  t.keys("q");
   ASSERT_TRUE(t.shows("MENU?")) << t.screen();
   t.keys("0 Enter");
   ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
@@ -99,23 +116,24 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
 }
 
 // A printer that cannot be reached, with a reason longer than a row: the
-// drawdown shows it whole on rows 24 and 25, under its question, the
-// window and the status line where they were.
+// editor shows it whole on rows 24 and 25, the draft and the status rows
+// where they were.
 TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
   const std::string printer = "no-such-folder/for-the-printer/output.prn";
   Terminal t(program("DALWICK"), 80, 25, "VOLAN_PRINTER=" + printer);
   ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
   t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
-  ASSERT_TRUE(t.shows("WHAT NEXT?")) << t.screen();
-  t.keys("P Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  t.keys("P");
   ASSERT_TRUE(t.shows("DIRECTORY")) << t.screen();
-  EXPECT_EQ(t.row(21), "WARP 1-2 OF 2  PICKS 1-2 OF 2  2 HARNESSES, 2 TREADLES") << t.screen();
-  EXPECT_EQ(t.row(23), "P: PRINT  S: SAVE AS WIF  Q: DONE   WHAT NEXT?");
+  EXPECT_EQ(t.row(22), "THREAD 1 OF 2  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2") << t.screen();
+  EXPECT_EQ(t.row(23), "LONGEST FLOAT: WARP 1, WEFT 1 (LIMIT 7)") << t.screen();
   EXPECT_EQ(t.row(24) + t.row(25),
             "PRINTER NOT AVAILABLE: CANNOT OPEN " + printer + ": NO SUCH FILE OR DIRECTORY")
       << t.screen();
   t.keys("C-d");
   EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
 }
 
 // Keys typed ahead across a switch, as a pasted block arrives: what the

@@ -51,7 +51,7 @@ TEST_F(EndOfInput, EveryCutOfEverySessionEndsTheProgramQuietly) {
       std::string what = s.name + " cut after " + std::to_string(cut) + " lines";
       ScriptRun run = run_bounded(s.run, typed);
       // Every typed line was taken: the program waited for the next one.
-      EXPECT_EQ(run.lines_read, cut) << what;
+      EXPECT_EQ(steps_read(run), cut) << what;
       if (cut < s.lines.size()) {
         EXPECT_EQ(run.exit.kind, ProgramExit::input_closed) << what;
       } else {
@@ -72,7 +72,7 @@ TEST_F(EndOfInput, EveryCutOfEverySessionEndsTheProgramQuietly) {
 TEST_F(EndOfInput, TheDesignIsSavedWholeOrNotAtAll) {
   const Session& s = session("DUOWEFT");
   size_t naming = 13;
-  ASSERT_EQ(s.lines[naming], "design.img");
+  ASSERT_EQ(line_of(s.lines[naming]), "design.img");
   for (size_t cut : {naming, naming + 1, s.lines.size()}) {
     std::filesystem::remove(saved_design);
     run_bounded(s.run, Lines(s.lines.begin(), s.lines.begin() + cut));

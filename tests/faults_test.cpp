@@ -179,7 +179,7 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
     signal(SIGXFSZ, old_handler);
 
     EXPECT_TRUE(run.switched_to("VOLAN")) << c.name;
-    EXPECT_EQ(run.lines_read, saving_as(c.name).size()) << c.name;
+    EXPECT_EQ(steps_read(run), saving_as(c.name).size()) << c.name;
     // The screen as the pause is answered shows why, above the pause line.
     ASSERT_GE(run.answered.size(), 15u);
     const Screen& pause = run.answered[14];

@@ -40,11 +40,19 @@ Lines rosepath() {
 
 const Lines drawdown_rows = {"10101", "01110", "11011", "10101"};
 
-// A file that is not there, then a twill typed in, looked over, printed,
-// saved and saved again over itself.
-const Lines typed_twill = {"NONE.WIF", "",          "4",   "4",         "1,2,3,4", "",  "1,2",
-                           "2,3",      "3,4",       "4,1", "1,2,3,4",   "",        "R", "P",
-                           "S",        saved_draft, "S",   saved_draft, "Y",       "Q", "0"};
+// A file that is not there, then a twill typed in and edited: a thread
+// moved, printed, a float limit set, saved, saved again over itself under
+// another form of its name, a press of the mouse, and done without saving
+// that last change.
+const Lines typed_twill = {"NONE.WIF",       "",       "4",
+                           "4",              "1,2,3,4", "",
+                           "1,2",            "2,3",    "3,4",
+                           "4,1",            "1,2,3,4", "",
+                           key(Key::right),  key(' '), key('P'),
+                           key('F'),         "9",      key('S'),
+                           saved_draft,      key('s'), "./" + saved_draft,
+                           "Y",              mouse_press(5, 1), key('Q'),
+                           "N",              "0"};
 
 std::vector<Session> with_programs(std::vector<Session> sessions) {
   for (Session& s : sessions)
@@ -91,7 +99,7 @@ std::string design_image() {
 }
 
 ScriptRun run_bounded(const Program& program, const Lines& lines, const ScriptOptions& options) {
-  auto done = std::async(std::launch::async, [&] { return run_script(program, lines, options); });
+  auto done = std::async(std::launch::async, [&] { return run_keys(program, lines, options); });
   if (done.wait_for(std::chrono::seconds(sanitized ? 60 : 10)) != std::future_status::ready) {
     std::fprintf(stderr, "a program did not end on its %zu typed lines\n", lines.size());
     std::_Exit(1);
@@ -118,7 +126,41 @@ std::string bin_dir() {
 
 std::string piped(const Lines& lines) {
   std::string s;
-  for (const std::string& l : lines) s += l + "\n";
+  for (const ScriptStep& step : lines) {
+    if (const std::string* line = std::get_if<std::string>(&step.v)) {
+      s += *line + "\n";
+      continue;
+    }
+    const Key& k = std::get<Key>(step.v);
+    switch (k.kind) {
+      case Key::character:
+        s += static_cast<char>(k.ch);
+        break;
+      case Key::tab:
+        s += '\t';
+        break;
+      case Key::up:
+        s += "\x1b[A";
+        break;
+      case Key::down:
+        s += "\x1b[B";
+        break;
+      case Key::right:
+        s += "\x1b[C";
+        break;
+      case Key::left:
+        s += "\x1b[D";
+        break;
+      case Key::mouse:
+        s += "\x1b[<" + std::to_string(k.button == Key::Mouse::wheel_up     ? 64
+                                        : k.button == Key::Mouse::wheel_down ? 65
+                                                                             : 0) +
+             ";" + std::to_string(k.column) + ";" + std::to_string(k.row) + "M";
+        break;
+      default:
+        ADD_FAILURE() << "no bytes for key kind " << k.kind;
+    }
+  }
   return s;
 }
 

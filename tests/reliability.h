@@ -30,8 +30,20 @@ inline constexpr bool sanitized = false;
 inline constexpr bool sanitized = false;
 #endif
 
-using test_support::Lines;
-using test_support::operator+;
+// A session's steps: typed lines, and keys where a program waits for one
+// (the drawdown program's editor).
+using Lines = Script;
+inline Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// A step's typed line; empty for a key.
+inline std::string line_of(const ScriptStep& step) {
+  const std::string* line = std::get_if<std::string>(&step.v);
+  return line ? *line : std::string();
+}
+// The steps a run took: typed lines and keys.
+inline size_t steps_read(const ScriptRun& run) { return run.lines_read + run.keys_read; }
 using test_support::read_file;
 using test_support::write_file;
 
@@ -109,7 +121,8 @@ inline ExeOptions in_dir(const std::filesystem::path& dir,
 long peak_memory_kb(const std::string& name, const std::string& input, const std::string& dir);
 
 std::string bin_dir();
-// The typed lines as piped input, one line end each.
+// The steps as piped input: each typed line with its line end, each key as
+// the bytes a terminal sends for it.
 std::string piped(const Lines& lines);
 // How often `part` occurs in `text`.
 int count_of(const std::string& text, const std::string& part);

@@ -69,6 +69,11 @@ class Terminal {
     if (at == std::string::npos) return "";
     return s.substr(at, s.find('\n', at) - at);
   }
+  // Row r (from 1) with the terminal's colour sequences, as tmux keeps them.
+  std::string styled_row(int r) {
+    std::string n = std::to_string(r - 1);
+    return shell("tmux -L " + name_ + " capture-pane -p -e -S " + n + " -E " + n);
+  }
   void keys(const std::string& k) { shell("tmux -L " + name_ + " send-keys " + k); }
   // From now on every byte the program writes to the terminal is appended
   // to the file `output()` names, as it was sent (bells and all).
