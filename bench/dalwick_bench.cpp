@@ -90,9 +90,7 @@ void edits(benchmark::State& state, Operation there, Operation back) {
       benchmark::Counter(static_cast<double>(front.bytes) / state.iterations());
 }
 
-void BM_CursorMove(benchmark::State& s) {
-  edits(s, Move{Motion::right}, Move{Motion::left});
-}
+void BM_CursorMove(benchmark::State& s) { edits(s, Move{Motion::right}, Move{Motion::left}); }
 void BM_Toggle(benchmark::State& s) { edits(s, Toggle{}, Toggle{}); }
 
 BENCHMARK(BM_CursorMove)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);

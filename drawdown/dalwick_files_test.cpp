@@ -95,7 +95,8 @@ TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
   EXPECT_EQ(rows[11], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
   // The good file's cloth, nothing of the refused ones.
   EXPECT_EQ(uppers(waiting_for(run, 4), 4, 1, 5), "F1F1-");
-  EXPECT_EQ(rows_of(waiting_for(run, 4))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
+  EXPECT_EQ(rows_of(waiting_for(run, 4))[21],
+            "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
 }
 
 TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
@@ -178,7 +179,8 @@ TEST_F(DalwickFiles, FileNamesAreTypedAsTheyAreWithCapsLockOn) {
   draft::ReadResult saved = draft::parse_wif(read_file("copy.wif"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_TRUE(saved.draft->liftplan());
-  EXPECT_EQ(rows_of(waiting_for(run, 6))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
+  EXPECT_EQ(rows_of(waiting_for(run, 6))[21],
+            "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
   EXPECT_EQ(run.keyboard_status, 0x41);
 }
 

@@ -100,8 +100,8 @@ TEST(Dalwick, ATypedDraftOpensInTheEditor) {
 }
 
 TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
-  Lines lines = {"", "0",   "2.5", "33", "X", "4",   "4", "",  "1,2",     "3,5", "3,,", "3,4",
-                 "", "1,9", "1,2", "",   "3", "4,1", "",  "A", "1,2,3,4", ""};
+  Lines lines = {"",    "0", "2.5", "33",  "X", "4", "4",   "", "1,2", "3,5",     "3,,",
+                 "3,4", "",  "1,9", "1,2", "",  "3", "4,1", "", "A",   "1,2,3,4", ""};
   ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   struct Case {
@@ -128,7 +128,8 @@ TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
   // treadle 2 ties nothing, treadle 3 harness 3.
   const Screen& s = waiting_for(run, lines.size());
   std::vector<std::string> tieup;
-  for (int row = 2; row <= 5; ++row) tieup.push_back(editor::squares(s, row, 1, 4) + editor::squares(s, row, 75, 4));
+  for (int row = 2; row <= 5; ++row)
+    tieup.push_back(editor::squares(s, row, 1, 4) + editor::squares(s, row, 75, 4));
   EXPECT_EQ(tieup, (std::vector<std::string>{"...X...X", "..X...X.", ".X..X...", "X...X..X"}));
 }
 
@@ -140,7 +141,8 @@ TEST(Dalwick, NumbersSeparatedByBlanksOrCommasOrBoth) {
   EXPECT_TRUE(run.switched_to("VOLAN"));
   const Screen& s = waiting_for(run, lines.size());
   std::vector<std::string> grids;
-  for (int row = 2; row <= 5; ++row) grids.push_back(editor::squares(s, row, 1, 5) + editor::squares(s, row, 75, 4));
+  for (int row = 2; row <= 5; ++row)
+    grids.push_back(editor::squares(s, row, 1, 5) + editor::squares(s, row, 75, 4));
   EXPECT_EQ(grids, (std::vector<std::string>{"...X?..XX", "..X.?.XX.", ".X..?XX..", "X...?X..X"}));
   EXPECT_EQ(editor::uppers(s, 7, 75, 4) + editor::lowers(s, 7, 75, 4), "77077770");
 }
@@ -160,7 +162,8 @@ TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {
 
 // A change, then Q: asked whether to save; N leaves it unsaved.
 TEST(Dalwick, UnsavedChangesAreAskedAbout) {
-  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key(' '), key('Q'), "MAYBE", "n", "0"}));
+  ScriptRun run =
+      run_keys(run_dalwick, keyed(typed_twill, {key(' '), key('Q'), "MAYBE", "n", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> asked = rows_of(waiting_for(run, typed_twill.size() + 2));
   EXPECT_EQ(asked[23], "SAVE CHANGES (Y/N)?");

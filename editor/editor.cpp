@@ -102,8 +102,8 @@ class Session {
   }
   Scene scene() const {
     Floats f = model_->floats();
-    return {model_->draft(), model_->cursor(), kind_, f.warp, f.weft, model_->float_limit(),
-            model_->modified()};
+    return {model_->draft(),       model_->cursor(),  kind_, f.warp, f.weft,
+            model_->float_limit(), model_->modified()};
   }
   void redraw_all() {
     con_.set_color(7, 0);
@@ -135,7 +135,7 @@ class Session {
   std::unique_ptr<Model> model_;
   View view_;
   ViewKind kind_ = ViewKind::colour;
-  std::string mark_;          // what the legend says of the mark
+  std::string mark_;  // what the legend says of the mark
   bool message_shown_ = false;
   bool follow_ = true;
 };
@@ -160,8 +160,8 @@ void Session::legend() {
   text += kind_ == ViewKind::colour ? "COLOUR VIEW" : "STRUCTURE VIEW";
   text.resize(30, ' ');
   if (const std::optional<Mark>& m = model_->mark())
-    text += (m->axis == Axis::threads ? "MARK: THREAD " : "MARK: PICK ") +
-            std::to_string(m->index + 1);
+    text +=
+        (m->axis == Axis::threads ? "MARK: THREAD " : "MARK: PICK ") + std::to_string(m->index + 1);
   text.resize(50, ' ');
   if (model_->modified()) text += "NOT SAVED";
   text.resize(64, ' ');
@@ -193,7 +193,8 @@ std::optional<int> Session::ask_number(const std::string& question, int lowest, 
     if (answer.empty()) return std::nullopt;
     std::size_t used = 0;
     long value = 0;
-    bool digits = std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool digits =
+        std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits && answer.size() <= 6) value = std::stol(answer, &used);
     if (digits && used == answer.size() && value >= lowest && value <= highest)
       return static_cast<int>(value);
@@ -353,8 +354,7 @@ void Session::press(const Key& key) {
     follow_ = false;
     return;
   }
-  std::optional<Cursor> at =
-      view_.place_at(key.row, key.column, model_->draft(), model_->cursor());
+  std::optional<Cursor> at = view_.place_at(key.row, key.column, model_->draft(), model_->cursor());
   if (!at) return;
   model_->apply(Place{*at});
   if (key.button == Key::Mouse::left) apply(Toggle{});
@@ -411,14 +411,14 @@ void Session::command(Command c) {
       return apply(Turn{});
     case Command::counts: {
       const draft::Draft& d = model_->draft();
-      std::optional<int> h = ask_number(
-          "NUMBER OF HARNESSES (1 TO 64, RETURN: " + std::to_string(d.harnesses) + ")", 1,
-          draft::max_harnesses);
+      std::optional<int> h =
+          ask_number("NUMBER OF HARNESSES (1 TO 64, RETURN: " + std::to_string(d.harnesses) + ")",
+                     1, draft::max_harnesses);
       if (h && *h != model_->draft().harnesses) apply(SetHarnesses{*h});
       if (model_->draft().liftplan()) return;
-      std::optional<int> t = ask_number("NUMBER OF TREADLES (1 TO 64, RETURN: " +
-                                            std::to_string(model_->draft().treadles) + ")",
-                                        1, draft::max_treadles);
+      std::optional<int> t = ask_number(
+          "NUMBER OF TREADLES (1 TO 64, RETURN: " + std::to_string(model_->draft().treadles) + ")",
+          1, draft::max_treadles);
       if (t && *t != model_->draft().treadles) apply(SetTreadles{*t});
       return;
     }
@@ -428,9 +428,9 @@ void Session::command(Command c) {
       kind_ = kind_ == ViewKind::colour ? ViewKind::structure : ViewKind::colour;
       return;
     case Command::float_limit: {
-      std::optional<int> limit = ask_number(
-          "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: " + std::to_string(model_->float_limit()) + ")",
-          1, most_float_limit);
+      std::optional<int> limit = ask_number("LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: " +
+                                                std::to_string(model_->float_limit()) + ")",
+                                            1, most_float_limit);
       if (limit) model_->set_float_limit(*limit);
       return;
     }
@@ -523,8 +523,7 @@ const std::vector<Binding>& key_table() {
       {Command::print, {letter('P')}, "P", "PRINT THE DRAFT"},
       {Command::open, {letter('O')}, "O", "OPEN ANOTHER FILE"},
       {Command::new_draft, {letter('N')}, "N", "A NEW DRAFT"},
-      {Command::keys, {letter('H'), Key{.kind = Key::function, .number = 1}}, "H F1",
-       "THESE KEYS"},
+      {Command::keys, {letter('H'), Key{.kind = Key::function, .number = 1}}, "H F1", "THESE KEYS"},
       {Command::done, {letter('Q')}, "Q", "DONE"},
   };
   return table;
@@ -532,7 +531,8 @@ const std::vector<Binding>& key_table() {
 
 const Binding* binding_of(const Key& key) {
   Key k = key;
-  if (k.kind == Key::character) k.ch = static_cast<std::uint8_t>(os::upper(static_cast<char>(k.ch)));
+  if (k.kind == Key::character)
+    k.ch = static_cast<std::uint8_t>(os::upper(static_cast<char>(k.ch)));
   for (const Binding& b : key_table())
     for (const Key& bound : b.keys)
       if (bound == k) return &b;

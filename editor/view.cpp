@@ -8,12 +8,12 @@ namespace volan::editor {
 
 namespace {
 
-constexpr std::uint8_t dot = 250;          // an empty cell of a grid
-constexpr std::uint8_t block = 219;        // a filled one
-constexpr std::uint8_t upper_half = 223;   // foreground above, background below
-constexpr std::uint8_t lower_half = 220;   // foreground below, background above
-constexpr std::uint8_t down_arrow = 31;    // over the cursor's thread and treadle
-constexpr std::uint8_t left_arrow = 17;    // beside the cursor's harness
+constexpr std::uint8_t dot = 250;         // an empty cell of a grid
+constexpr std::uint8_t block = 219;       // a filled one
+constexpr std::uint8_t upper_half = 223;  // foreground above, background below
+constexpr std::uint8_t lower_half = 220;  // foreground below, background above
+constexpr std::uint8_t down_arrow = 31;   // over the cursor's thread and treadle
+constexpr std::uint8_t left_arrow = 17;   // beside the cursor's harness
 constexpr std::uint8_t right_arrow = 16;
 
 // The colours of the grids, as on squared paper.
@@ -36,7 +36,8 @@ int treadle_count(const draft::Draft& d) { return d.liftplan() ? d.harnesses : d
 
 // A cell of the threading or the tie-up.
 Cell square(bool filled, bool cursor) {
-  if (cursor) return filled ? Cell{block, attr(cursor_ink, paper)} : Cell{dot, attr(ink, cursor_paper)};
+  if (cursor)
+    return filled ? Cell{block, attr(cursor_ink, paper)} : Cell{dot, attr(ink, cursor_paper)};
   return filled ? Cell{block, attr(ink, paper)} : Cell{dot, attr(faint, paper)};
 }
 
@@ -81,7 +82,8 @@ std::string status_text(const draft::Draft& d, const Cursor& c) {
   s += "  " + (d.pick_count() == 0 ? std::string("NO PICKS")
                                    : count_of(c.pick + 1, d.pick_count(), "PICK"));
   s += "  " + count_of(c.harness + 1, d.harnesses, "HARNESS");
-  s += "  " + (d.liftplan() ? std::string("LIFTPLAN") : count_of(c.treadle + 1, d.treadles, "TREADLE"));
+  s += "  " +
+       (d.liftplan() ? std::string("LIFTPLAN") : count_of(c.treadle + 1, d.treadles, "TREADLE"));
   return s;
 }
 
@@ -118,7 +120,8 @@ void View::follow_cursor(const Scene& s) {
   const Cursor& c = s.cursor;
   at_.thread = follow(at_.thread, c.thread, layout_.thread_columns);
   at_.harness = follow(at_.harness, c.harness, layout_.harness_rows);
-  at_.column = follow(at_.column, s.draft.liftplan() ? c.harness : c.treadle, layout_.treadle_columns);
+  at_.column =
+      follow(at_.column, s.draft.liftplan() ? c.harness : c.treadle, layout_.treadle_columns);
   at_.pick = follow(at_.pick, c.pick, layout_.picks_shown()) / 2 * 2;
   if (c.pick >= at_.pick + layout_.picks_shown()) at_.pick += 2;
 }
@@ -284,8 +287,8 @@ std::optional<Cursor> View::place_at(int row, int column, const draft::Draft& d,
   bool in_columns = column >= l.treadle_left() && column < l.treadle_left() + l.treadle_columns &&
                     k < treadle_count(d);
   bool in_harnesses = row >= 2 && row <= l.threading_bottom() && harness < d.harnesses;
-  bool in_picks = row >= l.drawdown_top() && row < l.drawdown_top() + l.pick_rows &&
-                  pick < d.pick_count();
+  bool in_picks =
+      row >= l.drawdown_top() && row < l.drawdown_top() + l.pick_rows && pick < d.pick_count();
   if (row == 1 && in_threads) {
     c.grid = Grid::warp_colours;
     c.thread = thread;

@@ -21,7 +21,8 @@ draft::Draft twill() {
   for (int t = 0; t < 8; ++t) d.threading.push_back(bit(t % 4 + 1));
   d.tieup = {bit(1) | bit(2), bit(2) | bit(3), bit(3) | bit(4), bit(4) | bit(1)};
   for (int p = 0; p < 6; ++p) d.picks.push_back(bit(p % 4 + 1));
-  for (int t = 0; t < 8; ++t) d.warp_colours.push_back(t < 4 ? draft::Rgb{200, 0, 0} : draft::Rgb{150, 0, 0});
+  for (int t = 0; t < 8; ++t)
+    d.warp_colours.push_back(t < 4 ? draft::Rgb{200, 0, 0} : draft::Rgb{150, 0, 0});
   d.weft_colours.assign(6, {0, 0, 0});
   return d;
 }
@@ -46,7 +47,8 @@ TEST(View, TwillAsWeaversDrawIt) {
     threading.push_back(squares(s, row, 1, 9));
     tieup.push_back(squares(s, row, 75, 4));
   }
-  EXPECT_EQ(threading, (std::vector<std::string>{"...X...X?", "..X...X.?", ".X...X..?", "X...X...?"}));
+  EXPECT_EQ(threading,
+            (std::vector<std::string>{"...X...X?", "..X...X.?", ".X...X..?", "X...X...?"}));
   EXPECT_EQ(tieup, (std::vector<std::string>{"..XX", ".XX.", "XX..", "X..X"}));
   // The drawdown from row 6, picks 1 and 2 in the upper and lower halves of
   // one row: the first four threads red (4), the other four, a red close to
@@ -87,11 +89,11 @@ TEST(View, CursorShownInItsGridAndMarkedBesideTheOthers) {
   EXPECT_EQ(s.char_at(2, 2), 219);
   EXPECT_EQ(s.attr_at(2, 2), 0x7C);  // bright red on grey: filled, under the cursor
   EXPECT_EQ(s.attr_at(3, 0), 0x78);  // an empty cell elsewhere: grey dot on grey
-  EXPECT_EQ(s.char_at(0, 2), 31);     // the arrow over thread 3
-  EXPECT_EQ(s.char_at(0, 74), 31);    // and over treadle 1
-  EXPECT_EQ(s.char_at(2, 73), 17);    // harness 3 pointed at from both sides of the tie-up
+  EXPECT_EQ(s.char_at(0, 2), 31);    // the arrow over thread 3
+  EXPECT_EQ(s.char_at(0, 74), 31);   // and over treadle 1
+  EXPECT_EQ(s.char_at(2, 73), 17);   // harness 3 pointed at from both sides of the tie-up
   EXPECT_EQ(s.char_at(2, 78), 17);
-  EXPECT_EQ(s.char_at(5, 73), 223);   // pick 1: the upper half of row 6 beside the treadling
+  EXPECT_EQ(s.char_at(5, 73), 223);  // pick 1: the upper half of row 6 beside the treadling
   EXPECT_FALSE(s.cursor_shown);
   EXPECT_EQ(s.row + 1, 3);
   EXPECT_EQ(s.column + 1, 3);
@@ -181,9 +183,9 @@ TEST(View, PressesFindTheirCell) {
       {1, 4, Cursor{Grid::warp_colours, 3, 0, 0, 0}},
       {7, 78, Cursor{Grid::treadling, 0, 2, 0, 3}},  // the upper pick of the row
       {8, 80, Cursor{Grid::weft_colours, 0, 4, 0, 0}},
-      {6, 20, std::nullopt},   // the drawdown
-      {2, 9, std::nullopt},    // past the last thread
-      {9, 76, std::nullopt},   // past the last pick
+      {6, 20, std::nullopt},  // the drawdown
+      {2, 9, std::nullopt},   // past the last thread
+      {9, 76, std::nullopt},  // past the last pick
       {23, 1, std::nullopt},
   };
   for (const Case& c : cases)

@@ -367,8 +367,8 @@ TEST_F(BadInput, ALongPipedLineIsRefusedAndAskedAgain) {
   ASSERT_EQ(threading.size(), 300u);
   const std::string name = std::string(291, 'n') + "-long.wif";
   std::string input = "\n12\n2\n" + threading + "\n" + threading.substr(0, 255) + "\n" +
-                      threading.substr(256) + "\n\n1,3,5\n2,4\n1,2\n\nS\n" + name +
-                      "\nshort.wif\nQ\n0\n";
+                      threading.substr(256) + "\n\n1,3,5\n2,4\n1,2\n\nS" + name +
+                      "\nshort.wif\nQ0\n";
   ExeRun run = run_exe("DALWICK", input, in_dir(dir_));
   EXPECT_EQ(run.status, 0);
   const std::string& out = run.output;
@@ -379,7 +379,7 @@ TEST_F(BadInput, ALongPipedLineIsRefusedAndAskedAgain) {
                      "short.wif\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("WARP 1-80 OF 134  PICKS 1-2 OF 2  12 HARNESSES, 2 TREADLES"),
+  EXPECT_NE(out.find("THREAD 1 OF 134  PICK 1 OF 2  HARNESS 1 OF 12  TREADLE 1 OF 2"),
             std::string::npos)
       << out;
   EXPECT_NE(read_file("short.wif").find("Threads=134"), std::string::npos);

@@ -44,15 +44,32 @@ const Lines drawdown_rows = {"10101", "01110", "11011", "10101"};
 // moved, printed, a float limit set, saved, saved again over itself under
 // another form of its name, a press of the mouse, and done without saving
 // that last change.
-const Lines typed_twill = {"NONE.WIF",       "",       "4",
-                           "4",              "1,2,3,4", "",
-                           "1,2",            "2,3",    "3,4",
-                           "4,1",            "1,2,3,4", "",
-                           key(Key::right),  key(' '), key('P'),
-                           key('F'),         "9",      key('S'),
-                           saved_draft,      key('s'), "./" + saved_draft,
-                           "Y",              mouse_press(5, 1), key('Q'),
-                           "N",              "0"};
+const Lines typed_twill = {"NONE.WIF",
+                           "",
+                           "4",
+                           "4",
+                           "1,2,3,4",
+                           "",
+                           "1,2",
+                           "2,3",
+                           "3,4",
+                           "4,1",
+                           "1,2,3,4",
+                           "",
+                           key(Key::right),
+                           key(' '),
+                           key('P'),
+                           key('F'),
+                           "9",
+                           key('S'),
+                           saved_draft,
+                           key('s'),
+                           "./" + saved_draft,
+                           "Y",
+                           mouse_press(5, 1),
+                           key('Q'),
+                           "N",
+                           "0"};
 
 std::vector<Session> with_programs(std::vector<Session> sessions) {
   for (Session& s : sessions)
@@ -152,9 +169,10 @@ std::string piped(const Lines& lines) {
         s += "\x1b[D";
         break;
       case Key::mouse:
-        s += "\x1b[<" + std::to_string(k.button == Key::Mouse::wheel_up     ? 64
-                                        : k.button == Key::Mouse::wheel_down ? 65
-                                                                             : 0) +
+        s += "\x1b[<" +
+             std::to_string(k.button == Key::Mouse::wheel_up     ? 64
+                            : k.button == Key::Mouse::wheel_down ? 65
+                                                                 : 0) +
              ";" + std::to_string(k.column) + ";" + std::to_string(k.row) + "M";
         break;
       default:
