@@ -115,6 +115,27 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   EXPECT_TRUE(t.restored());
 }
 
+// A printer that cannot be reached, with a reason longer than a row: the
+// editor shows it whole on rows 24 and 25, the draft and the status rows
+// where they were.
+TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
+  const std::string printer = "no-such-folder/for-the-printer/output.prn";
+  Terminal t(program("DALWICK"), 80, 25, "VOLAN_PRINTER=" + printer);
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  t.keys("P");
+  ASSERT_TRUE(t.shows("DIRECTORY")) << t.screen();
+  EXPECT_EQ(t.row(22), "THREAD 1 OF 2  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2") << t.screen();
+  EXPECT_EQ(t.row(23), "LONGEST FLOAT: WARP 1, WEFT 1 (LIMIT 7)") << t.screen();
+  EXPECT_EQ(t.row(24) + t.row(25),
+            "PRINTER NOT AVAILABLE: CANNOT OPEN " + printer + ": NO SUCH FILE OR DIRECTORY")
+      << t.screen();
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
 // Keys typed ahead across a switch, as a pasted block arrives: what the
 // menu did not use goes to the program it switches to, in order.
 TEST(EndToEnd, KeysTypedAheadReachTheNextProgram) {
