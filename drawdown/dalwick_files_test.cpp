@@ -208,12 +208,12 @@ TEST_F(DalwickFiles, TheLargestDraftSavedOpensAgain) {
     (i < draft::max_threads ? d.warp_colours : d.weft_colours).push_back(c);
   }
   write_file("DENSE.WIF", draft::format_wif(d));
-  ScriptRun run =
-      run_script(run_dalwick, {"DENSE.WIF", "S", "COPY.WIF", "Q", "1", "COPY.WIF", "Q", "0"});
+  ScriptRun run = run_keys(
+      run_dalwick, {"DENSE.WIF", key('S'), "COPY.WIF", key('Q'), "1", "COPY.WIF", key('Q'), "0"});
   EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS COPY.WIF");
   EXPECT_GT(read_file("COPY.WIF").size(), std::size_t{4} << 20);
-  EXPECT_EQ(rows_of(waiting_for(run, 6))[20],
-            "WARP 1-80 OF 10000  PICKS 1-20 OF 10000  64 HARNESSES, LIFTPLAN");
+  EXPECT_EQ(rows_of(waiting_for(run, 6))[21],
+            "THREAD 1 OF 10000  PICK 1 OF 10000  HARNESS 1 OF 64  LIFTPLAN");
 }
 
 // A file that holds thousands of short notes grows as it is written in the
@@ -222,7 +222,7 @@ TEST_F(DalwickFiles, AFileTooLargeToOpenAgainIsNotSaved) {
   std::string notes = "[NOTES]\n";
   while (notes.size() < draft::max_wif_bytes - 1000) notes += "x\n";
   write_file("NOTES.WIF", liftplan + notes);
-  ScriptRun run = run_script(run_dalwick, {"NOTES.WIF", "S", "COPY.WIF", "Q", "0"});
+  ScriptRun run = run_keys(run_dalwick, {"NOTES.WIF", key('S'), "COPY.WIF", key('Q'), "0"});
   EXPECT_EQ(rows_of(waiting_for(run, 3))[24],
             "THE FILE WOULD BE LARGER THAN 10 MB, THE MOST THAT IS READ");
   EXPECT_EQ(files_in_dir(), 1u);
