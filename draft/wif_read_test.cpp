@@ -239,6 +239,15 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
          d.other_sections = {{"PRIVATE WEAVER", {std::string(5000, 'p')}}};
        }},
       {"an empty Range: 0-255", base_with({line(21, "Range=")})},
+      {"spacing and thickness as programs write them, empty ones passed over",
+       base_with({line(14, "Threads=4\nSpacing=.5\nThickness=+2.\nUnits="),
+                  line(17, "Threads=4\nSpacing=1E-2\nThickness=0,25"),
+                  line(25, "[WARP THICKNESS]\n3=\n4=3\n[THREADING]")}),
+       [](Draft& d) {
+         d.warp = {"Inches", 0.5, 2};
+         d.weft = {"Inches", 0.01, 0.25};
+         d.warp_thickness = {2, 2, 2, 3};
+       }},
       {"empty entries and empty values",
        base_with({line(31, "1=1,,2,"), line(14, "Threads="), line(18, "Color=2"),
                   line(39, "4=4\n[WEFT COLORS]\n2=")})},
@@ -601,6 +610,17 @@ TEST(ParseWif, RefusesWithTheLineAndTheReason) {
        "f.wif: LINE 21 [COLOR PALETTE]: RANGE 5,5 IS NOT A RANGE OF COLOUR VALUES"},
       {"a range of one number", base_with({line(21, "Range=255")}),
        "f.wif: LINE 21 [COLOR PALETTE]: RANGE 255 IS NOT A RANGE OF COLOUR VALUES"},
+      {"a spacing that is a word", base_with({line(14, "Threads=4\nSpacing=wide")}),
+       "f.wif: LINE 15 [WARP]: SPACING WIDE IS NOT A NUMBER"},
+      {"a negative thickness", base_with({line(17, "Threads=4\nThickness=-0.1")}),
+       "f.wif: LINE 18 [WEFT]: THICKNESS -0.1 IS NOT A NUMBER"},
+      {"a spacing of no finite size", base_with({line(14, "Threads=4\nSpacing=1e999")}),
+       "f.wif: LINE 15 [WARP]: SPACING 1E999 IS NOT A NUMBER"},
+      {"a thread's spacing of two decimal commas",
+       base_with({line(25, "[WARP SPACING]\n2=0,1,2\n[THREADING]")}),
+       "f.wif: LINE 26 [WARP SPACING]: SPACING 0,1,2 IS NOT A NUMBER"},
+      {"a pick 0 in [WEFT THICKNESS]", base_with({line(25, "[WEFT THICKNESS]\n0=1\n[THREADING]")}),
+       "f.wif: LINE 26 [WEFT THICKNESS]: PICK 0 IS NOT A PICK NUMBER"},
       {"a line without = in the threading", base_with({line(28, "3 3")}),
        "f.wif: LINE 28 [THREADING]: THE LINE HAS NO ="},
       {"a section name without ]", base_with({line(30, "[TIEUP")}),
