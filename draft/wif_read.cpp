@@ -680,4 +680,8 @@ std::string describe(const Refusal& refusal, std::string_view file_name) {
 
 ReadResult parse_wif(std::string_view text) { return Reader().read(text); }
 
+std::string detail::text_of(std::string_view value, std::size_t most) {
+  return draft::text_of(value, most);
+}
+
 }  // namespace volan::draft

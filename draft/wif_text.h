@@ -114,4 +114,9 @@ inline std::string one_line(std::string_view text, std::size_t most) {
   return std::string(t);
 }
 
+// A title, a program name or a line of notes as UTF-8, whatever the file
+// held: text that is not UTF-8 is read as the Windows code page (1252) older
+// programs saved it in; then as one_line.
+std::string text_of(std::string_view value, std::size_t most);
+
 }  // namespace volan::draft::detail

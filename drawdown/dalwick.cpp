@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "draft/formats.h"
 #include "draft/wif.h"
 #include "drawdown/typed.h"
 #include "editor/editor.h"
@@ -117,12 +118,12 @@ Opened open_draft(Console& con) {
     std::string name;
     con.input_values("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT", true, {&name});
     if (name.empty()) return {type_draft(con), "", {}};
-    FileResult file = con.read_text_file(name, draft::max_wif_bytes);
+    FileResult file = con.read_text_file(name, draft::max_draft_bytes);
     if (!file.ok) {
       con.print_items({printable(file.message)});
       continue;
     }
-    draft::ReadResult read = draft::parse_wif(file.text);
+    draft::ReadResult read = draft::parse_draft(file.text);
     if (read.draft) return {std::move(*read.draft), name, std::move(read.warnings)};
     con.print_items({printable(draft::describe(read.refusal, name))});
   }

@@ -6,6 +6,7 @@
 
 #include "console/screen/cp437.h"
 #include "console/screen/layout.h"
+#include "draft/formats.h"
 #include "draft/wif.h"
 #include "editor/model.h"
 #include "editor/printout.h"
@@ -283,9 +284,9 @@ void Session::open_file() {
   if (!save_changes_first()) return;
   std::string name = ask("DRAFT FILE TO OPEN (RETURN: NONE)");
   if (name.empty()) return message("NOTHING OPENED");
-  FileResult file = con_.read_text_file(name, draft::max_wif_bytes);
+  FileResult file = con_.read_text_file(name, draft::max_draft_bytes);
   if (!file.ok) return message(file.message);
-  draft::ReadResult read = draft::parse_wif(file.text);
+  draft::ReadResult read = draft::parse_draft(file.text);
   if (!read.draft) return message(draft::describe(read.refusal, name));
   open_model(std::move(*read.draft));
   file_ = name;

@@ -378,10 +378,72 @@ def web_protocol():
     write(t, "too_long", b"\x0f\xa6" + bytes(4006))
 
 
+def dtx_read():
+    t = "dtx_read"
+
+    def dtx(*sections, end="\r\n"):
+        return end.join(line for section in sections for line in section) + end
+
+    head = ["@@StartDTX", "%%version 1", "", "@@Description", "Twill", "",
+            "@@Imprint", "PCW 4.2.0 Silver", "", "@@Private", ""]
+    info = ["@@Info", "%%shafts 4 ", "%%treadles 6 ", "%%ends 8", "%%picks 8"]
+    threading = ["@@Threading", "1  2  3  4  0  2  3  4"]
+    tieup = ["@@Tieup", "001101", "011010", "110001", "100110"]
+    treadling = ["@@Treadling", " 1  2,", " 3  0  4  5, 6  3  1  2"]
+    palette = ["@@Color Palet", "255,255,255", "200,0,0", "0,0,160"]
+    colours = ["@@Warp Colors", "1 1 0 2 0 0 1 1", "@@Weft Colors", "2 2 2 0 0 2"]
+    spacing = ["@@Warp Spacing", "4  4  2  2", "@@Weft Thickness", "1 2 3"]
+    notes = ["@@Notes", "Woven in 2024", "for the guild", "@@EndDTX"]
+    write(t, "treadled", dtx(head, info, threading, tieup, treadling, palette, colours,
+                             spacing, notes))
+    write(t, "liftplan_sinking", dtx(
+        ["@@Info", "%%shafts 8", "%%ends 8", "%%picks 5"], ["@@Threading", "1 2 3 4 5 6 7 8"],
+        ["@@Liftplan", "%%%%sinking", "11000011", "0110 0110", "00111100", "10011001"]))
+    write(t, "no_treadling", dtx(info, threading, end="\n"))
+    write(t, "beyond_limits", dtx(["@@Info", "%%shafts 65", "%%ends 10001"],
+                                  ["@@Threading", "1 65 -1 x"], ["@@Tieup", "0120"]))
+    write(t, "colour_not_in_palette", dtx(threading, palette, ["@@Warp Colors", "3 7"]))
+
+
+def wpo_read():
+    t = "wpo_read"
+
+    def wpo(version, kind, shafts, treadles, ends, picks, threading, warp, weft,
+            weaving, table, after=b""):
+        head = bytes([123, version, kind, 10, shafts, treadles, 0, 0, 0, 20, 24, 0, 0])
+        head += struct.pack(">HH", ends, picks) + bytes(7)
+
+        def lst(values):
+            return struct.pack(">H", len(values)) + bytes(values)
+        return (head + lst(threading) + lst(warp) + lst(weft) + weaving + bytes(66) +
+                bytes([len(table)]) + b"".join(bytes(c) for c in table) + after)
+
+    def masks(values, bits, counted=True):
+        width = (bits + 7) // 8
+        body = b"".join(v.to_bytes(width, "little") for v in values)
+        return (struct.pack(">H", len(values)) if counted else b"") + body
+
+    table = [(255, 255, 255), (200, 0, 0), (0, 0, 160)]
+    twill = [1, 2, 3, 4]
+    write(t, "single_treadles", wpo(7, 101, 4, 4, 4, 4, twill, [0, 0, 1, 1], [2, 2, 2, 2],
+                                    masks([3, 6, 12, 9], 4, False) + bytes([0, 4, 1, 2, 3, 4]),
+                                    table))
+    write(t, "multiple_treadles", wpo(
+        7, 102, 12, 10, 300, 20, [i % 12 + 1 for i in range(300)], [i % 2 for i in range(400)],
+        [0, 1], masks([(7 << i) | 1 << 11 for i in range(10)], 12, False) +
+        masks([1 << (p % 10) | 1 << ((p + 3) % 10) for p in range(20)], 10), table[:2]))
+    write(t, "liftplan_old_colours", wpo(
+        3, 100, 16, 0, 16, 260, list(range(1, 17)), [0], [1],
+        masks([((0x0F0F << p % 16) | (0x0F0F >> (16 - p % 16))) & 0xFFFF for p in range(260)], 16),
+        [(63, 63, 63), (0, 32, 63)], b"thickness not read"))
+    write(t, "beyond_limits", wpo(7, 101, 65, 4, 10001, 4, [65], [], [], b"", []))
+    write(t, "truncated", wpo(7, 100, 4, 0, 4, 4, twill, [], [], masks([1, 2], 4), table)[:60])
+
+
 if __name__ == "__main__":
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
-                 handover, printout, web_protocol, editor]:
+                 dtx_read, wpo_read, handover, printout, web_protocol, editor]:
         make()

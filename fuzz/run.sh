@@ -16,8 +16,8 @@ build="${FUZZ_BUILD:-$root/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 targets=(line_editing fields number_format screen_image dialogues
-         drawdown_analysis fabric_analysis letter_draft lesson_drawdown wif_read handover
-         printout web_protocol editor)
+         drawdown_analysis fabric_analysis letter_draft lesson_drawdown wif_read dtx_read
+         wpo_read handover printout web_protocol editor)
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 # The longest input each target is given: a whole screen image with its
@@ -28,7 +28,8 @@ max_len() {
     screen_image) echo 16400 ;;
     fabric_analysis) echo 20600 ;;
     dialogues) echo 8192 ;;
-    wif_read) echo 16384 ;;
+    wif_read | dtx_read) echo 16384 ;;
+    wpo_read) echo 8192 ;;
     handover) echo 37000 ;;
     *) echo 4096 ;;
   esac

@@ -1,6 +1,7 @@
 // volan-draft as a Unix program, and on the drafts the suite's programs write.
 #include <gtest/gtest.h>
 
+#include "draft/formats.h"
 #include "draft/wif.h"
 #include "tools/test_support.h"
 
@@ -120,6 +121,62 @@ TEST_F(VolanDraft, WarningsGoToStandardErrorNamingTheFile) {
             "volan-draft: bare.wif: THE WEFT'S COLOUR 0 IS NOT IN THE COLOUR TABLE: BLUE IS "
             "TAKEN\n");
   EXPECT_EQ(tool("volan-draft", "twill.wif -o twill.svg").err, "");
+}
+
+// The twill of straight_twill() as Fiberworks and WeavePoint save it.
+const char* const twill_dtx =
+    "@@StartDTX\r\n@@Description\r\nTwill\r\n@@Info\r\n%%shafts 4\r\n%%treadles 4\r\n"
+    "@@Threading\r\n1 2 3 4 1 2 3 4\r\n@@Tieup\r\n0011\r\n0110\r\n1100\r\n1001\r\n"
+    "@@Treadling\r\n1 2 3 4\r\n@@EndDTX\r\n";
+std::string twill_wpo() {
+  std::string b = {123, 7, 101, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 4};
+  b.resize(24, 0);
+  b += {0, 8, 1, 2, 3, 4, 1, 2, 3, 4, 0, 0, 0, 0, 3, 6, 12, 9, 0, 4, 1, 2, 3, 4};
+  return b + std::string(66, 0) + std::string(1, 0);
+}
+
+TEST_F(VolanDraft, DrawsAndConvertsFiberworksAndWeavePointFiles) {
+  write_file(path("twill.dtx"), twill_dtx);
+  write_file(path("twill.wpo"), twill_wpo());
+  for (const char* file : {"twill.dtx", "twill.wpo"}) {
+    Shell text = tool("volan-draft", std::string("--text ") + file);
+    EXPECT_EQ(text.status, 0) << file << text.err;
+    EXPECT_EQ(text.out, "XX..XX..\n.XX..XX.\n..XX..XX\nX..XX..X\n") << file;
+    EXPECT_EQ(text.err, "") << file;
+  }
+  EXPECT_EQ(tool("volan-draft", "twill.dtx").status, 0);  // beside it, .dtx made .png
+  EXPECT_EQ(read_file(path("twill.png")).substr(1, 3), "PNG");
+  for (const char* file : {"twill.dtx", "twill.wpo"}) {
+    std::string wif = std::string("from-") + file + ".wif";
+    Shell convert = tool("volan-draft", std::string(file) + " -o " + wif);
+    EXPECT_EQ(convert.status, 0) << file << convert.err;
+    draft::ReadResult back = draft::parse_wif(read_file(path(wif)));
+    ASSERT_TRUE(back.draft) << file;
+    draft::Draft want = straight_twill();
+    EXPECT_EQ(back.draft->threading, want.threading) << file;
+    EXPECT_EQ(back.draft->tieup, want.tieup) << file;
+    EXPECT_EQ(back.draft->picks, want.picks) << file;
+    EXPECT_EQ(tool("volan-draft", "--text " + wif).out, "XX..XX..\n.XX..XX.\n..XX..XX\nX..XX..X\n");
+  }
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"from-twill.dtx.wif", "from-twill.wpo.wif", "twill.dtx",
+                                      "twill.png", "twill.wif", "twill.wpo"}));
+}
+
+TEST_F(VolanDraft, SaysWhatADraftLacksAndWhereItIsRefused) {
+  write_file(path("bare.dtx"), "@@Threading\n1 2\n");
+  std::string bad = twill_wpo();
+  bad[27] = 65;
+  write_file(path("bad.wpo"), bad);
+  Shell bare = tool("volan-draft", "--text bare.dtx");
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.err, "volan-draft: bare.dtx: THE FILE HAS NO TREADLING\n");
+  Shell refused = tool("volan-draft", "bad.wpo -o bad.wif");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "volan-draft: bad.wpo: [THREADING]: BYTE 27: HARNESS 65 IS BEYOND THE LIMIT OF 64 "
+            "HARNESSES\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"bad.wpo", "bare.dtx", "twill.wif"}));
 }
 
 // A picture that cannot be written names the output, not the draft; the

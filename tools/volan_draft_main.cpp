@@ -1,9 +1,11 @@
-// volan-draft: a WIF draft as a picture or pages, or its drawdown as text.
+// volan-draft: a draft (WIF, .dtx or .wpo) as a picture or pages, its drawdown as
+// text, or the draft converted to WIF.
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 
+#include "draft/formats.h"
 #include "draft/wif.h"
 #include "tools/cli.h"
 #include "tools/draft_picture.h"
@@ -17,19 +19,23 @@ int main(int argc, char** argv) {
   ClosedStreams closed = open_standard_streams();
   const std::string tool = "volan-draft";
   CLI::App app{
-      "Draws a WIF draft as weavers draw one: the threading above the drawdown, the tie-up\n"
+      "Draws a draft as weavers draw one: the threading above the drawdown, the tie-up\n"
       "at the top right, the treadling at the right, the drawdown in the threads' colours,\n"
       "thread 1 at the left and pick 1 at the top; a heavier grid line every fourth cell\n"
       "(every eighth on more than eight harnesses or treadles). A draft without colours\n"
       "(a white warp and a blue weft, as one is read) is drawn as its structure. A PDF is\n"
       "set on pages, with the title, the counts and the thread and pick numbers; a PNG or\n"
-      "an SVG is one picture.",
+      "an SVG is one picture. A draft is read from WIF, Fiberworks .dtx or WeavePoint .wpo\n"
+      "files, told apart by what they hold; -o NAME.wif converts it to WIF.",
       tool};
   std::string input, output;
   bool text = false;
-  app.add_option("FILE", input, "The draft, a WIF file")->required();
+  bool wif = false;  // the output is the draft as WIF
+  app.add_option("FILE", input, "The draft: a WIF, Fiberworks .dtx or WeavePoint .wpo file")
+      ->required();
   app.add_option("-o,--output", output,
-                 "The picture, a .png, .svg or .pdf file [default: FILE with .png for .wif]");
+                 "The picture, a .png, .svg or .pdf file, or a .wif file to convert the draft to "
+                 "[default: FILE with .png for .wif, .dtx or .wpo]");
   app.add_flag("--text", text,
                "Write the drawdown to standard output instead: a line per pick, X where the "
                "warp is on top, . where the weft is [default: off]");
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
       "Examples:\n"
       "  volan-draft rosepath.wif -o rosepath.png\n"
       "  volan-draft --paper a4 --pick1 bottom rosepath.wif -o rosepath.pdf\n"
+      "  volan-draft rosepath.dtx -o rosepath.wif\n"
       "  volan-draft --text rosepath.wif");
   if (int status = parse(app, argc, argv); status >= 0) return status;
   if (text && !output.empty())
@@ -72,14 +79,21 @@ int main(int argc, char** argv) {
 
   DraftFormat format = DraftFormat::png;
   if (!text) {
-    if (output.empty())
-      output = (has_ending(input, ".wif") ? input.substr(0, input.size() - 4) : input) + ".png";
-    if (has_ending(output, ".svg"))
+    if (output.empty()) {
+      bool draft_ending =
+          has_ending(input, ".wif") || has_ending(input, ".dtx") || has_ending(input, ".wpo");
+      output = (draft_ending ? input.substr(0, input.size() - 4) : input) + ".png";
+    }
+    if (has_ending(output, ".wif"))
+      wif = true;
+    else if (has_ending(output, ".svg"))
       format = DraftFormat::svg;
     else if (has_ending(output, ".pdf"))
       format = DraftFormat::pdf;
     else if (!has_ending(output, ".png"))
-      return fail(tool, output, "the picture must be a .png, .svg or .pdf file", bad_usage);
+      return fail(tool, output, "the output must be a .png, .svg, .pdf or .wif file", bad_usage);
+    if (wif && (structure || colour || paper_option->count() > 0 || pick1 != "top"))
+      return fail(tool, output, "is the draft as WIF; it takes no drawing options", bad_usage);
     if (paper_option->count() > 0 && format != DraftFormat::pdf)
       return fail(tool, output, "--paper is for a PDF; a PNG or an SVG is one picture", bad_usage);
     if (same_file(input, output)) return fail(tool, output, "is the input file", bad_usage);
@@ -87,7 +101,7 @@ int main(int argc, char** argv) {
     return fail(tool, "standard output", "is the input file", bad_usage);
   }
 
-  draft::ReadResult read = draft::read_wif_file(input);
+  draft::ReadResult read = draft::read_draft_file(input);
   if (!read.draft) {
     std::cerr << tool << ": " << draft::describe(read.refusal, input) << "\n";
     return bad_input;
@@ -100,6 +114,14 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return std::cout ? done : fail(tool, "standard output", "cannot be written", bad_input);
   }
+  if (wif)
+    return write_output(tool, input, output, [&](std::ostream& out) {
+      std::string text = draft::format_wif(*read.draft);
+      if (draft::WriteResult fits = draft::check_wif(text); !fits.ok)
+        return DraftResult{false, true, fits.reason};
+      out << text;
+      return DraftResult{static_cast<bool>(out), false, "cannot be written"};
+    });
   struct Release {  // what fontconfig keeps, let go of once the PDF is set
     ~Release() { release_fonts(); }
   } release;
