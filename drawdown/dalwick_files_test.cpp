@@ -65,6 +65,31 @@ TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
   EXPECT_EQ(s.attr_at(0, 4) >> 4, 15);
 }
 
+// The same twill as Fiberworks and WeavePoint save it, opened by what the
+// file holds: the same cloth in the same colours.
+TEST_F(DalwickFiles, FiberworksAndWeavePointDraftsOpenAsTheirWifTwin) {
+  write_file("TWILL.DTX",
+             "@@StartDTX\r\n@@Info\r\n%%shafts 4\r\n%%treadles 4\r\n%%ends 6\r\n%%picks 3\r\n"
+             "@@Threading\r\n1 2 3 4 1 2\r\n@@Tieup\r\n%%%%sinking\r\n0011\r\n0110\r\n1100\r\n"
+             "1001\r\n@@Treadling\r\n1 2 3\r\n@@Color Palet\r\n255,0,0\r\n0,0,255\r\n"
+             "255,255,255\r\n@@Warp Colors\r\n0 0 0 2 2 2\r\n@@Weft Colors\r\n1 1 1\r\n"
+             "@@EndDTX\r\n");
+  std::string wpo = {123, 7, 101, 1, 4, 4, 0, 1, 0, 0, 0, 0, 0, 0, 6, 0, 3};
+  wpo.resize(24, 0);
+  wpo +=
+      {0, 6, 1, 2, 3, 4, 1, 2, 0, 6, 0, 0, 0, 2, 2, 2, 0, 3, 1, 1, 1, 3, 6, 12, 9, 0, 3, 1, 2, 3};
+  wpo += std::string(66, 0);
+  wpo += {3, '\xFF', 0, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'};
+  write_file("TWILL.WPO", wpo);
+  for (const char* name : {"TWILL.DTX", "TWILL.WPO"}) {
+    ScriptRun run = run_keys(run_dalwick, {name, key('Q'), "0"});
+    const Screen& s = waiting_for(run, 1);
+    EXPECT_EQ(uppers(s, 6, 1, 7) + "/" + lowers(s, 6, 1, 7), "114F11-/411FF1-") << name;
+    EXPECT_EQ(uppers(s, 7, 1, 7), "4411FF-") << name;
+    EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4") << name;
+  }
+}
+
 TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('Q'), "0"});
