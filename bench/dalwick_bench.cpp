@@ -82,7 +82,7 @@ void edits(benchmark::State& state, Operation there, Operation back) {
   bool forth = true;
   for (auto _ : state) {
     model.apply(forth ? there : back);
-    model.take_damage();
+    view.note(model.take_damage());
     forth = !forth;
     draw();
   }

@@ -221,6 +221,49 @@ TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheDraftStays) {
   EXPECT_TRUE(run.switched_to("VOLAN"));
 }
 
+// A file from another program with more than the weaving: its [TEXT],
+// [NOTES], units, spacing and thickness (per thread too), a private section
+// and one no program here knows. Opened and saved with no change, it keeps
+// every one of them and weaves the same cloth.
+const std::string full_file =
+    "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+    "Source Program=Loomcraft\r\n\r\n"
+    "[CONTENTS]\r\nTEXT=true\r\nNOTES=true\r\nWEAVING=true\r\nWARP=true\r\nWEFT=true\r\n"
+    "THREADING=true\r\nTIEUP=true\r\nTREADLING=true\r\nWARP SPACING=true\r\n"
+    "WEFT THICKNESS=true\r\nPRIVATE LOOMCRAFT LOOM=true\r\n\r\n"
+    "[TEXT]\r\nTitle=Goose eye\r\nAuthor=A. Weaver\r\n\r\n"
+    "[NOTES]\r\n1=Sett 24 ends per inch.\r\n2=Wash gently.\r\n\r\n"
+    "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=true\r\n\r\n"
+    "[WARP]\r\nThreads=4\r\nUnits=Centimeters\r\nSpacing=0.1\r\nThickness=0.05\r\n\r\n"
+    "[WEFT]\r\nThreads=4\r\nUnits=Centimeters\r\nSpacing=0.12\r\nThickness=0.06\r\n\r\n"
+    "[WARP SPACING]\r\n2=0.2\r\n\r\n"
+    "[WEFT THICKNESS]\r\n3=0.08\r\n\r\n"
+    "[PRIVATE LOOMCRAFT LOOM]\r\nBrake=7\r\nSpeed=slow\r\n\r\n"
+    "[MYSTERY]\r\nwhatever=1\r\n\r\n"
+    "[THREADING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n\r\n"
+    "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n\r\n"
+    "[TREADLING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n";
+
+TEST_F(DalwickFiles, SavedUnchangedItKeepsAllTheFileHeld) {
+  write_file("GOOSE.WIF", full_file);
+  ScriptRun run = run_keys(run_dalwick, {"GOOSE.WIF", key('S'), "", key('Q'), "0"});
+  EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS GOOSE.WIF");
+  std::string saved = read_file("GOOSE.WIF");
+  for (const char* kept :
+       {"Title=Goose eye", "Author=A. Weaver", "[NOTES]", "Sett 24 ends per inch.", "Wash gently.",
+        "Units=Centimeters", "Spacing=0.12", "Thickness=0.05", "[WARP SPACING]", "2=0.2",
+        "[WEFT THICKNESS]", "3=0.08", "[PRIVATE LOOMCRAFT LOOM]\r\nBrake=7\r\nSpeed=slow",
+        "[MYSTERY]\r\nwhatever=1", "Source Program=DALWICK"})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in\n" << saved;
+  // The private section before the unknown one, as they came.
+  EXPECT_LT(saved.find("[PRIVATE LOOMCRAFT LOOM]"), saved.find("[MYSTERY]"));
+  draft::ReadResult before = draft::parse_wif(full_file), after = draft::parse_wif(saved);
+  ASSERT_TRUE(before.draft && after.draft) << after.refusal.reason;
+  after.draft->program = before.draft->program;
+  EXPECT_EQ(*after.draft, *before.draft);
+  EXPECT_EQ(draft::weave(*after.draft).warp_up, draft::weave(*before.draft).warp_up);
+}
+
 // A dense liftplan of 64 harnesses with thousands of colours makes a file
 // of more than 4 MB: saved, it opens again.
 TEST_F(DalwickFiles, TheLargestDraftSavedOpensAgain) {

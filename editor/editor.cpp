@@ -119,7 +119,9 @@ class Session {
     Outcome out = model_->apply(op);
     if (out.kind == Outcome::refused) message(out.message);
   }
-  std::string ask(const std::string& question);
+  // A typed line on row 24; `keep_message`: the message on row 25 (why the
+  // question is asked again) stays while it is answered.
+  std::string ask(const std::string& question, bool keep_message = false);
   std::optional<int> ask_number(const std::string& question, int lowest, int highest);
   bool ask_yes(const std::string& question);
   bool save();
@@ -171,8 +173,8 @@ void Session::legend() {
     write_row(con_, question_row, text);
 }
 
-std::string Session::ask(const std::string& question) {
-  write_row(con_, message_row, "");
+std::string Session::ask(const std::string& question, bool keep_message) {
+  if (!keep_message) write_row(con_, message_row, "");
   write_row(con_, question_row, "");
   std::string answer;
   std::uint64_t scrolls = con_.screen().scrolls;
@@ -189,8 +191,8 @@ std::string Session::ask(const std::string& question) {
 // line and asks again.
 std::optional<int> Session::ask_number(const std::string& question, int lowest, int highest) {
   std::string range = "FROM " + std::to_string(lowest) + " TO " + std::to_string(highest);
-  for (;;) {
-    std::string answer = ask(question);
+  for (bool again = false;; again = true) {
+    std::string answer = ask(question, again);
     if (answer.empty()) return std::nullopt;
     std::size_t used = 0;
     long value = 0;
@@ -200,7 +202,6 @@ std::optional<int> Session::ask_number(const std::string& question, int lowest, 
     if (digits && used == answer.size() && value >= lowest && value <= highest)
       return static_cast<int>(value);
     message("PLEASE TYPE A WHOLE NUMBER " + range);
-    con_.locate(question_row, 1);
   }
 }
 
@@ -220,7 +221,9 @@ bool Session::ask_yes(const std::string& question) {
 void Session::print() {
   con_.set_color(7, 0);
   con_.locate(float_row, 1);
-  const std::string text = draft_printout(model_->draft());
+  draft::Draft shown = model_->draft();
+  if (shown.title.empty()) shown.title = file_;  // a file's name where it has no title
+  const std::string text = draft_printout(shown);
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -387,8 +390,10 @@ void Session::command(Command c) {
     case Command::toggle:
       return apply(Toggle{});
     case Command::undo:
+      if (!model_->can_undo()) return message("NOTHING TO UNDO");
       return apply(Undo{});
     case Command::redo:
+      if (!model_->can_redo()) return message("NOTHING TO REDO");
       return apply(Redo{});
     case Command::insert:
       return apply(Insert{});
@@ -473,7 +478,7 @@ Edited Session::run() {
   redraw_all();
   if (!options_.warnings.empty()) message(joined(options_.warnings));
   for (;;) {
-    model_->take_damage();
+    view_.note(model_->take_damage());
     if (!message_shown_ || row_text(con_, question_row).empty()) legend();
     view_.draw(con_, scene(), follow_);
     follow_ = true;

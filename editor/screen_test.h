@@ -5,8 +5,26 @@
 #include <string>
 
 #include "console/screen/screen.h"
+#include "draft/draft.h"
 
 namespace volan::editor {
+
+inline draft::Mask bit(int n) { return draft::Mask{1} << (n - 1); }
+
+// A straight twill on four harnesses, eight threads in two reds, six picks in
+// black: treadles tied 1+2, 2+3, 3+4, 4+1, pressed 1, 2, 3, 4, 1, 2.
+inline draft::Draft twill() {
+  draft::Draft d;
+  d.harnesses = 4;
+  d.treadles = 4;
+  for (int t = 0; t < 8; ++t) d.threading.push_back(bit(t % 4 + 1));
+  d.tieup = {bit(1) | bit(2), bit(2) | bit(3), bit(3) | bit(4), bit(4) | bit(1)};
+  for (int p = 0; p < 6; ++p) d.picks.push_back(bit(p % 4 + 1));
+  for (int t = 0; t < 8; ++t)
+    d.warp_colours.push_back(t < 4 ? draft::Rgb{200, 0, 0} : draft::Rgb{150, 0, 0});
+  d.weft_colours.assign(6, {0, 0, 0});
+  return d;
+}
 
 // Cells of a row (from 1), from column `first` (from 1), `count` of them:
 // "X" a filled grid cell (219), "." an empty one (250), "?" anything else.

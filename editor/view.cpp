@@ -93,8 +93,26 @@ std::string float_text(int warp, int weft, int limit) {
 }
 
 const ThreadColours& View::colours(const draft::Draft& d) {
-  if (threads_ != d.threads() || picks_ != d.pick_count() || warp_yarns_ != d.warp_colours ||
-      weft_yarns_ != d.weft_colours) {
+  std::optional<Damage> hint = std::move(hint_);
+  hint_.reset();
+  bool same_counts = threads_ == d.threads() && picks_ == d.pick_count() &&
+                     warp_yarns_.size() == d.warp_colours.size() &&
+                     weft_yarns_.size() == d.weft_colours.size();
+  bool same = same_counts;
+  if (same && hint && !hint->all) {
+    // Only the threads and picks the change touched can have new colours.
+    auto unchanged = [](const std::vector<int>& touched, const std::vector<draft::Rgb>& kept,
+                        const std::vector<draft::Rgb>& now) {
+      return std::all_of(touched.begin(), touched.end(), [&](int i) {
+        return i < 0 || static_cast<std::size_t>(i) >= now.size() || kept[i] == now[i];
+      });
+    };
+    same = unchanged(hint->threads, warp_yarns_, d.warp_colours) &&
+           unchanged(hint->picks, weft_yarns_, d.weft_colours);
+  } else if (same) {
+    same = warp_yarns_ == d.warp_colours && weft_yarns_ == d.weft_colours;
+  }
+  if (!same) {
     colours_ = thread_colours(d);
     warp_yarns_ = d.warp_colours;
     weft_yarns_ = d.weft_colours;

@@ -104,6 +104,10 @@ class View {
   // of `cursor` kept; none off the grids or beyond the draft.
   std::optional<Cursor> place_at(int row, int column, const draft::Draft& draft,
                                  Cursor cursor) const;
+  // What the last change touched (the model's damage): until the next
+  // draw, the yarn colours are looked at again only for those threads and
+  // picks. Without it every draw compares them all.
+  void note(const Damage& damage) { hint_ = damage; }
   // The wheel: the picks shown move on (positive) or back by `picks`,
   // within the draft.
   void scroll_picks(int picks, const draft::Draft& draft);
@@ -122,6 +126,7 @@ class View {
   std::vector<draft::Rgb> warp_yarns_, weft_yarns_;
   int threads_ = -1, picks_ = -1;
   ThreadColours colours_;
+  std::optional<Damage> hint_;
 };
 
 }  // namespace volan::editor

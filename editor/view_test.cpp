@@ -10,23 +10,6 @@
 namespace volan::editor {
 namespace {
 
-draft::Mask bit(int n) { return draft::Mask{1} << (n - 1); }
-
-// A straight twill on four harnesses, eight threads in two reds, six picks in
-// black: treadles tied 1+2, 2+3, 3+4, 4+1, pressed 1, 2, 3, 4, 1, 2.
-draft::Draft twill() {
-  draft::Draft d;
-  d.harnesses = 4;
-  d.treadles = 4;
-  for (int t = 0; t < 8; ++t) d.threading.push_back(bit(t % 4 + 1));
-  d.tieup = {bit(1) | bit(2), bit(2) | bit(3), bit(3) | bit(4), bit(4) | bit(1)};
-  for (int p = 0; p < 6; ++p) d.picks.push_back(bit(p % 4 + 1));
-  for (int t = 0; t < 8; ++t)
-    d.warp_colours.push_back(t < 4 ? draft::Rgb{200, 0, 0} : draft::Rgb{150, 0, 0});
-  d.weft_colours.assign(6, {0, 0, 0});
-  return d;
-}
-
 struct Screenful {
   ScriptedFrontEnd front{{}};
   Console con{front, suite::console_policy(), Screen{}, 0};

@@ -1,0 +1,339 @@
+// The editor driven by keys and the mouse as a weaver drives it, each key's
+// effect read off the screen.
+#include "editor/editor.h"
+
+#include <gtest/gtest.h>
+
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
+#include "draft/wif.h"
+#include "editor/model.h"
+#include "editor/printout.h"
+#include "editor/screen_test.h"
+
+namespace volan::editor {
+namespace {
+
+struct Editing {
+  ScriptRun run;
+  Edited edited;
+  // The screen waiting for step n (from 0), after the steps before it.
+  const Screen& at(size_t n) const { return run.frames.at(n); }
+  std::string row(size_t n, int r) const { return at(n).row_text(r - 1); }
+};
+
+Editing edit_with(Script steps, draft::Draft d = twill(),
+                  EditOptions options = {"TEST", "TWILL.WIF", {}}, ScriptOptions script = {}) {
+  Editing e;
+  e.run = run_keys([&](Console& con) { e.edited = edit(con, d, options); }, std::move(steps),
+                   script);
+  return e;
+}
+
+// The harness each thread shown is drawn on, read off the threading rows
+// 2 to `rows` + 1: "1234..." ("." unthreaded).
+std::string drawn_in(const Screen& s, int rows, int threads) {
+  std::string out;
+  for (int t = 1; t <= threads; ++t) {
+    char h = '.';
+    for (int r = 0; r < rows; ++r)
+      if (squares(s, rows + 1 - r, t, 1) == "X") h = static_cast<char>('1' + r);
+    out += h;
+  }
+  return out;
+}
+
+// The colours of one thread down the picks on rows 6 to 8: pick 1 first.
+std::string down_thread(const Screen& s, int column) {
+  std::string out;
+  for (int row = 6; row <= 8; ++row) out += uppers(s, row, column, 1) + lowers(s, row, column, 1);
+  return out;
+}
+
+TEST(Editor, SpaceUndoAndRedo) {
+  Editing e = edit_with({key(' '), key('u'), key('R'), key('U'), key('Q')});
+  // Thread 1 is on harness 1, raised at picks 1, 4 and 5.
+  EXPECT_EQ(drawn_in(e.at(0), 4, 8), "12341234");
+  EXPECT_EQ(down_thread(e.at(0), 1), "400440");
+  // Space: off harness 1, unthreaded; the weft covers it.
+  EXPECT_EQ(drawn_in(e.at(1), 4, 8), ".2341234");
+  EXPECT_EQ(down_thread(e.at(1), 1), "000000");
+  EXPECT_EQ(e.row(1, 24).substr(50, 9), "NOT SAVED");
+  EXPECT_EQ(down_thread(e.at(2), 1), "400440");
+  EXPECT_EQ(down_thread(e.at(3), 1), "000000");
+  // Undone back to the draft as opened: nothing to save, Q asks nothing.
+  EXPECT_EQ(e.row(4, 24).find("NOT SAVED"), std::string::npos);
+  EXPECT_EQ(e.run.exit.kind, ProgramExit::ended);
+  EXPECT_EQ(e.edited.draft, twill());
+  EXPECT_TRUE(e.edited.saved);
+}
+
+// A toggle writes the cell and the column of cloth it changes, and the rows
+// that say so; nothing else of the screen.
+TEST(Editor, AToggleWritesOnlyWhatItChanges) {
+  Editing e = edit_with({key(Key::right), key(' ')});
+  const Screen &before = e.at(1), &after = e.at(2);
+  std::set<int> columns, rows;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c)
+      if (before.char_at(r, c) != after.char_at(r, c) || before.attr_at(r, c) != after.attr_at(r, c))
+        (r < 21 ? columns : rows).insert(r < 21 ? c + 1 : r + 1);
+  EXPECT_EQ(columns, (std::set<int>{2}));  // thread 2's threading and its cloth
+  EXPECT_EQ(rows, (std::set<int>{23, 24}));  // the floats, and NOT SAVED
+  EXPECT_EQ(after.row_text(22), "LONGEST FLOAT: WARP 4, WEFT 3 (LIMIT 7)");
+}
+
+TEST(Editor, TabGoesFromGridToGrid) {
+  Editing e = edit_with({key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab),
+                         key(Key::tab), key(Key::back_tab), key('Q')});
+  std::vector<std::string> grids;
+  for (size_t n = 0; n <= 6; ++n) grids.push_back(e.row(n, 24).substr(0, 12));
+  EXPECT_EQ(grids, (std::vector<std::string>{"THREADING   ", "TIE-UP      ", "TREADLING   ",
+                                             "WARP COLOURS", "WEFT COLOURS", "THREADING   ",
+                                             "WEFT COLOURS"}));
+  // In the tie-up, Space ties treadle 1 to harness 1 no more.
+  Editing tie = edit_with({key(Key::tab), key(' '), key('Q'), "N"});
+  EXPECT_EQ(squares(tie.at(2), 5, 75, 4), "...X");
+  EXPECT_EQ(tie.edited.draft.tieup[0], bit(2));
+}
+
+TEST(Editor, InsertAndDeleteThreadsAndPicks) {
+  Editing e = edit_with({key('I'), key(Key::del), key('x'), key(Key::tab), key(Key::tab),
+                         key(Key::insert), key('Q'), "N"});
+  EXPECT_EQ(e.row(1, 22).substr(0, 13), "THREAD 1 OF 9");
+  EXPECT_EQ(drawn_in(e.at(1), 4, 9), "112341234");
+  EXPECT_EQ(e.row(3, 22).substr(0, 13), "THREAD 1 OF 7");
+  EXPECT_EQ(drawn_in(e.at(3), 4, 7), "2341234");
+  EXPECT_EQ(e.row(6, 22).substr(0, 26), "THREAD 1 OF 7  PICK 1 OF 7");
+  // In the tie-up there is nothing to insert: the model says so.
+  Editing tie = edit_with({key(Key::tab), key('I'), key('Q')});
+  EXPECT_EQ(tie.row(2, 25), "THREADS AND PICKS ARE INSERTED IN THEIR GRIDS");
+}
+
+TEST(Editor, MarkedRangesRepeatedMirroredReversed) {
+  const Script to_thread_4 = {key('M'), key(Key::right), key(Key::right), key(Key::right)};
+  struct Case {
+    const char* what;
+    Script then;
+    std::string threading;
+  } cases[] = {
+      {"repeated 3 times in all", {key('D'), "3"}, "1234123412341234"},
+      {"mirrored", {key('Y')}, "12343211234"},
+      {"reversed", {key('b')}, "43211234"},
+  };
+  for (const Case& c : cases) {
+    Script steps = to_thread_4;
+    steps.insert(steps.end(), c.then.begin(), c.then.end());
+    steps.push_back(key('Q'));
+    steps.push_back("N");
+    Editing e = edit_with(steps);
+    const Screen& s = e.at(steps.size() - 2);
+    EXPECT_EQ(drawn_in(s, 4, static_cast<int>(c.threading.size())), c.threading) << c.what;
+    EXPECT_EQ(e.edited.draft.threads(), static_cast<int>(c.threading.size())) << c.what;
+  }
+  // The mark shows in the legend; without one nothing is asked.
+  Editing marked = edit_with({key('M'), key('Q')});
+  EXPECT_EQ(marked.row(1, 24).substr(30, 14), "MARK: THREAD 1");
+  Editing unmarked = edit_with({key('D'), key('Q')});
+  EXPECT_EQ(unmarked.row(1, 25), "MARK ONE END OF THE RANGE WITH M");
+  EXPECT_EQ(unmarked.run.lines_read, 0u);
+}
+
+TEST(Editor, RepeatAsksHowManyTimesUntilANumberInRange) {
+  Editing e = edit_with({key('M'), key(Key::right), key('D'), "1", "many", "", key('Q')});
+  EXPECT_EQ(e.row(3, 24), "HOW MANY TIMES IN ALL (2 TO 10000)?");
+  EXPECT_EQ(e.row(4, 25), "PLEASE TYPE A WHOLE NUMBER FROM 2 TO 10000");
+  EXPECT_EQ(e.row(5, 25), "PLEASE TYPE A WHOLE NUMBER FROM 2 TO 10000");
+  // An empty answer leaves the draft as it was.
+  EXPECT_EQ(e.row(6, 22).substr(0, 13), "THREAD 2 OF 8");
+  EXPECT_EQ(e.edited.draft, twill());
+}
+
+TEST(Editor, TreadledAsDrawnInAndTurned) {
+  Editing e = edit_with({key('T'), key('W'), key('Q'), "N"});
+  // As drawn in: eight picks, pick k on thread k's treadle.
+  EXPECT_EQ(e.row(1, 22).substr(0, 26), "THREAD 1 OF 8  PICK 1 OF 8");
+  std::string treadling;
+  for (int row = 6; row <= 9; ++row) treadling += uppers(e.at(1), row, 75, 4) + lowers(e.at(1), row, 75, 4);
+  EXPECT_EQ(treadling, "07777077770777700777707777077770");
+  // Turned: the eight picks' treadles are the threading now.
+  EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
+  EXPECT_EQ(e.edited.draft.threads(), 8);
+  EXPECT_EQ(e.edited.draft.pick_count(), 8);
+}
+
+TEST(Editor, CountsAndTheLiftplanBothWays) {
+  Editing e = edit_with({key('C'), "70", "6", "5", key('L'), key('l'), key('Q'), "N"});
+  EXPECT_EQ(e.row(1, 24), "NUMBER OF HARNESSES (1 TO 64, RETURN: 4)?");
+  EXPECT_EQ(e.row(2, 25), "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64");
+  EXPECT_EQ(e.row(3, 24), "NUMBER OF TREADLES (1 TO 64, RETURN: 4)?");
+  EXPECT_EQ(e.row(4, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  TREADLE 1 OF 5");
+  // Six harness rows now: the drawdown begins on row 8.
+  EXPECT_EQ(uppers(e.at(4), 8, 1, 4), "4400");
+  // The liftplan: a column per harness, pick 1 lifting 1 and 2.
+  EXPECT_EQ(e.row(5, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  LIFTPLAN");
+  EXPECT_EQ(uppers(e.at(5), 8, 73, 6), "007777");
+  EXPECT_EQ(e.row(5, 24).substr(0, 9), "THREADING");
+  // And back: the four lifts its picks make, four treadles.
+  EXPECT_EQ(e.row(6, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  TREADLE 1 OF 4");
+  EXPECT_EQ(uppers(e.at(6), 8, 1, 8), uppers(e.at(4), 8, 1, 8));
+}
+
+TEST(Editor, StructureViewAndTheFloatLimit) {
+  Editing e = edit_with({key('V'), key('F'), "1", key('v'), key('Q')});
+  EXPECT_EQ(uppers(e.at(1), 6, 1, 8), "00FF00FF");
+  EXPECT_EQ(e.row(1, 24).substr(14, 14), "STRUCTURE VIEW");
+  EXPECT_EQ(e.row(2, 24), "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: 7)?");
+  // Thread 2 is raised at picks 5, 6, 1 and 2: round the repeat, four.
+  EXPECT_EQ(e.row(3, 23), "LONGEST FLOAT: WARP 4, WEFT 2 (LIMIT 1)");
+  EXPECT_EQ(e.at(3).attr_at(22, 0), 0x0C);
+  EXPECT_EQ(uppers(e.at(4), 6, 1, 8), "44006600");
+}
+
+TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
+  Editing e = edit_with({key('h'), mouse_press(1, 1), function_key(1), key(' '), key('Q')});
+  std::vector<std::string> shown;
+  for (int r = 1; r <= 24; ++r) shown.push_back(e.row(1, r));
+  EXPECT_EQ(shown[0], "THE EDITOR'S KEYS");
+  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              B         REVERSE THE RANGE");
+  EXPECT_EQ(shown[14], "Y         MIRROR THE RANGE AFTER IT     Q         DONE");
+  EXPECT_EQ(shown[16], "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
+  EXPECT_EQ(shown[23], "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  // Every command of the table is on it.
+  std::string all;
+  for (const std::string& row : shown) all += row + "\n";
+  for (const Binding& b : key_table())
+    if (*b.names) EXPECT_NE(all.find(b.does), std::string::npos) << b.does;
+  // A key (here a press) goes back; the press does nothing else.
+  EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
+  EXPECT_EQ(e.row(3, 1), "THE EDITOR'S KEYS");
+  EXPECT_EQ(drawn_in(e.at(4), 4, 8), "12341234");  // the Space only went back
+}
+
+TEST(Editor, AKeyWithoutACommandSaysWhereTheKeysAre) {
+  Editing e = edit_with({key('Z'), key(Key::enter), function_key(5), key(Key::escape), key('Q')});
+  EXPECT_EQ(e.row(1, 25), "H OR F1 SHOWS THE KEYS");
+  EXPECT_EQ(e.row(2, 25), "");  // gone at the next key, and Return says nothing
+  EXPECT_EQ(e.row(3, 25), "H OR F1 SHOWS THE KEYS");
+  EXPECT_EQ(e.row(4, 25), "");
+}
+
+TEST(Editor, MousePressesAndTheWheel) {
+  // A hundred picks, four black, four blue, four white and so on.
+  draft::Draft d = twill();
+  const draft::Rgb weft[] = {{0, 0, 0}, {0, 0, 170}, {255, 255, 255}};
+  d.picks.clear();
+  d.weft_colours.clear();
+  for (int p = 0; p < 100; ++p) {
+    d.picks.push_back(bit(p % 4 + 1));
+    d.weft_colours.push_back(weft[p / 4 % 3]);
+  }
+  Editing e = edit_with({mouse_press(5, 3), mouse_press(2, 75), mouse_press(10, 20),
+                         mouse_press(4, 6, Key::Mouse::right), wheel_down(12, 30),
+                         wheel_down(12, 30), wheel_up(12, 30), key(Key::left), key('Q'), "N"},
+                        d);
+  // Thread 3 onto harness 1 and the cursor there.
+  EXPECT_EQ(drawn_in(e.at(1), 4, 8), "12141234");
+  EXPECT_EQ(e.row(1, 22).substr(0, 14), "THREAD 3 OF 8 ");
+  // Treadle 1 tied to harness 4 too.
+  EXPECT_EQ(squares(e.at(2), 2, 75, 4), "X.XX");
+  // A press on the cloth does nothing; the right button only moves.
+  EXPECT_EQ(drawn_in(e.at(3), 4, 8), "12141234");
+  EXPECT_EQ(drawn_in(e.at(4), 4, 8), "12141234");
+  EXPECT_EQ(e.row(4, 22), "THREAD 6 OF 8  PICK 1 OF 100  HARNESS 2 OF 4  TREADLE 1 OF 4");
+  // The wheel: four picks a turn (the weft colours' column shows which),
+  // the cursor left where it was.
+  auto top_weft = [&](size_t n) { return uppers(e.at(n), 6, 80, 1); };
+  EXPECT_EQ(top_weft(4), "0");  // pick 1
+  EXPECT_EQ(top_weft(5), "1");  // pick 5
+  EXPECT_EQ(top_weft(6), "F");  // pick 9
+  EXPECT_EQ(top_weft(7), "1");
+  EXPECT_EQ(e.row(7, 22), e.row(4, 22));
+  // The next key brings the cursor's pick into view again.
+  EXPECT_EQ(top_weft(8), "0");
+}
+
+// P: the whole draft of 100 threads, in strips, to the printer.
+TEST(Editor, PrintsTheWholeDraft) {
+  draft::Draft d = twill();
+  for (int t = 8; t < 100; ++t) {
+    d.threading.push_back(bit(t % 4 + 1));
+    d.warp_colours.push_back({200, 0, 0});
+  }
+  d.title = "Twill sampler";
+  Editing e = edit_with({key('p'), key('Q')}, d);
+  EXPECT_EQ(e.row(1, 25), "SENT TO THE PRINTER");
+  std::string expected;
+  std::string text = draft_printout(d);
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    expected += text.substr(at, end - at) + "\r\n";
+  }
+  EXPECT_EQ(e.run.printer, expected);
+  EXPECT_EQ(e.run.printer.rfind("Twill sampler\r\n100 THREADS, 6 PICKS, 4 HARNESSES, 4 TREADLES\r\n",
+                                0),
+            0u)
+      << e.run.printer.substr(0, 200);
+  EXPECT_NE(e.run.printer.find("THREADING, THREADS 61 TO 100"), std::string::npos);
+}
+
+TEST(Editor, APrinterFailureShowsWholeUnderTheDraft) {
+  ScriptOptions o;
+  o.printer_fails = true;
+  o.printer_error = "LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER DOES NOT EXIST";
+  Editing e = edit_with({key('P'), key('Q')}, twill(), {"TEST", "", {}}, o);
+  EXPECT_EQ(e.row(1, 24) + e.row(1, 25),
+            "PRINTER NOT AVAILABLE: LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER "
+            "DOES NOT EXIST");
+  EXPECT_EQ(e.row(1, 23), "LONGEST FLOAT: WARP 4, WEFT 2 (LIMIT 7)");
+  EXPECT_EQ(e.row(1, 22), e.row(0, 22));
+}
+
+TEST(Editor, ReaderWarningsShowUntilTheFirstKey) {
+  Editing e = edit_with({key(Key::right), key('Q')}, twill(),
+                        {"TEST", "T.WIF", {"THE FILE HAS NO TREADLING", "THE FILE HAS NO TIE-UP"}});
+  EXPECT_EQ(e.row(0, 25), "THE FILE HAS NO TREADLING; THE FILE HAS NO TIE-UP");
+  EXPECT_EQ(e.row(1, 25), "");
+}
+
+using EditorFiles = test_support::InTempFolder;
+
+TEST_F(EditorFiles, EndOfInputAtAnyStepSavesNothing) {
+  Script steps = {key(' '), key(Key::tab), key(' '), key('S'), "OUT.WIF", key(' '), key('Q'), "N"};
+  for (size_t cut = 0; cut < steps.size(); ++cut) {
+    std::filesystem::remove("OUT.WIF");
+    Editing e = edit_with(Script(steps.begin(), steps.begin() + cut));
+    EXPECT_EQ(e.run.exit.kind, ProgramExit::input_closed) << cut;
+    EXPECT_EQ(std::filesystem::exists("OUT.WIF"), cut > 4) << cut;
+    EXPECT_EQ(e.run.frames.back().memory, e.run.screen.memory) << cut;
+  }
+}
+
+TEST_F(EditorFiles, OpenAnotherFileOrBeginANewDraft) {
+  draft::Draft lift;
+  lift.harnesses = 2;
+  lift.threading = {bit(1), bit(2), bit(1)};
+  lift.picks = {bit(1), bit(2)};
+  test_support::write_file("LIFT.WIF", draft::format_wif(lift));
+  Editing e = edit_with({key('O'), "NONE.WIF", key(' '), key('o'), "Y", "", "LIFT.WIF", key('N'),
+                         "10", "12", "3", "", key('n'), "10", "12", "3", "2", key('Q')});
+  EXPECT_EQ(e.row(2, 25), "CANNOT OPEN NONE.WIF: NO SUCH FILE OR DIRECTORY");
+  // A change: asked first; Y saves, under the file's own name on Return.
+  EXPECT_EQ(e.row(4, 24), "SAVE CHANGES (Y/N)?");
+  EXPECT_EQ(e.row(5, 24), "WIF FILE TO SAVE AS (RETURN: THE SAME)?");
+  EXPECT_EQ(e.row(6, 24), "DRAFT FILE TO OPEN (RETURN: NONE)?");
+  EXPECT_TRUE(std::filesystem::exists("TWILL.WIF"));
+  EXPECT_EQ(e.row(7, 25), "OPENED LIFT.WIF");
+  EXPECT_EQ(e.row(7, 22), "THREAD 1 OF 3  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
+  EXPECT_EQ(e.row(8, 24), "NUMBER OF THREADS (1 TO 10000)?");
+  EXPECT_EQ(e.row(11, 24), "NUMBER OF TREADLES (1 TO 64)?");
+  EXPECT_EQ(e.row(12, 25), "NO NEW DRAFT");
+  EXPECT_EQ(e.row(12, 22), e.row(7, 22));
+  EXPECT_EQ(e.row(17, 22), "THREAD 1 OF 10  PICK 1 OF 12  HARNESS 1 OF 3  TREADLE 1 OF 2");
+  EXPECT_EQ(drawn_in(e.at(17), 3, 10), "..........");
+  EXPECT_EQ(e.edited.file, "");
+  EXPECT_EQ(e.edited.draft, new_draft(10, 12, 3, 2));
+}
+
+}  // namespace
+}  // namespace volan::editor
