@@ -25,8 +25,8 @@ struct Editing {
 Editing edit_with(Script steps, draft::Draft d = twill(),
                   EditOptions options = {"TEST", "TWILL.WIF", {}}, ScriptOptions script = {}) {
   Editing e;
-  e.run = run_keys([&](Console& con) { e.edited = edit(con, d, options); }, std::move(steps),
-                   script);
+  e.run =
+      run_keys([&](Console& con) { e.edited = edit(con, d, options); }, std::move(steps), script);
   return e;
 }
 
@@ -76,16 +76,17 @@ TEST(Editor, AToggleWritesOnlyWhatItChanges) {
   std::set<int> columns, rows;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c)
-      if (before.char_at(r, c) != after.char_at(r, c) || before.attr_at(r, c) != after.attr_at(r, c))
+      if (before.char_at(r, c) != after.char_at(r, c) ||
+          before.attr_at(r, c) != after.attr_at(r, c))
         (r < 21 ? columns : rows).insert(r < 21 ? c + 1 : r + 1);
-  EXPECT_EQ(columns, (std::set<int>{2}));  // thread 2's threading and its cloth
+  EXPECT_EQ(columns, (std::set<int>{2}));    // thread 2's threading and its cloth
   EXPECT_EQ(rows, (std::set<int>{23, 24}));  // the floats, and NOT SAVED
   EXPECT_EQ(after.row_text(22), "LONGEST FLOAT: WARP 4, WEFT 3 (LIMIT 7)");
 }
 
 TEST(Editor, TabGoesFromGridToGrid) {
-  Editing e = edit_with({key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab),
-                         key(Key::tab), key(Key::back_tab), key('Q')});
+  Editing e = edit_with({key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab),
+                         key(Key::back_tab), key('Q')});
   std::vector<std::string> grids;
   for (size_t n = 0; n <= 6; ++n) grids.push_back(e.row(n, 24).substr(0, 12));
   EXPECT_EQ(grids, (std::vector<std::string>{"THREADING   ", "TIE-UP      ", "TREADLING   ",
@@ -154,7 +155,8 @@ TEST(Editor, TreadledAsDrawnInAndTurned) {
   // As drawn in: eight picks, pick k on thread k's treadle.
   EXPECT_EQ(e.row(1, 22).substr(0, 26), "THREAD 1 OF 8  PICK 1 OF 8");
   std::string treadling;
-  for (int row = 6; row <= 9; ++row) treadling += uppers(e.at(1), row, 75, 4) + lowers(e.at(1), row, 75, 4);
+  for (int row = 6; row <= 9; ++row)
+    treadling += uppers(e.at(1), row, 75, 4) + lowers(e.at(1), row, 75, 4);
   EXPECT_EQ(treadling, "07777077770777700777707777077770");
   // Turned: the eight picks' treadles are the threading now.
   EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
@@ -270,9 +272,9 @@ TEST(Editor, PrintsTheWholeDraft) {
     expected += text.substr(at, end - at) + "\r\n";
   }
   EXPECT_EQ(e.run.printer, expected);
-  EXPECT_EQ(e.run.printer.rfind("Twill sampler\r\n100 THREADS, 6 PICKS, 4 HARNESSES, 4 TREADLES\r\n",
-                                0),
-            0u)
+  EXPECT_EQ(
+      e.run.printer.rfind("Twill sampler\r\n100 THREADS, 6 PICKS, 4 HARNESSES, 4 TREADLES\r\n", 0),
+      0u)
       << e.run.printer.substr(0, 200);
   EXPECT_NE(e.run.printer.find("THREADING, THREADS 61 TO 100"), std::string::npos);
 }
