@@ -298,6 +298,42 @@ TEST(Editor, ReaderWarningsShowUntilTheFirstKey) {
   EXPECT_EQ(e.row(1, 25), "");
 }
 
+// Drafts at the edges take every key of the table and presses anywhere:
+// nothing threaded, no picks, a liftplan of one harness.
+TEST(Editor, DraftsAtTheEdgesTakeEveryKey) {
+  draft::Draft empty;
+  empty.harnesses = 1;
+  empty.treadles = 1;
+  empty.tieup = {0};
+  draft::Draft one_pick = empty;
+  one_pick.treadles = 0;
+  one_pick.tieup.clear();
+  one_pick.threading = {bit(1)};
+  one_pick.picks = {bit(1)};
+  for (const draft::Draft& d : {empty, one_pick, twill()}) {
+    Script steps;
+    for (const Binding& b : key_table()) {
+      if (b.command == Command::done || b.command == Command::open ||
+          b.command == Command::new_draft || b.command == Command::save)
+        continue;
+      for (const Key& k : b.keys) {
+        steps.push_back(k);
+        if (b.command == Command::counts) steps.insert(steps.end(), {"2", "3"});
+        if (b.command == Command::float_limit || b.command == Command::repeat) steps.push_back("2");
+        if (b.command == Command::keys) steps.push_back(key(' '));
+        steps.push_back(key(Key::tab));
+      }
+    }
+    for (int row = 1; row <= 25; row += 3)
+      for (int column = 1; column <= 80; column += 7) steps.push_back(mouse_press(row, column));
+    steps.push_back(key('Q'));
+    steps.push_back("N");
+    Editing e = edit_with(steps, d);
+    EXPECT_EQ(e.run.exit.kind, ProgramExit::ended) << d.threads();
+    EXPECT_LE(e.edited.draft.harnesses, draft::max_harnesses);
+  }
+}
+
 using EditorFiles = test_support::InTempFolder;
 
 TEST_F(EditorFiles, EndOfInputAtAnyStepSavesNothing) {
