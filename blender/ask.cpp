@@ -1,0 +1,36 @@
+#include "blender/ask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace volan::blender {
+
+std::string shown(std::string_view text) {
+  std::string out(text);
+  std::replace_if(
+      out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; },
+      '?');
+  return out;
+}
+
+int whole_from_1(float value, int highest) {
+  if (!(value >= 1 && value <= highest) || std::floor(value) != value) return 0;
+  return static_cast<int>(value);
+}
+
+int whole_typed(std::string_view typed, int highest) {
+  std::size_t begin = typed.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return 0;
+  std::size_t end = typed.find_last_not_of(' ') + 1;
+  std::string field(typed.substr(begin, end - begin));
+  if (field.find_first_not_of("0123456789.") != std::string::npos) return 0;
+  char* stop = nullptr;
+  double value = std::strtod(field.c_str(), &stop);
+  if (stop != field.c_str() + field.size()) return 0;
+  if (!(value >= 1 && value <= highest) || std::floor(value) != value) return 0;
+  return static_cast<int>(value);
+}
+
+}  // namespace volan::blender

@@ -1,0 +1,24 @@
+// The blender's answers: whole numbers as a weaver types them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "draft/draft.h"
+
+namespace volan::blender {
+
+// A whole number from 1 to `highest`, or 0.
+int whole_from_1(float value, int highest);
+// A typed line that is one whole number from 1 to `highest` ("12", " 12 ",
+// "12.0"), or 0.
+int whole_typed(std::string_view typed, int highest);
+
+// A message as the screen shows it: control characters as "?".
+std::string shown(std::string_view text);
+
+// The blend, open in the draft editor until the weaver is done with it.
+void open_in_editor(Console& con, draft::Draft blend);
+
+}  // namespace volan::blender

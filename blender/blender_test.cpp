@@ -1,0 +1,193 @@
+// The blender's dialogue on the scripted front end: two drafts from files,
+// the direction and the steps, every refusal, and the blend kept as a draft.
+#include "blender/blender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "blender/ask.h"
+#include "console/testing/scripted.h"
+#include "console/testing/temp_folder.h"
+#include "console/testing/typed_lines.h"
+#include "draft/blend.h"
+#include "draft/cloth.h"
+#include "draft/wif.h"
+
+namespace volan::blender {
+namespace {
+
+using test_support::Lines;
+using test_support::operator+;
+using test_support::read_file;
+using test_support::write_file;
+
+draft::Draft twill() {
+  draft::Draft d;
+  d.title = "Twill";
+  d.harnesses = 4;
+  d.treadles = 4;
+  d.threading = {1, 2, 4, 8};
+  d.tieup = {1 | 2, 2 | 4, 4 | 8, 8 | 1};
+  d.picks = {1, 2, 4, 8};
+  return d;
+}
+
+draft::Draft plain() {
+  draft::Draft d;
+  d.harnesses = 2;
+  d.treadles = 2;
+  d.threading = {1, 2};
+  d.tieup = {1, 2};
+  d.picks = {1, 2};
+  return d;
+}
+
+// 64 threads on 64 harnesses, each lifted alone: 64 different columns.
+draft::Draft straight64() {
+  draft::Draft d;
+  d.harnesses = 64;
+  d.treadles = 64;
+  for (int i = 0; i < 64; ++i) {
+    d.threading.push_back(draft::Mask{1} << i);
+    d.tieup.push_back(draft::Mask{1} << i);
+    d.picks.push_back(draft::Mask{1} << i);
+  }
+  return d;
+}
+
+class Blender : public test_support::InTempFolder {
+ protected:
+  void SetUp() override {
+    InTempFolder::SetUp();
+    write_file("twill.wif", draft::format_wif(twill()));
+    write_file("plain.wif", draft::format_wif(plain()));
+    write_file("wide.wif", draft::format_wif(straight64()));
+  }
+};
+
+// The rows of the screen waiting for typed line `n` (from 0).
+std::vector<std::string> rows_waiting_for(const ScriptRun& run, size_t n) {
+  ScriptRun shown;
+  shown.screen = run.frames.at(n);
+  return shown.rows(1, 25);
+}
+
+bool shown_at_any_line(const ScriptRun& run, const std::string& line) {
+  for (size_t n = 0; n < run.frames.size(); ++n) {
+    std::vector<std::string> rows = rows_waiting_for(run, n);
+    if (std::find(rows.begin(), rows.end(), line) != rows.end()) return true;
+  }
+  return false;
+}
+
+const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4"};
+
+TEST_F(Blender, TheDialogueAndItsScreen) {
+  ScriptRun run = run_script(run_blender, twill_into_plain + Lines{"", "", "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> expected = {
+      "A DRAFT-BLENDER",
+      "",
+      "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
+      "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
+      "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.",
+      "",
+      "FIRST DRAFT (FILE)? twill.wif",
+      "SECOND DRAFT (FILE)? plain.wif",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 1",
+      "NUMBER OF STEPS (1 TO 20)? 2",
+      "RETURN TAKES 4 THREADS, THE LARGER REPEAT OF THE TWO DRAFTS.",
+      "THREADS IN EACH STEP? 4",
+      "THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES",
+      "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR",
+  };
+  std::vector<std::string> rows = rows_waiting_for(run, 5);  // the Return before the editor
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 14), expected);
+}
+
+TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
+  Lines typed = {"missing.wif", "", "twill.wif", "plain.wif", "3", "x", "2", "0", "21", "2.5",
+                 "2", "0", "many", ""};
+  ScriptRun run = run_script(run_blender, typed + Lines{"", "", "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> expected = {
+      "FIRST DRAFT (FILE)?",
+      "PLEASE TYPE THE NAME OF A DRAFT FILE",
+      "FIRST DRAFT (FILE)? twill.wif",
+      "SECOND DRAFT (FILE)? plain.wif",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 3",
+      "PLEASE TYPE 1 OR 2",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? x",
+      "PLEASE TYPE A NUMBER",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 2",
+      "NUMBER OF STEPS (1 TO 20)? 0",
+      "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
+      "NUMBER OF STEPS (1 TO 20)? 21",
+      "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
+      "NUMBER OF STEPS (1 TO 20)? 2.5",
+      "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
+      "NUMBER OF STEPS (1 TO 20)? 2",
+      "RETURN TAKES 4 PICKS, THE LARGER REPEAT OF THE TWO DRAFTS.",
+      "PICKS IN EACH STEP? 0",
+      "PLEASE TYPE A WHOLE NUMBER OF PICKS FROM 1 TO 10000",
+      "PICKS IN EACH STEP? many",
+      "PLEASE TYPE A WHOLE NUMBER OF PICKS FROM 1 TO 10000",
+      "PICKS IN EACH STEP?",
+      "THE BLEND NEEDS 4 HARNESSES AND 6 TREADLES",
+      "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR",
+  };
+  EXPECT_TRUE(shown_at_any_line(run, "CANNOT OPEN missing.wif: NO SUCH FILE OR DIRECTORY"));
+  // The screen has scrolled: its last rows hold the dialogue's end.
+  std::vector<std::string> rows = rows_waiting_for(run, typed.size());
+  EXPECT_EQ(std::vector<std::string>(rows.end() - static_cast<long>(expected.size()), rows.end()),
+            expected);
+}
+
+TEST_F(Blender, ABlendTooLargeOrPastTheLoomAsksTheStepsAgain) {
+  ScriptRun run = run_script(run_blender, Lines{"wide.wif", "plain.wif", "1", "20", "500", "1",
+                                                "64", "2", "2", "", "", "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_TRUE(shown_at_any_line(run, "A BLEND HAS AT MOST 10000 THREADS"));
+  EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 66 HARNESSES AND 64 TREADLES"));
+  EXPECT_TRUE(shown_at_any_line(
+      run, "A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND"));
+  // Steps of two threads take few of the wide draft's columns.
+  EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES"));
+}
+
+TEST_F(Blender, TheBlendIsKeptAsADraftThatWeavesIt) {
+  std::filesystem::create_directory("drafts");
+  ScriptOptions options;
+  options.drafts_folder = "drafts";
+  ScriptRun run = run_script(run_blender, twill_into_plain + Lines{"", "", "1"}, options);
+  ASSERT_EQ(run.drafts.size(), 1u);
+  draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
+  ASSERT_TRUE(kept.draft) << kept.refusal.reason;
+  EXPECT_EQ(kept.draft->title, "BLEND OF Twill AND plain.wif");
+  EXPECT_EQ(kept.draft->program, "BLENDER");
+  draft::Cloth expected =
+      *draft::blend(twill(), plain(), draft::BlendDirection::across_warp, 2, 4).cloth;
+  draft::Cloth woven = draft::weave_cloth(*kept.draft);
+  woven.warp_colours.clear();  // the file gives the colourless blend a white warp and blue weft
+  woven.weft_colours.clear();
+  EXPECT_EQ(woven, expected);
+  // 1 at the closing choice blends again from the first question.
+  EXPECT_EQ(run.rows()[0], "A DRAFT-BLENDER");
+  EXPECT_EQ(run.exit.kind, ProgramExit::input_closed);
+}
+
+TEST(BlenderAnswers, WholeNumbersAsTyped) {
+  struct {
+    const char* typed;
+    int expected;
+  } cases[] = {{"12", 12}, {" 12 ", 12}, {"12.0", 12}, {"0", 0},  {"-3", 0}, {"1.5", 0},
+               {"10001", 0}, {"10000", 10000}, {"1e3", 0}, {"1,2", 0}, {"", 0}, {".", 0}};
+  for (const auto& c : cases) EXPECT_EQ(whole_typed(c.typed, 10000), c.expected) << c.typed;
+}
+
+}  // namespace
+}  // namespace volan::blender
