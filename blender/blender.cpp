@@ -11,8 +11,8 @@
 #include "draft/analyse.h"
 #include "draft/blend.h"
 #include "draft/wif.h"
-#include "suite/drafts.h"
 #include "suite/closing.h"
+#include "suite/drafts.h"
 #include "suite/suite.h"
 
 namespace volan::blender {

@@ -110,8 +110,8 @@ TEST_F(Blender, TheDialogueAndItsScreen) {
 }
 
 TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
-  Lines typed = {"missing.wif", "", "twill.wif", "plain.wif", "3", "x", "2", "0", "21", "2.5",
-                 "2", "0", "many", ""};
+  Lines typed = {"missing.wif", "",   "twill.wif", "plain.wif", "3", "x",    "2",
+                 "0",           "21", "2.5",       "2",         "0", "many", ""};
   ScriptRun run = run_script(run_blender, typed + Lines{"", "", "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
@@ -184,8 +184,8 @@ TEST(BlenderAnswers, WholeNumbersAsTyped) {
   struct {
     const char* typed;
     int expected;
-  } cases[] = {{"12", 12}, {" 12 ", 12}, {"12.0", 12}, {"0", 0},  {"-3", 0}, {"1.5", 0},
-               {"10001", 0}, {"10000", 10000}, {"1e3", 0}, {"1,2", 0}, {"", 0}, {".", 0}};
+  } cases[] = {{"12", 12},   {" 12 ", 12},     {"12.0", 12}, {"0", 0},   {"-3", 0}, {"1.5", 0},
+               {"10001", 0}, {"10000", 10000}, {"1e3", 0},   {"1,2", 0}, {"", 0},   {".", 0}};
   for (const auto& c : cases) EXPECT_EQ(whole_typed(c.typed, 10000), c.expected) << c.typed;
 }
 

@@ -17,9 +17,6 @@ struct Source {
   explicit Source(const Draft& d) : draft(d), shed(static_cast<std::size_t>(d.pick_count())) {
     for (int p = 0; p < d.pick_count(); ++p) shed[p] = raised(d, p);
   }
-  bool warp_up(int pick, int thread) const {
-    return (draft.threading[thread % draft.threads()] & shed[pick % draft.pick_count()]) != 0;
-  }
   Rgb warp(int thread) const {
     return draft.warp_colours.empty() ? default_warp_colour
                                       : draft.warp_colours[thread % draft.threads()];
@@ -82,12 +79,28 @@ BlendResult blend(const Draft& first, const Draft& second, BlendDirection direct
   for (int k = 0; k <= steps; ++k)
     for (int j = 0; j < width; ++j) from[k * width + j] = from_second(j, k, steps) ? &b : &a;
 
+  // Each thread's harnesses as the draft it weaves as has them, round its
+  // repeat; each pick's shed likewise.
+  auto threading = [&](const Source& s) {
+    std::vector<Mask> m(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) m[t] = s.draft.threading[t % s.draft.threads()];
+    return m;
+  };
+  std::vector<Mask> threads_a = threading(a), threads_b = threading(b);
   Cloth cloth(threads, picks);
-  for (int p = 0; p < picks; ++p)
-    for (int t = 0; t < threads; ++t) {
-      const Source& s = across ? *from[t] : *from[p];
-      if (s.warp_up(p, t)) cloth.set_warp_up(p, t, true);
+  for (int p = 0; p < picks; ++p) {
+    Mask shed_a = a.shed[p % first.pick_count()], shed_b = b.shed[p % second.pick_count()];
+    if (across) {
+      for (int t = 0; t < threads; ++t)
+        if (from[t] == &b ? threads_b[t] & shed_b : threads_a[t] & shed_a)
+          cloth.set_warp_up(p, t, true);
+    } else {
+      const std::vector<Mask>& m = from[p] == &b ? threads_b : threads_a;
+      Mask shed = from[p] == &b ? shed_b : shed_a;
+      for (int t = 0; t < threads; ++t)
+        if (m[t] & shed) cloth.set_warp_up(p, t, true);
     }
+  }
   bool coloured = !first.warp_colours.empty() || !first.weft_colours.empty() ||
                   !second.warp_colours.empty() || !second.weft_colours.empty();
   if (coloured) {
