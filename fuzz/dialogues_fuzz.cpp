@@ -29,7 +29,8 @@ namespace {
 
 // The programs that save or load files typed by name.
 bool uses_files(std::string_view program) {
-  return program == "DUOWEFT" || program == "DUOSHOW" || program == "DALWICK";
+  return program == "DUOWEFT" || program == "DUOSHOW" || program == "DALWICK" ||
+         program == "BLENDER";
 }
 
 std::filesystem::path folder;
@@ -73,7 +74,7 @@ void fresh_folder() {
   write_file("SHORT", image(0xFD, 16384, 100));
   write_file("MARKER", image(0xFE, 16384, 8192));
   write_file("OVERSIZE", image(0xFD, 16385, 8193));
-  // Drafts for the drawdown program: a good one and one cut short.
+  // Drafts for the drawdown program and the blender: a good one and one cut short.
   const std::string wif =
       "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
       "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nTIEUP=yes\nTREADLING=yes\n"

@@ -285,6 +285,9 @@ def dialogues():
     seed("dalwick_typed", "DALWICK", ["", "0", "33", "2.5", "4", "4", "", "1,2,3,4,5", "1,,2",
                                        "1,2,3,4", "4,3,2,1", "", "1,2", "", "3,4", "9", "1,4",
                                        "A", "1,2,3,4", "", "D", "X", "Q", "0"], printer_fails)
+    seed("blender_across", "BLENDER", ["MISSING", "CUT.WIF", "DRAFT.WIF", "DRAFT.WIF", "3", "1", "0",
+                                        "21", "2", "", "", "Q", "1", "DRAFT.WIF", "DRAFT.WIF", "2",
+                                        "20", "600", "3", "7", "", "Q", "0"])
 
 
 def wif_read():

@@ -76,7 +76,9 @@ TEST(Menu, NotANumberIsAskedAgain) {
 }
 
 TEST(Menu, AbsentProgramSaysSoAndReturnsToTheMenu) {
-  ScriptRun run = run_script(run_volan, {"11", ""});
+  ScriptOptions options;
+  options.missing_programs = {"BLENDER"};
+  ScriptRun run = run_script(run_volan, {"11", ""}, options);
   EXPECT_TRUE(run.switched_to("VOLAN"));
   EXPECT_EQ(run.rows()[20], "THE PROGRAM BLENDER IS NOT INSTALLED. PRESS RETURN FOR THE MENU");
 }

@@ -1,6 +1,7 @@
 #include "suite/registry.h"
 
 #include "analysis/trevalst.h"
+#include "blender/blender.h"
 #include "analysis/trevans.h"
 #include "drawdown/dalwick.h"
 #include "estimate/yarncalc.h"
@@ -31,6 +32,7 @@ constexpr ProgramEntry table[] = {
     {"TARKE", fabric::run_tarke},
     {"DDLESSON", lesson::run_ddlesson},
     {"DALWICK", drawdown::run_dalwick},
+    {"BLENDER", blender::run_blender},
 };
 // clang-format on
 

@@ -30,7 +30,7 @@ TEST(Registry, ListsEveryDeclaredProgramOnce) {
 TEST(Registry, FindsByName) {
   ASSERT_NE(find_program("TARKE"), nullptr);
   EXPECT_EQ(find_program("TARKE")->name, "TARKE");
-  EXPECT_EQ(find_program("BLENDER"), nullptr);
+  EXPECT_EQ(find_program("WEAVING"), nullptr);
   EXPECT_EQ(find_program("tarke"), nullptr);
 }
 

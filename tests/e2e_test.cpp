@@ -2,7 +2,10 @@
 // resizing and plain text where no terminal is drawn on.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -46,8 +49,12 @@ TEST(EndToEnd, EndOfInputEndsQuietly) {
   EXPECT_TRUE(t.restored());
 }
 
+// The menu alone in a folder of its own: every other program is absent.
 TEST(EndToEnd, SwitchToAnAbsentProgramComesBackToTheMenu) {
-  Terminal t(menu_program());
+  std::string alone = ::testing::TempDir() + "volan-alone-XXXXXX";
+  ASSERT_NE(mkdtemp(alone.data()), nullptr);
+  std::filesystem::copy_file(bin_dir() + "/VOLAN", alone + "/VOLAN");
+  Terminal t(shell_quoted(alone + "/VOLAN"));
   ASSERT_TRUE(t.shows("NUMBER?"));
   t.keys("1 1 Enter");
   ASSERT_TRUE(t.shows("BLENDER IS NOT INSTALLED")) << t.screen();
@@ -60,6 +67,7 @@ TEST(EndToEnd, SwitchToAnAbsentProgramComesBackToTheMenu) {
   t.keys("1 2 Enter");
   EXPECT_EQ(t.status(), 0);
   EXPECT_TRUE(t.restored());
+  std::filesystem::remove_all(alone);
 }
 
 // A draft from another weaving program, opened from the menu: its cloth on
