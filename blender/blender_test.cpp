@@ -69,6 +69,13 @@ class Blender : public test_support::InTempFolder {
   }
 };
 
+// The blender's answers, then the editor's keys.
+Script then(const Lines& lines, Script keys) {
+  Script all(lines.begin(), lines.end());
+  all.insert(all.end(), keys.begin(), keys.end());
+  return all;
+}
+
 // The rows of the screen waiting for typed line `n` (from 0).
 std::vector<std::string> rows_waiting_for(const ScriptRun& run, size_t n) {
   ScriptRun shown;
@@ -87,7 +94,7 @@ bool shown_at_any_line(const ScriptRun& run, const std::string& line) {
 const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4"};
 
 TEST_F(Blender, TheDialogueAndItsScreen) {
-  ScriptRun run = run_script(run_blender, twill_into_plain + Lines{"", "", "0"});
+  ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
       "A DRAFT-BLENDER",
@@ -109,10 +116,31 @@ TEST_F(Blender, TheDialogueAndItsScreen) {
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 14), expected);
 }
 
+// The blend opens in the draft editor, where it is changed and saved; Q
+// there brings the closing choice.
+TEST_F(Blender, TheBlendInTheEditor) {
+  ScriptRun run = run_keys(
+      run_blender, then(twill_into_plain,
+                        {"", key(Key::right), key(' '), key('S'), "blend.wif", key('Q'), "0"}));
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> editing = rows_waiting_for(run, 6);
+  EXPECT_EQ(editing[21], "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
+  draft::ReadResult saved = draft::parse_wif(read_file("blend.wif"));
+  ASSERT_TRUE(saved.draft) << saved.refusal.reason;
+  EXPECT_EQ(saved.draft->program, "BLENDER");
+  // Thread 2 was moved from harness 2 onto harness 1 before the save.
+  EXPECT_EQ(saved.draft->threading[1], draft::Mask{1});
+  EXPECT_EQ(saved.draft->threads(), 12);
+  EXPECT_NE(
+      std::find(run.rows().begin(), run.rows().end(),
+                "ENTER NUMERAL 1 TO REPEAT THIS PROGRAM; ENTER ANY OTHER NUMERAL TO RETURN TO"),
+      run.rows().end());
+}
+
 TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
   Lines typed = {"missing.wif", "",   "twill.wif", "plain.wif", "3", "x",    "2",
                  "0",           "21", "2.5",       "2",         "0", "many", ""};
-  ScriptRun run = run_script(run_blender, typed + Lines{"", "", "0"});
+  ScriptRun run = run_keys(run_blender, then(typed, {"", key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
       "FIRST DRAFT (FILE)?",
@@ -148,8 +176,9 @@ TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
 }
 
 TEST_F(Blender, ABlendTooLargeOrPastTheLoomAsksTheStepsAgain) {
-  ScriptRun run = run_script(run_blender, Lines{"wide.wif", "plain.wif", "1", "20", "500", "1",
-                                                "64", "2", "2", "", "", "0"});
+  ScriptRun run = run_keys(
+      run_blender, then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1", "64", "2", "2", ""},
+                        {key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   EXPECT_TRUE(shown_at_any_line(run, "A BLEND HAS AT MOST 10000 THREADS"));
   EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 66 HARNESSES AND 64 TREADLES"));
@@ -163,7 +192,7 @@ TEST_F(Blender, TheBlendIsKeptAsADraftThatWeavesIt) {
   std::filesystem::create_directory("drafts");
   ScriptOptions options;
   options.drafts_folder = "drafts";
-  ScriptRun run = run_script(run_blender, twill_into_plain + Lines{"", "", "1"}, options);
+  ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "1"}), options);
   ASSERT_EQ(run.drafts.size(), 1u);
   draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
   ASSERT_TRUE(kept.draft) << kept.refusal.reason;

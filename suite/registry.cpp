@@ -1,8 +1,8 @@
 #include "suite/registry.h"
 
 #include "analysis/trevalst.h"
-#include "blender/blender.h"
 #include "analysis/trevans.h"
+#include "blender/blender.h"
 #include "drawdown/dalwick.h"
 #include "estimate/yarncalc.h"
 #include "fabric/tarke.h"

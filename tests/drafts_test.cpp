@@ -19,7 +19,7 @@ using Rows = std::vector<std::string>;
 
 // The programs that write drafts, with the runs their sessions make.
 const std::map<std::string, int> draft_runs = {
-    {"TREVANS", 2}, {"TREVALST", 1}, {"TARKE", 2}, {"LETTERDR", 2}, {"DDLESSON", 1},
+    {"TREVANS", 2}, {"TREVALST", 1}, {"TARKE", 2}, {"LETTERDR", 2}, {"DDLESSON", 1}, {"BLENDER", 2},
 };
 
 const std::string folder_message = "CANNOT WRITE A DRAFT TO ";
@@ -71,8 +71,20 @@ TEST_F(Drafts, AFolderThatCannotBeWrittenShowsOneLineAndTheProgramGoesOn) {
     EXPECT_TRUE(failing.drafts.empty());
     EXPECT_EQ(failing.exit.kind, none.exit.kind) << name;
     EXPECT_EQ(steps_read(failing), s.lines.size()) << name;
-    Rows shown = rows_of(failing.answered.back()), plain = rows_of(none.answered.back());
     std::string message = folder_message + path("none") + ": NO SUCH FILE OR DIRECTORY";
+    if (name == "BLENDER") {
+      // The blend is kept before it opens in the editor: the message stands
+      // above the Return that opens it, and the editor clears the screen.
+      const size_t opening = 9;  // the typed line that opens the editor
+      Rows waiting = rows_of(failing.answered.at(opening)),
+           plain = rows_of(none.answered.at(opening));
+      auto at = std::find(waiting.begin(), waiting.end(), message);
+      ASSERT_NE(at, waiting.end()) << name;
+      EXPECT_EQ(*(at + 1), "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR");
+      EXPECT_EQ(rows_of(failing.answered.back()), rows_of(none.answered.back())) << name;
+      continue;
+    }
+    Rows shown = rows_of(failing.answered.back()), plain = rows_of(none.answered.back());
     auto at = std::find(shown.begin(), shown.end(), message);
     ASSERT_NE(at, shown.end()) << name;
     auto menu = [](Rows& rows) {

@@ -1,7 +1,6 @@
 // The suite in a real terminal: the menu, editing, switching, paging back,
 // resizing and plain text where no terminal is drawn on.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -114,6 +113,49 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   std::string text((std::istreambuf_iterator<char>(saved)), {});
   EXPECT_NE(text.find("\r\n3=1\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Source Program=DALWICK"), std::string::npos) << text;
+  t.keys("q");
+  ASSERT_TRUE(t.shows("MENU?")) << t.screen();
+  t.keys("0 Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
+// Menu choice 11: a twill and a plain weave blended across the warp, the
+// blend seen in the draft editor, and back to the menu.
+TEST(EndToEnd, ABlendFromTheMenu) {
+  Terminal t(menu_program());
+  std::ofstream(t.dir() + "/twill.wif", std::ios::binary)
+      << "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+         "[CONTENTS]\r\nWEAVING=true\r\nWARP=true\r\nWEFT=true\r\n"
+         "THREADING=true\r\nTIEUP=true\r\nTREADLING=true\r\n[TEXT]\r\nTitle=Twill\r\n"
+         "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=true\r\n"
+         "[WARP]\r\nThreads=4\r\n[WEFT]\r\nThreads=4\r\n"
+         "[THREADING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n"
+         "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n"
+         "[TREADLING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n";
+  std::ofstream(t.dir() + "/plain.wif", std::ios::binary)
+      << "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
+         "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nLIFTPLAN=yes\n"
+         "[WEAVING]\nShafts=2\nTreadles=0\n[WARP]\nThreads=2\n[WEFT]\nThreads=2\n"
+         "[THREADING]\n1=1\n2=2\n[LIFTPLAN]\n1=1\n2=2\n";
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("1 1 Enter");
+  ASSERT_TRUE(t.shows("FIRST DRAFT (FILE)?")) << t.screen();
+  t.keys("twill.wif Enter");
+  ASSERT_TRUE(t.shows("SECOND DRAFT (FILE)?")) << t.screen();
+  t.keys("plain.wif Enter");
+  ASSERT_TRUE(t.shows("DOWN THE WEFT (2)?")) << t.screen();
+  t.keys("1 Enter");
+  ASSERT_TRUE(t.shows("NUMBER OF STEPS (1 TO 20)?")) << t.screen();
+  t.keys("2 Enter");
+  ASSERT_TRUE(t.shows("THREADS IN EACH STEP?")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.shows("THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  EXPECT_EQ(t.row(22), "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
   t.keys("q");
   ASSERT_TRUE(t.shows("MENU?")) << t.screen();
   t.keys("0 Enter");

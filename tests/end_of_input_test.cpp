@@ -18,6 +18,8 @@ void expect_no_half_written_file(const std::filesystem::path& dir, const std::st
   for (const auto& [name, size] : folder(dir)) {
     if (name == shown_design) {
       EXPECT_EQ(read_file(dir / name), design_image()) << what;
+    } else if (name == blended_twill || name == blended_plain) {
+      EXPECT_EQ(read_file(dir / name), name == blended_twill ? twill_wif() : plain_wif()) << what;
     } else if (name == saved_design) {
       std::string file = read_file(dir / name);
       ASSERT_EQ(file.size(), 7u + 16384u) << what;

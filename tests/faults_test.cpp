@@ -143,7 +143,7 @@ Lines saving_as(const std::string& name) {
 // Only these names may be in the folder, beside the viewer's design.
 void expect_only(const std::map<std::string, std::uintmax_t>& names, std::set<std::string> allowed,
                  const std::string& what) {
-  allowed.insert(shown_design);
+  allowed.insert({shown_design, blended_twill, blended_plain});
   for (const auto& [name, size] : names)
     EXPECT_TRUE(allowed.count(name)) << what << " left " << name << " (" << size << " bytes)";
 }

@@ -71,6 +71,33 @@ const Lines typed_twill = {"NONE.WIF",
                            "N",
                            "0"};
 
+// Two drafts blended across the warp, steps asked again after a blend too
+// wide, then seen in the editor, a thread toggled and done without saving,
+// and blended again down the weft.
+const Lines blend_twill_into_plain = {"NONE.WIF",
+                                      blended_twill,
+                                      blended_plain,
+                                      "3",
+                                      "1",
+                                      "20",
+                                      "600",
+                                      "2",
+                                      "",
+                                      "",
+                                      key(Key::right),
+                                      key(' '),
+                                      key('Q'),
+                                      "N",
+                                      "1",
+                                      blended_plain,
+                                      blended_twill,
+                                      "2",
+                                      "1",
+                                      "3",
+                                      "",
+                                      key('q'),
+                                      "0"};
+
 std::vector<Session> with_programs(std::vector<Session> sessions) {
   for (Session& s : sessions)
     if (const suite::ProgramEntry* p = suite::find_program(s.name)) s.run = p->run;
@@ -99,6 +126,7 @@ const std::vector<Session>& sessions() {
       {"DDLESSON", rosepath() + Lines{"0"}, ProgramExit::switched, "VOLAN"},
       {"TARKE", {"1212", "2121", "1212", "", "1", "12", "", "0"}, ProgramExit::switched, "VOLAN"},
       {"DALWICK", typed_twill, ProgramExit::switched, "VOLAN"},
+      {"BLENDER", blend_twill_into_plain, ProgramExit::switched, "VOLAN"},
   });
   return all;
 }
@@ -131,9 +159,30 @@ std::map<std::string, std::uintmax_t> folder(const std::filesystem::path& dir) {
   return names;
 }
 
+std::string twill_wif() {
+  return "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+         "Source Program=Other\r\n[CONTENTS]\r\nWEAVING=true\r\nWARP=true\r\nWEFT=true\r\n"
+         "THREADING=true\r\nTIEUP=true\r\nTREADLING=true\r\n[TEXT]\r\nTitle=Twill\r\n"
+         "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=true\r\n"
+         "[WARP]\r\nThreads=4\r\n[WEFT]\r\nThreads=4\r\n"
+         "[THREADING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n"
+         "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n"
+         "[TREADLING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n";
+}
+
+std::string plain_wif() {
+  return "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
+         "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nLIFTPLAN=yes\n"
+         "[WEAVING]\nShafts=2\nTreadles=0\n[WARP]\nThreads=2\n[WEFT]\nThreads=2\n"
+         "[THREADING]\n1=1\n2=2\n[LIFTPLAN]\n1=1\n2=2\n";
+}
+
 void InScratchDir::SetUp() {
   InTempFolder::SetUp();
-  if (!dir_.empty()) write_file(dir_ / shown_design, design_image());
+  if (dir_.empty()) return;
+  write_file(dir_ / shown_design, design_image());
+  write_file(dir_ / blended_twill, twill_wif());
+  write_file(dir_ / blended_plain, plain_wif());
 }
 
 std::string bin_dir() {

@@ -65,6 +65,11 @@ inline const std::string shown_design = "SHOWN.IMG";
 // The name the designer's session saves its design under.
 inline const std::string saved_design = "DESIGN.IMG";
 std::string design_image();
+// The two drafts the blender's session blends, as another program wrote them.
+inline const std::string blended_twill = "TWILL.WIF";
+inline const std::string blended_plain = "PLAIN.WIF";
+std::string twill_wif();
+std::string plain_wif();
 // The name the drawdown program's session saves its draft under, twice.
 inline const std::string saved_draft = "DRAFT.WIF";
 
