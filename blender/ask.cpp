@@ -1,19 +1,10 @@
 #include "blender/ask.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace volan::blender {
-
-std::string shown(std::string_view text) {
-  std::string out(text);
-  std::replace_if(
-      out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; },
-      '?');
-  return out;
-}
 
 int whole_from_1(float value, int highest) {
   if (!(value >= 1 && value <= highest) || std::floor(value) != value) return 0;

@@ -15,9 +15,6 @@ int whole_from_1(float value, int highest);
 // "12.0"), or 0.
 int whole_typed(std::string_view typed, int highest);
 
-// A message as the screen shows it: control characters as "?".
-std::string shown(std::string_view text);
-
 // The blend, open in the draft editor until the weaver is done with it.
 void open_in_editor(Console& con, draft::Draft blend);
 

@@ -10,7 +10,7 @@
 #include "console/screen/cp437.h"
 #include "draft/analyse.h"
 #include "draft/blend.h"
-#include "draft/wif.h"
+#include "editor/files.h"
 #include "suite/closing.h"
 #include "suite/drafts.h"
 #include "suite/suite.h"
@@ -32,14 +32,9 @@ Named ask_draft(Console& con, const std::string& question) {
       con.print_items({"PLEASE TYPE THE NAME OF A DRAFT FILE"});
       continue;
     }
-    FileResult file = con.read_text_file(name, draft::max_wif_bytes);
-    if (!file.ok) {
-      con.print_items({shown(file.message)});
-      continue;
-    }
-    draft::ReadResult read = draft::parse_wif(file.text);
+    editor::OpenedFile read = editor::open_draft_file(con, name);
     if (read.draft) return {std::move(*read.draft), name};
-    con.print_items({shown(draft::describe(read.refusal, name))});
+    con.print_items({read.refusal});
   }
 }
 

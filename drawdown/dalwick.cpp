@@ -8,6 +8,7 @@
 #include "draft/wif.h"
 #include "drawdown/typed.h"
 #include "editor/editor.h"
+#include "editor/files.h"
 #include "os/capitals.h"
 #include "suite/closing.h"
 #include "suite/suite.h"
@@ -25,15 +26,6 @@ struct Opened {
 };
 
 void text_colours(Console& con) { con.set_color(7, 0); }
-
-// Text from outside (a file's name, a reason) as the screen may show it:
-// control characters become "?".
-std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return out;
-}
 
 draft::Mask bit(int n) { return draft::Mask{1} << (n - 1); }
 
@@ -118,14 +110,9 @@ Opened open_draft(Console& con) {
     std::string name;
     con.input_values("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT", true, {&name});
     if (name.empty()) return {type_draft(con), "", {}};
-    FileResult file = con.read_text_file(name, draft::max_draft_bytes);
-    if (!file.ok) {
-      con.print_items({printable(file.message)});
-      continue;
-    }
-    draft::ReadResult read = draft::parse_draft(file.text);
+    editor::OpenedFile read = editor::open_draft_file(con, name);
     if (read.draft) return {std::move(*read.draft), name, std::move(read.warnings)};
-    con.print_items({printable(draft::describe(read.refusal, name))});
+    con.print_items({read.refusal});
   }
 }
 

@@ -8,6 +8,7 @@
 #include "console/screen/layout.h"
 #include "draft/formats.h"
 #include "draft/wif.h"
+#include "editor/files.h"
 #include "editor/model.h"
 #include "editor/printout.h"
 #include "editor/view.h"
@@ -32,14 +33,6 @@ std::vector<draft::Rgb> display_rgb() {
 
 constexpr std::uint8_t text_colours = 0x07;
 
-// Text from outside (a file's name, a reason) as the screen may show it:
-// control characters become "?".
-std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return out;
-}
 constexpr int most_copies = draft::max_threads;
 constexpr int most_float_limit = 10000;
 
@@ -287,10 +280,8 @@ void Session::open_file() {
   if (!save_changes_first()) return;
   std::string name = ask("DRAFT FILE TO OPEN (RETURN: NONE)");
   if (name.empty()) return message("NOTHING OPENED");
-  FileResult file = con_.read_text_file(name, draft::max_draft_bytes);
-  if (!file.ok) return message(file.message);
-  draft::ReadResult read = draft::parse_draft(file.text);
-  if (!read.draft) return message(draft::describe(read.refusal, name));
+  OpenedFile read = open_draft_file(con_, name);
+  if (!read.draft) return message(read.refusal);
   open_model(std::move(*read.draft));
   file_ = name;
   redraw_all();

@@ -1,0 +1,32 @@
+#include "editor/files.h"
+
+#include "draft/formats.h"
+#include "draft/wif.h"
+
+namespace volan::editor {
+
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+
+OpenedFile open_draft_file(Console& con, const std::string& name) {
+  OpenedFile opened;
+  FileResult file = con.read_text_file(name, draft::max_draft_bytes);
+  if (!file.ok) {
+    opened.refusal = printable(file.message);
+    return opened;
+  }
+  draft::ReadResult read = draft::parse_draft(file.text);
+  if (!read.draft) {
+    opened.refusal = printable(draft::describe(read.refusal, name));
+    return opened;
+  }
+  opened.draft = std::move(read.draft);
+  opened.warnings = std::move(read.warnings);
+  return opened;
+}
+
+}  // namespace volan::editor
