@@ -34,6 +34,9 @@ class WithoutProc : public InScratchDir {
 };
 
 TEST_F(WithoutProc, TheMenuFindsTheProgramItSwitchesTo) {
+  // The address sanitizer finds the stack's bounds in /proc; without them it
+  // reports overflows that are not there (at the exec of the switch).
+  if (sanitized) GTEST_SKIP() << "the address sanitizer needs /proc";
   if (hidden("true") != 0) GTEST_SKIP() << "no mount namespace can be made here";
   std::string bin = std::filesystem::canonical(bin_dir()).string();
   std::filesystem::create_symlink(bin + "/VOLAN", "volan");
