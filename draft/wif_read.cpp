@@ -26,6 +26,15 @@ using detail::trim;
 using os::append_utf8;
 using os::upper;
 
+// The nearest whole number, halves away from zero, as std::lround takes it,
+// in floor and fabs, which the compiler does itself: the programs need no
+// maths library to start.
+double nearest_whole(double x) {
+  double whole = std::floor(std::fabs(x));
+  if (std::fabs(x) - whole >= 0.5) whole += 1;
+  return std::copysign(whole, x);
+}
+
 // A colour table larger than every thread and pick could use is refused.
 constexpr int max_colours = max_threads + max_picks;
 
@@ -524,7 +533,7 @@ bool Reader::resolve(const ColourRef& ref, Rgb fallback, const std::string& sect
   for (int i = 0; i < 3; ++i) {
     double scaled = static_cast<double>(e.channel[i] - range_low_) * 255.0 /
                     static_cast<double>(range_high_ - range_low_);
-    rgb[i] = static_cast<std::uint8_t>(std::lround(scaled));
+    rgb[i] = static_cast<std::uint8_t>(static_cast<long>(nearest_whole(scaled)));
   }
   out = {rgb[0], rgb[1], rgb[2]};
   return true;

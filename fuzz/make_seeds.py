@@ -188,11 +188,23 @@ def handover():
     cooked = struct.pack("<IIIIII", 0o2400, 0o5, 0o2277, 0o100033, b38400, b38400)
     cc = bytes([3, 28, 127, 21, 4, 0, 1, 0, 17, 19, 26] + [0] * (nccs - 11))
 
+    # A memory as runs of equal cells: a count, then the character and attribute.
+    def cells(memory):
+        out, i = b"", 0
+        while i < len(memory):
+            j = i + 2
+            while j < len(memory) and memory[j:j + 2] == memory[i:i + 2]:
+                j += 2
+            out += struct.pack("<H", (j - i) // 2) + memory[i:i + 2]
+            i = j
+        return out
+
     def record(width=80, row=0, column=0, flags=(0, 0, 0), attribute=7, status=0,
                terminal=1, saved=1, shown=(1, 80, 0), settings=cooked + b"\x00" + cc,
                memory=bytes(16384), shown_memory=bytes(16384), typed=b""):
         head = bytes([width, row, column, *flags, attribute, status, terminal, saved, *shown])
-        return (b"VOH2" + head + settings + memory + shown_memory +
+        return (b"VOH3" + head + settings + cells(memory) +
+                (cells(shown_memory) if shown[0] else b"") +
                 struct.pack("<H", len(typed)) + typed)
 
     menu = bytes(b for c in b"WEAVING MENU" for b in (c, 7)) + bytes(16384 - 24)

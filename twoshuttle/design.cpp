@@ -36,7 +36,13 @@ std::vector<int> pattern_columns(std::string_view repeat, std::string_view lette
   return columns;
 }
 
-int colour_number(float typed) { return static_cast<int>(std::round(typed)); }
+// std::round, halves away from zero, in floor and fabs, which the compiler
+// does itself: the programs need no maths library to start.
+int colour_number(float typed) {
+  float whole = std::floor(std::fabs(typed));
+  if (std::fabs(typed) - whole >= 0.5f) whole += 1;
+  return static_cast<int>(std::copysign(whole, typed));
+}
 
 bool colour_in_range(float typed) { return typed >= 0 && typed <= 15; }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,16 @@ namespace volan {
 
 namespace {
 
-constexpr std::string_view magic = "VOH2";
-// magic, 13 one-byte fields, the terminal settings, both memories, the
-// typed-ahead length.
+constexpr std::string_view magic = "VOH3";
+// magic, 13 one-byte fields, the terminal settings; then the memory, and the
+// memory shown if there is one, each as runs of equal cells (a count of two
+// bytes, 1 to 8192, and the cell's character and attribute), so a screen of
+// a few words is a few hundred bytes to pass on and read, not 16 KiB; then
+// the typed-ahead length and bytes.
 constexpr std::size_t settings_size = 4 * 4 + 4 * 2 + 1 + NCCS;
-constexpr std::size_t fixed_size = 4 + 13 + settings_size + 2 * memory_size + 2;
-constexpr std::size_t longest_record = fixed_size + longest_typed_ahead;
+constexpr std::size_t head_size = 4 + 13 + settings_size;
+constexpr std::size_t cells = memory_size / 2;
+constexpr std::size_t longest_record = head_size + 2 * 4 * cells + 2 + longest_typed_ahead;
 
 void put32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> 8 * i & 0xFF));
@@ -40,6 +45,7 @@ class Reader {
     at_ += n;
     return part;
   }
+  std::size_t left() const { return bytes_.size() - at_; }
 
  private:
   std::string_view bytes_;
@@ -47,6 +53,37 @@ class Reader {
 };
 
 bool is_flag(std::uint8_t v) { return v <= 1; }
+
+void put_cells(std::string& out, const std::array<std::uint8_t, memory_size>& memory) {
+  for (std::size_t i = 0; i < cells;) {
+    std::size_t j = i + 1;
+    while (j < cells && memory[2 * j] == memory[2 * i] && memory[2 * j + 1] == memory[2 * i + 1])
+      ++j;
+    std::size_t run = j - i;
+    out.push_back(static_cast<char>(run & 0xFF));
+    out.push_back(static_cast<char>(run >> 8));
+    out.push_back(static_cast<char>(memory[2 * i]));
+    out.push_back(static_cast<char>(memory[2 * i + 1]));
+    i = j;
+  }
+}
+
+// Runs that fill the memory exactly; false for a run of none, a run past
+// the end, or a record that ends first.
+bool take_cells(Reader& in, std::array<std::uint8_t, memory_size>& memory) {
+  for (std::size_t i = 0; i < cells;) {
+    if (in.left() < 4) return false;
+    std::size_t run = in.u8();
+    run |= std::size_t{in.u8()} << 8;
+    if (run == 0 || run > cells - i) return false;
+    std::uint8_t ch = in.u8(), attribute = in.u8();
+    for (std::size_t end = i + run; i < end; ++i) {
+      memory[2 * i] = ch;
+      memory[2 * i + 1] = attribute;
+    }
+  }
+  return true;
+}
 bool is_width(std::uint8_t v) { return v == 40 || v == 80; }
 
 }  // namespace
@@ -70,11 +107,8 @@ std::string format_handover(const Handover& h) {
   put32(out, cfgetospeed(&t));
   out.push_back(static_cast<char>(t.c_line));
   out.append(reinterpret_cast<const char*>(t.c_cc), NCCS);
-  out.append(reinterpret_cast<const char*>(s.memory.data()), memory_size);
-  if (shown)
-    out.append(reinterpret_cast<const char*>(h.shown.memory.data()), memory_size);
-  else
-    out.append(memory_size, '\0');
+  put_cells(out, s.memory);
+  if (shown) put_cells(out, h.shown.memory);
   std::string_view typed = std::string_view(h.typed_ahead).substr(0, longest_typed_ahead);
   out.push_back(static_cast<char>(typed.size() & 0xFF));
   out.push_back(static_cast<char>(typed.size() >> 8));
@@ -83,9 +117,10 @@ std::string format_handover(const Handover& h) {
 }
 
 std::optional<Handover> parse_handover(std::string_view bytes) {
-  if (bytes.size() < fixed_size || bytes.substr(0, magic.size()) != magic) return std::nullopt;
+  if (bytes.size() < head_size || bytes.substr(0, magic.size()) != magic) return std::nullopt;
   Reader in(bytes.substr(magic.size()));
-  Handover h;
+  std::optional<Handover> record(std::in_place);
+  Handover& h = *record;
   Screen& s = h.screen;
   std::uint8_t width = in.u8(), row = in.u8(), column = in.u8(), blinking = in.u8(),
                pending_wrap = in.u8(), cursor_shown = in.u8();
@@ -121,19 +156,19 @@ std::optional<Handover> parse_handover(std::string_view bytes) {
       return std::nullopt;
     h.original = t;
   }
-  std::memcpy(s.memory.data(), in.take(memory_size).data(), memory_size);
-  std::string_view shown_memory = in.take(memory_size);
+  if (!take_cells(in, s.memory)) return std::nullopt;
   h.shown_valid = shown;
   if (shown) {
-    std::memcpy(h.shown.memory.data(), shown_memory.data(), memory_size);
+    if (!take_cells(in, h.shown.memory)) return std::nullopt;
     h.shown.width = shown_width;
     h.shown.blinking = shown_blinking;
   }
+  if (in.left() < 2) return std::nullopt;
   std::size_t typed = in.u8();
   typed |= std::size_t{in.u8()} << 8;
-  if (typed > longest_typed_ahead || bytes.size() != fixed_size + typed) return std::nullopt;
+  if (typed > longest_typed_ahead || in.left() != typed) return std::nullopt;
   h.typed_ahead = in.take(typed);
-  return h;
+  return record;
 }
 
 int write_handover(const Handover& h) {

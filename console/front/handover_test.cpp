@@ -74,6 +74,8 @@ TEST(Handover, ARecordReadsBackAsWritten) {
 // as a whole.
 TEST(Handover, ARecordWithAnyFieldWrongIsRefused) {
   const std::size_t width_at = 4, shown_width_at = 4 + 11, blinking_at = 4 + 3;
+  // The memory's first run of equal cells: its count, two bytes.
+  const std::size_t cells_at = 4 + 13 + 4 * 4 + 4 * 2 + 1 + NCCS;
   struct {
     const char* what;
     std::function<void(std::string&)> spoil;
@@ -85,6 +87,9 @@ TEST(Handover, ARecordWithAnyFieldWrongIsRefused) {
       {"column at the width", [&](std::string& r) { r[width_at + 2] = 40; }},
       {"blinking 2", [&](std::string& r) { r[blinking_at] = 2; }},
       {"shown width 255", [&](std::string& r) { r[shown_width_at] = static_cast<char>(255); }},
+      {"a run of no cells", [&](std::string& r) { r[cells_at] = r[cells_at + 1] = 0; }},
+      {"a run past the memory's end",
+       [&](std::string& r) { r[cells_at] = 1, r[cells_at + 1] = 0x20; }},  // 8193 cells
       {"one byte short", [](std::string& r) { r.pop_back(); }},
       {"one byte more", [](std::string& r) { r.push_back('x'); }},
       {"cut in half", [](std::string& r) { r.resize(r.size() / 2); }},

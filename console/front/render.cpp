@@ -47,11 +47,15 @@ ColourCodes make_colour_codes(bool truecolor) {
   return codes;
 }
 
-// Never destroyed, so a frame drawn while the program ends still finds them.
+// Never destroyed, so a frame drawn while the program ends still finds them;
+// only the kind the terminal takes is worked out, at the first frame.
 const ColourCodes& colour_codes(bool truecolor) {
-  static const auto* direct = new ColourCodes(make_colour_codes(true));
+  if (truecolor) {
+    static const auto* direct = new ColourCodes(make_colour_codes(true));
+    return *direct;
+  }
   static const auto* indexed = new ColourCodes(make_colour_codes(false));
-  return truecolor ? *direct : *indexed;
+  return *indexed;
 }
 
 void append_number(std::string& out, int n) {

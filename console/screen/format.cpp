@@ -132,17 +132,15 @@ ParsedNumber parse_number(std::string_view field) {
 
   std::string text(s);
   if (text.front() == '.') text.insert(text.begin(), '0');
-  float f = 0;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), f);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Too small for single precision reads as the nearest value it has
-    // (0 or a tiny one); too large is refused.
-    double d = std::strtod(text.c_str(), nullptr);
-    if (std::fabs(d) > std::numeric_limits<float>::max()) return {0, NumberError::too_large};
-    f = static_cast<float>(d);
-  } else if (res.ec != std::errc() || res.ptr != text.data() + text.size()) {
-    return {0, NumberError::not_a_number};
-  }
+  // The text is decimal digits, checked above, and the programs keep the
+  // "C" locale, so strtof reads it as from_chars would, rounded once to the
+  // nearest single-precision value; unlike from_chars it needs no maths
+  // library. Too small reads as the nearest value there is (0 or a tiny
+  // one); too large is refused.
+  char* end = nullptr;
+  float f = std::strtof(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return {0, NumberError::not_a_number};
+  if (std::isinf(f)) return {0, NumberError::too_large};
   return {negative ? -f : f, NumberError::none};
 }
 
