@@ -373,6 +373,25 @@ def editor():
     seed("places", 5, 5, 15, 15, 0, 6, [10, 1, 0, 0, 3, 3, 31, 10, 2, 255, 255, 255, 255, 31, 6, 0])
 
 
+def editor_keys():
+    t = "editor_keys"
+
+    def seed(name, threads, picks, harnesses, treadles, flags, seed, steps):
+        write(t, name, bytes([threads, picks, harnesses, treadles, flags]) +
+              struct.pack(">H", seed) + bytes(steps))
+
+    # Step bytes (fuzz/editor_keys_fuzz.cpp): below 64 a letter of the key
+    # table ("URIXMDYBTWCLVFPH urixmdybtwclvfph Z1!"), 64-127 an arrow, Tab,
+    # page or other key, 128-175 a press or wheel turn on the cell of the
+    # next two bytes, 176-191 a function key, above that a typed answer.
+    seed("toggles_and_undo", 12, 10, 4, 4, 1, 1, [16, 64 + 3, 16, 0, 1, 0, 0])
+    seed("range", 30, 20, 8, 8, 0, 2, [4, 64 + 3, 64 + 3, 64 + 3, 5, 192 + 1, 6, 7])
+    seed("counts_and_liftplan", 20, 20, 4, 6, 1, 3, [10, 192 + 2, 192 + 3, 11, 11, 9, 192 + 7])
+    seed("mouse", 40, 40, 16, 10, 1, 4, [131, 4, 3, 129, 12, 30, 128, 12, 30, 130, 1, 1])
+    seed("help_and_view", 8, 8, 2, 2, 0, 5, [15, 64 + 4, 12, 176, 0, 64 + 5])
+    seed("no_picks", 0, 0, 1, 0, 0, 6, [16, 64 + 4, 16, 2, 3, 8, 9, 131, 5, 5])
+
+
 def web_protocol():
     t = "web_protocol"
 
@@ -460,5 +479,5 @@ if __name__ == "__main__":
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
-                 dtx_read, wpo_read, handover, printout, web_protocol, editor]:
+                 dtx_read, wpo_read, handover, printout, web_protocol, editor, editor_keys]:
         make()
