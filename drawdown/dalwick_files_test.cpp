@@ -99,6 +99,7 @@ TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   EXPECT_EQ(uppers(s, 4, 1, 5) + "/" + lowers(s, 4, 1, 5), "F1F1-/1F1F-");
   EXPECT_EQ(uppers(s, 4, 77, 2) + lowers(s, 4, 77, 2), "0770");
   EXPECT_EQ(s.char_at(1, 76), ' ');
+  EXPECT_EQ(s.char_at(0, 76), 31);  // the arrow over harness 1's column
   EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
   EXPECT_EQ(rows_of(s)[23].substr(0, 9), "THREADING");
 }

@@ -165,13 +165,14 @@ std::vector<Row> View::cells(const Scene& s, bool follow_it) {
   int harnesses = std::min(l.harness_rows, d.harnesses - at_.harness);
   int cursor_column = (d.liftplan() ? c.harness : c.treadle) - at_.column;
 
-  // Row 1: the warp colours, the cursor's thread and treadle marked.
+  // Row 1: the warp colours, the cursor's thread and treadle (or liftplan
+  // harness) marked.
   for (int i = 0; i < threads; ++i) {
     int t = at_.thread + i, colour = yarn.warp[t];
     rows[0][i] = t == c.thread ? Cell{down_arrow, attr(contrast(colour), colour)}
                                : Cell{' ', attr(colour, colour)};
   }
-  if (!d.liftplan() && cursor_column >= 0 && cursor_column < columns)
+  if (cursor_column >= 0 && cursor_column < columns)
     rows[0][l.treadle_left() - 1 + cursor_column] = {down_arrow, attr(mark, 0)};
 
   // The threading and the tie-up, harness 1 at the bottom.

@@ -36,7 +36,8 @@ draft::Draft random_draft(Input& in) {
   int flags = in.byte();
   std::mt19937 rng(static_cast<unsigned>(in.byte() << 8 | in.byte()));
   draft::Mask harnesses = d.harnesses == 64 ? ~draft::Mask{0} : (draft::Mask{1} << d.harnesses) - 1;
-  for (int t = 0; t < threads; ++t) d.threading.push_back((draft::Mask{1} << rng() % 64) & harnesses);
+  for (int t = 0; t < threads; ++t)
+    d.threading.push_back((draft::Mask{1} << rng() % 64) & harnesses);
   for (int k = 0; k < d.treadles; ++k) d.tieup.push_back(rng() & harnesses);
   int columns = d.liftplan() ? d.harnesses : d.treadles;
   draft::Mask pressed = columns >= 64 ? ~draft::Mask{0} : (draft::Mask{1} << columns) - 1;
@@ -55,10 +56,9 @@ draft::Draft random_draft(Input& in) {
 
 ScriptStep next_step(Input& in) {
   static const char* const answers[] = {"", "2", "3", "7", "Y", "12", "0", "65"};
-  static const Key::Kind kinds[] = {Key::up,    Key::down, Key::left,     Key::right,
-                                    Key::tab,   Key::back_tab, Key::page_up, Key::page_down,
-                                    Key::home,  Key::end,  Key::insert,   Key::del,
-                                    Key::enter, Key::escape};
+  static const Key::Kind kinds[] = {
+      Key::up,        Key::down, Key::left, Key::right,  Key::tab, Key::back_tab, Key::page_up,
+      Key::page_down, Key::home, Key::end,  Key::insert, Key::del, Key::enter,    Key::escape};
   int b = in.byte();
   if (b < 64) {
     // A key of the table, by its letter, but those that reach files.
@@ -87,13 +87,14 @@ bool sound_status(const std::string& status) {
     std::size_t at = status.find(what);
     if (at == std::string::npos) return false;
     int n = 0, of = 0;
-    if (std::sscanf(status.c_str() + at + std::strlen(what), " %d OF %d", &n, &of) != 2) return false;
+    if (std::sscanf(status.c_str() + at + std::strlen(what), " %d OF %d", &n, &of) != 2)
+      return false;
     return n >= 1 && n <= of && of <= most;
   };
   bool threads = status.rfind("NO THREADS", 0) == 0 || within("THREAD", draft::max_threads);
   bool picks = status.find("NO PICKS") != std::string::npos || within("PICK", draft::max_picks);
-  bool treadles = status.find("LIFTPLAN") != std::string::npos ||
-                  within("TREADLE", draft::max_treadles);
+  bool treadles =
+      status.find("LIFTPLAN") != std::string::npos || within("TREADLE", draft::max_treadles);
   return threads && picks && within("HARNESS", draft::max_harnesses) && treadles;
 }
 
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptRun run = run_keys([&](Console& con) { edit(con, d, {"FUZZ", "", {}}); }, steps);
   FUZZ_CHECK(run.exit.kind == ProgramExit::input_closed);
   for (const Screen& s : run.frames)
-    if (s.row_text(22).rfind("LONGEST FLOAT: WARP ", 0) == 0) FUZZ_CHECK(sound_status(s.row_text(21)));
+    if (s.row_text(22).rfind("LONGEST FLOAT: WARP ", 0) == 0)
+      FUZZ_CHECK(sound_status(s.row_text(21)));
   return 0;
 }
