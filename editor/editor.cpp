@@ -111,6 +111,12 @@ class Session {
   void apply(const Operation& op) {
     Outcome out = model_->apply(op);
     if (out.kind == Outcome::refused) message(out.message);
+    // A liftplan has no tie-up to stand in: on to the grid beyond it.
+    if (model_->draft().liftplan() && model_->cursor().grid == Grid::tieup) {
+      const Move* move = std::get_if<Move>(&op);
+      bool back = move && move->motion == Motion::previous_grid;
+      model_->apply(Move{back ? Motion::previous_grid : Motion::next_grid});
+    }
   }
   // A typed line on row 24; `keep_message`: the message on row 25 (why the
   // question is asked again) stays while it is answered.

@@ -92,6 +92,17 @@ TEST(Editor, TabGoesFromGridToGrid) {
   EXPECT_EQ(grids, (std::vector<std::string>{"THREADING   ", "TIE-UP      ", "TREADLING   ",
                                              "WARP COLOURS", "WEFT COLOURS", "THREADING   ",
                                              "WEFT COLOURS"}));
+  // A liftplan has no tie-up: Tab goes by it, either way, and a draft
+  // turned into its liftplan in the tie-up has the cursor in the liftplan.
+  Editing lift = edit_with({key('L'), key(Key::tab), key(Key::back_tab), key(Key::back_tab),
+                            key(Key::tab), key('L'), key('L'), key('Q'), "N"});
+  std::vector<std::string> lifts;
+  for (size_t n = 1; n <= 5; ++n) lifts.push_back(lift.row(n, 24).substr(0, 12));
+  EXPECT_EQ(lifts, (std::vector<std::string>{"THREADING   ", "LIFTPLAN    ", "THREADING   ",
+                                             "WEFT COLOURS", "THREADING   "}));
+  EXPECT_EQ(lift.row(7, 24).substr(0, 12), "THREADING   ");
+  Editing from_tieup = edit_with({key(Key::tab), key('L'), key('Q'), "N"});
+  EXPECT_EQ(from_tieup.row(2, 24).substr(0, 12), "LIFTPLAN    ");
   // In the tie-up, Space ties treadle 1 to harness 1 no more.
   Editing tie = edit_with({key(Key::tab), key(' '), key('Q'), "N"});
   EXPECT_EQ(squares(tie.at(2), 5, 75, 4), "...X");
