@@ -7,13 +7,15 @@
 
 #include "draft/analyse.h"
 #include "draft/blend.h"
+#include "draft/weaves_test.h"
 
 namespace {
 
 using namespace volan::draft;
+using test_weaves::plain;
 
 // A straight draw on 32 harnesses, 4,000 picks on random treadles of a
-// random tie-up; and a plain weave.
+// random tie-up.
 Draft large() {
   std::mt19937_64 random(7);
   Draft d;
@@ -22,16 +24,6 @@ Draft large() {
   for (int t = 0; t < 4000; ++t) d.threading.push_back(Mask{1} << (t % 32));
   for (int t = 0; t < 32; ++t) d.tieup.push_back(random() & 0xFFFFFFFF);
   for (int p = 0; p < 4000; ++p) d.picks.push_back(Mask{1} << (random() % 32));
-  return d;
-}
-
-Draft plain() {
-  Draft d;
-  d.harnesses = 2;
-  d.treadles = 2;
-  d.threading = {1, 2};
-  d.tieup = {1, 2};
-  d.picks = {1, 2};
   return d;
 }
 

@@ -15,6 +15,7 @@
 #include "console/testing/typed_lines.h"
 #include "draft/blend.h"
 #include "draft/cloth.h"
+#include "draft/weaves_test.h"
 #include "draft/wif.h"
 
 namespace volan::blender {
@@ -22,27 +23,13 @@ namespace {
 
 using test_support::Lines;
 using test_support::operator+;
+using draft::test_weaves::plain;
 using test_support::read_file;
 using test_support::write_file;
 
 draft::Draft twill() {
-  draft::Draft d;
+  draft::Draft d = draft::test_weaves::twill();
   d.title = "Twill";
-  d.harnesses = 4;
-  d.treadles = 4;
-  d.threading = {1, 2, 4, 8};
-  d.tieup = {1 | 2, 2 | 4, 4 | 8, 8 | 1};
-  d.picks = {1, 2, 4, 8};
-  return d;
-}
-
-draft::Draft plain() {
-  draft::Draft d;
-  d.harnesses = 2;
-  d.treadles = 2;
-  d.threading = {1, 2};
-  d.tieup = {1, 2};
-  d.picks = {1, 2};
   return d;
 }
 

@@ -7,31 +7,13 @@
 #include <vector>
 
 #include "draft/analyse.h"
+#include "draft/weaves_test.h"
 
 namespace volan::draft {
 namespace {
 
-// A straight 2/2 twill on four harnesses and a plain weave on two, rising
-// shed, as a weaver drafts them.
-Draft twill() {
-  Draft d;
-  d.harnesses = 4;
-  d.treadles = 4;
-  d.threading = {1, 2, 4, 8};
-  d.tieup = {1 | 2, 2 | 4, 4 | 8, 8 | 1};
-  d.picks = {1, 2, 4, 8};
-  return d;
-}
-
-Draft plain() {
-  Draft d;
-  d.harnesses = 2;
-  d.treadles = 2;
-  d.threading = {1, 2};
-  d.tieup = {1, 2};
-  d.picks = {1, 2};
-  return d;
-}
+using test_weaves::plain;
+using test_weaves::twill;
 
 // The cloth as rows of X (warp on top) and . (weft on top), pick 1 first.
 std::vector<std::string> rows(const Cloth& cloth) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/blend_files.h"
 #include "tests/tmux_terminal.h"
 
 namespace {
@@ -126,20 +127,8 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
 // blend seen in the draft editor, and back to the menu.
 TEST(EndToEnd, ABlendFromTheMenu) {
   Terminal t(menu_program());
-  std::ofstream(t.dir() + "/twill.wif", std::ios::binary)
-      << "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
-         "[CONTENTS]\r\nWEAVING=true\r\nWARP=true\r\nWEFT=true\r\n"
-         "THREADING=true\r\nTIEUP=true\r\nTREADLING=true\r\n[TEXT]\r\nTitle=Twill\r\n"
-         "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=true\r\n"
-         "[WARP]\r\nThreads=4\r\n[WEFT]\r\nThreads=4\r\n"
-         "[THREADING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n"
-         "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n"
-         "[TREADLING]\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n";
-  std::ofstream(t.dir() + "/plain.wif", std::ios::binary)
-      << "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
-         "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nLIFTPLAN=yes\n"
-         "[WEAVING]\nShafts=2\nTreadles=0\n[WARP]\nThreads=2\n[WEFT]\nThreads=2\n"
-         "[THREADING]\n1=1\n2=2\n[LIFTPLAN]\n1=1\n2=2\n";
+  std::ofstream(t.dir() + "/twill.wif", std::ios::binary) << twill_wif();
+  std::ofstream(t.dir() + "/plain.wif", std::ios::binary) << plain_wif();
   ASSERT_TRUE(t.shows("NUMBER?"));
   t.keys("1 1 Enter");
   ASSERT_TRUE(t.shows("FIRST DRAFT (FILE)?")) << t.screen();

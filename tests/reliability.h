@@ -13,6 +13,7 @@
 #include "console/testing/scripted.h"
 #include "console/testing/temp_folder.h"
 #include "console/testing/typed_lines.h"
+#include "tests/blend_files.h"
 
 namespace volan::reliability {
 
@@ -68,8 +69,8 @@ std::string design_image();
 // The two drafts the blender's session blends, as another program wrote them.
 inline const std::string blended_twill = "TWILL.WIF";
 inline const std::string blended_plain = "PLAIN.WIF";
-std::string twill_wif();
-std::string plain_wif();
+using test_support::plain_wif;
+using test_support::twill_wif;
 // The name the drawdown program's session saves its draft under, twice.
 inline const std::string saved_draft = "DRAFT.WIF";
 
