@@ -36,8 +36,12 @@ int Fd::close() {
 }
 
 int open_closed_standard_streams() {
+  // One look at all three, as every program does it at start: poll marks a
+  // descriptor that is not open POLLNVAL.
+  pollfd streams[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (poll(streams, 3, 0) < 0) return errno;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (!(streams[fd].revents & POLLNVAL)) continue;
     // The lowest free descriptor is the closed one.
     int opened = ::open("/dev/null", O_RDWR);
     if (opened < 0) return errno;

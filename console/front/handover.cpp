@@ -177,8 +177,12 @@ int write_handover(const Handover& h) {
   // file it counts against no file-size limit and leaves nothing behind.
   int ends[2];
   if (pipe(ends) != 0) return -1;
-  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(record.size()) + 4096);
-  fcntl(ends[1], F_SETFL, O_NONBLOCK);  // never wait for a reader that is not there yet
+  // Any pipe holds a page at once; a larger record (a screen of many
+  // colours, much typed ahead) asks for room, and is never waited on.
+  if (record.size() > 4096) {
+    fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(record.size()) + 4096);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);  // never wait for a reader that is not there yet
+  }
   os::Fd reader(ends[0]), writer(ends[1]);
   if (os::write_all(writer.get(), record)) return -1;
   return reader.release();
@@ -200,8 +204,8 @@ std::optional<Handover> take_handover() {
       !(S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(longest_record)))
     return std::nullopt;
   os::Fd in(fd);
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
+  // Only reading is left to do with it: its other status flags do not matter.
+  if (fcntl(fd, F_SETFL, O_NONBLOCK) != 0) return std::nullopt;
   // The program before wrote the whole record and closed its end before it
   // started this one: all of it is there at once. A pipe someone holds open
   // is given up after a moment.
