@@ -63,7 +63,8 @@ class CountingFrontEnd : public FrontEnd {
 
 // Each iteration: the operation, the floats asked, the screen drawn and the
 // terminal's frame made. The cursor stands in the middle of the draft.
-void edits(benchmark::State& state, Operation there, Operation back) {
+// `render`: the terminal's bytes are made too, as at every key.
+void edits(benchmark::State& state, Operation there, Operation back, bool render = true) {
   int size = static_cast<int>(state.range(0)), loom = static_cast<int>(state.range(1));
   Model model(random_draft(size, size, loom, loom), display());
   Cursor middle{Grid::threading, size / 2, size / 2, loom / 2, loom / 2};
@@ -75,7 +76,7 @@ void edits(benchmark::State& state, Operation there, Operation back) {
     Floats f = model.floats();
     view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, f.warp, f.weft,
                     model.float_limit(), model.modified()});
-    front.frame(con.screen());
+    if (render) front.frame(con.screen());
   };
   draw();
   front.bytes = 0;
@@ -92,9 +93,15 @@ void edits(benchmark::State& state, Operation there, Operation back) {
 
 void BM_CursorMove(benchmark::State& s) { edits(s, Move{Motion::right}, Move{Motion::left}); }
 void BM_Toggle(benchmark::State& s) { edits(s, Toggle{}, Toggle{}); }
+void BM_CursorMoveScreenOnly(benchmark::State& s) {
+  edits(s, Move{Motion::right}, Move{Motion::left}, false);
+}
+void BM_ToggleScreenOnly(benchmark::State& s) { edits(s, Toggle{}, Toggle{}, false); }
 
 BENCHMARK(BM_CursorMove)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Toggle)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CursorMoveScreenOnly)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToggleScreenOnly)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

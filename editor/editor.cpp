@@ -1,10 +1,11 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
-#include "console/screen/cp437.h"
+#include "console/screen/format.h"
 #include "console/screen/layout.h"
 #include "draft/formats.h"
 #include "draft/wif.h"
@@ -193,13 +194,11 @@ std::optional<int> Session::ask_number(const std::string& question, int lowest, 
   for (bool again = false;; again = true) {
     std::string answer = ask(question, again);
     if (answer.empty()) return std::nullopt;
-    std::size_t used = 0;
-    long value = 0;
-    bool digits =
-        std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digits && answer.size() <= 6) value = std::stol(answer, &used);
-    if (digits && used == answer.size() && value >= lowest && value <= highest)
-      return static_cast<int>(value);
+    // A number as everywhere in the suite ("8.0" is 8), whole and in range.
+    ParsedNumber n = parse_number(answer);
+    if (n.error == NumberError::none && n.value >= static_cast<float>(lowest) &&
+        n.value <= static_cast<float>(highest) && std::floor(n.value) == n.value)
+      return static_cast<int>(n.value);
     message("PLEASE TYPE A WHOLE NUMBER " + range);
   }
 }

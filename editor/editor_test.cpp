@@ -176,7 +176,7 @@ TEST(Editor, TreadledAsDrawnInAndTurned) {
 }
 
 TEST(Editor, CountsAndTheLiftplanBothWays) {
-  Editing e = edit_with({key('C'), "70", "6", "5", key('L'), key('l'), key('Q'), "N"});
+  Editing e = edit_with({key('C'), "70", "6.0", "5", key('L'), key('l'), key('Q'), "N"});
   EXPECT_EQ(e.row(1, 24), "NUMBER OF HARNESSES (1 TO 64, RETURN: 4)?");
   EXPECT_EQ(e.row(2, 25), "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64");
   EXPECT_EQ(e.row(3, 24), "NUMBER OF TREADLES (1 TO 64, RETURN: 4)?");

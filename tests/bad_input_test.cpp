@@ -294,6 +294,28 @@ TEST_F(BadInput, DrawdownFileAndListQuestionsAskAgain) {
   expect_asked_again(run, threading, "5 IS NOT A HARNESS NUMBER FROM 1 TO 4", "1,5");
 }
 
+// The draft editor's number questions (here the float limit): anything but
+// a whole number in range, or an empty line, is asked again on row 24 with
+// the reason on row 25 under it.
+TEST_F(BadInput, TheEditorsNumberQuestionsAskAgain) {
+  const Question limit{"DALWICK", 16, "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: 7)?"};
+  ASSERT_EQ(line_of(session("DALWICK").lines[limit.at]), "9");
+  test_support::Lines typed = {"0", "10001", "2.5", "-3", "1e5", "NaN", "9,9", "9 9"};
+  for (const std::string& t : nasty_texts)
+    if (!trim_blanks(t).empty()) typed.push_back(t);
+  for (const std::string& t : typed) {
+    std::string what = "typed \"" + t.substr(0, 20) + "\"";
+    ScriptRun run = run_to_end(limit, with_before(limit, t), what);
+    expect_asked_again(run, limit, "", what);
+    // (A line too long to take is refused by the console itself, in its
+    // words, the question asked again under them.)
+    if (t.size() > 255) continue;
+    const Screen& waiting = run.frames.at(limit.at + 1);
+    EXPECT_EQ(waiting.row, 23) << what;
+    EXPECT_EQ(row(waiting, 24), "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 10000") << what;
+  }
+}
+
 // A name the viewer cannot show: the reason, then "Y" to the question after
 // it asks for a name again.
 TEST_F(BadInput, TheViewerOffersAnotherAfterANameThatDoesNotLoad) {
