@@ -23,6 +23,7 @@ struct Opened {
   draft::Draft draft;
   std::string name;                   // the file as typed; empty for a typed draft
   std::vector<std::string> warnings;  // what the reader noticed in the file
+  bool wif = true;                    // the file is a WIF file
 };
 
 void text_colours(Console& con) { con.set_color(7, 0); }
@@ -111,7 +112,7 @@ Opened open_draft(Console& con) {
     con.input_values("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT", true, {&name});
     if (name.empty()) return {type_draft(con), "", {}};
     editor::OpenedFile read = editor::open_draft_file(con, name);
-    if (read.draft) return {std::move(*read.draft), name, std::move(read.warnings)};
+    if (read.draft) return {std::move(*read.draft), name, std::move(read.warnings), read.wif};
     con.print_items({read.refusal});
   }
 }
@@ -127,7 +128,8 @@ void run_dalwick(Console& con) {
     std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status & ~caps_lock_bit);
     Opened opened = open_draft(con);
-    editor::edit(con, std::move(opened.draft), {"DALWICK", opened.name, opened.warnings});
+    editor::edit(con, std::move(opened.draft),
+                 {"DALWICK", opened.name, opened.warnings, opened.wif});
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
     text_colours(con);
     con.clear_screen();

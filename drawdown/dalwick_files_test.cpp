@@ -82,7 +82,19 @@ TEST_F(DalwickFiles, FiberworksAndWeavePointDraftsOpenAsTheirWifTwin) {
   wpo += {3, '\xFF', 0, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF'};
   write_file("TWILL.WPO", wpo);
   for (const char* name : {"TWILL.DTX", "TWILL.WPO"}) {
-    ScriptRun run = run_keys(run_dalwick, {name, key('Q'), "0"});
+    std::string original = read_file(name);
+    // Return at S does not write WIF over the program's own file; a WIF
+    // name saves the twin.
+    ScriptRun run =
+        run_keys(run_dalwick, {name, key('S'), "", key('S'), "TWIN.WIF", key('Q'), "0"});
+    EXPECT_EQ(rows_of(waiting_for(run, 2))[23], "WIF FILE TO SAVE AS (RETURN: NONE)?") << name;
+    EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "NOTHING SAVED") << name;
+    EXPECT_EQ(rows_of(waiting_for(run, 5))[24], "SAVED AS TWIN.WIF") << name;
+    EXPECT_EQ(read_file(name), original) << name;
+    draft::ReadResult twin = draft::parse_wif(read_file("TWIN.WIF"));
+    ASSERT_TRUE(twin.draft) << name;
+    EXPECT_EQ(twin.draft->threads(), 6) << name;
+    std::filesystem::remove("TWIN.WIF");
     const Screen& s = waiting_for(run, 1);
     EXPECT_EQ(uppers(s, 6, 1, 7) + "/" + lowers(s, 6, 1, 7), "114F11-/411FF1-") << name;
     EXPECT_EQ(uppers(s, 7, 1, 7), "4411FF-") << name;

@@ -83,7 +83,10 @@ const char* grid_name(const draft::Draft& d, Grid grid) {
 class Session {
  public:
   Session(Console& con, draft::Draft draft, const EditOptions& options)
-      : con_(con), options_(options), file_(options.file) {
+      : con_(con),
+        options_(options),
+        file_(options.file),
+        own_name_(!options.file.empty() && options.wif_file) {
     open_model(std::move(draft));
   }
 
@@ -135,6 +138,7 @@ class Session {
   Console& con_;
   const EditOptions& options_;
   std::string file_;
+  bool own_name_;  // file_ names a WIF file that Return at S saves into
   std::unique_ptr<Model> model_;
   View view_;
   ViewKind kind_ = ViewKind::colour;
@@ -241,10 +245,10 @@ void Session::print() {
 // S: the name asked (Return keeps the file's own, where it has one); a name
 // that is there already asks before it is replaced. True when saved.
 bool Session::save() {
-  std::string name = ask(file_.empty() ? "WIF FILE TO SAVE AS (RETURN: NONE)"
-                                       : "WIF FILE TO SAVE AS (RETURN: THE SAME)");
-  bool same = name.empty() || name == file_;
-  if (name.empty()) name = file_;
+  std::string name = ask(own_name_ ? "WIF FILE TO SAVE AS (RETURN: THE SAME)"
+                                   : "WIF FILE TO SAVE AS (RETURN: NONE)");
+  bool same = own_name_ && (name.empty() || name == file_);
+  if (name.empty() && own_name_) name = file_;
   if (name.empty()) {
     message("NOTHING SAVED");
     return false;
@@ -269,6 +273,7 @@ bool Session::save() {
   }
   model_->mark_saved();
   file_ = name;
+  own_name_ = true;
   message("SAVED AS " + name);
   return true;
 }
@@ -289,6 +294,7 @@ void Session::open_file() {
   if (!read.draft) return message(read.refusal);
   open_model(std::move(*read.draft));
   file_ = name;
+  own_name_ = read.wif;
   redraw_all();
   message(read.warnings.empty() ? "OPENED " + name : joined(read.warnings));
 }
@@ -306,6 +312,7 @@ void Session::begin_new() {
   if (!treadles) return message("NO NEW DRAFT");
   open_model(new_draft(*threads, *picks, *harnesses, *treadles));
   file_.clear();
+  own_name_ = false;
   redraw_all();
 }
 

@@ -17,6 +17,9 @@ struct EditOptions {
   std::string program;                // Source Program of the files saved: "DALWICK"
   std::string file;                   // the name the draft was opened from, as typed; "" none
   std::vector<std::string> warnings;  // what the reader noticed, shown as the editor starts
+  // The file is a WIF file: Return at S saves into it. Another program's own
+  // file (.dtx, .wpo) is not written over with WIF unless named again.
+  bool wif_file = true;
 };
 
 // What the weaver left: the draft as it is when Q ends the editing, the

@@ -24,6 +24,9 @@ OpenedFile open_draft_file(Console& con, const std::string& name) {
     opened.refusal = printable(draft::describe(read.refusal, name));
     return opened;
   }
+  // The library tells the formats apart by their first bytes (formats.h).
+  const std::string& t = file.text;
+  opened.wif = !(!t.empty() && static_cast<unsigned char>(t[0]) == 123) && t.rfind("@@", 0) != 0;
   opened.draft = std::move(read.draft);
   opened.warnings = std::move(read.warnings);
   return opened;

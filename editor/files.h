@@ -20,6 +20,9 @@ struct OpenedFile {
   std::optional<draft::Draft> draft;  // set when read
   std::vector<std::string> warnings;  // what the reader noticed
   std::string refusal;                // one line for the screen, when not read
+  // Whether the file is a WIF file, which a save may go back into; a
+  // Fiberworks or WeavePoint file is never written over with WIF.
+  bool wif = true;
 };
 
 // The draft in the file of that name (WIF, Fiberworks or WeavePoint), or the
