@@ -7,7 +7,6 @@
 
 #include "console/screen/format.h"
 #include "console/screen/layout.h"
-#include "draft/formats.h"
 #include "draft/wif.h"
 #include "editor/files.h"
 #include "editor/model.h"
@@ -96,7 +95,6 @@ class Session {
   void open_model(draft::Draft draft) {
     model_ = std::make_unique<Model>(std::move(draft), display_rgb());
     view_ = View{};
-    mark_ = {};
   }
   Scene scene() const {
     Floats f = model_->floats();
@@ -142,7 +140,6 @@ class Session {
   std::unique_ptr<Model> model_;
   View view_;
   ViewKind kind_ = ViewKind::colour;
-  std::string mark_;  // what the legend says of the mark
   bool message_shown_ = false;
   bool follow_ = true;
 };
