@@ -30,7 +30,7 @@ max_len() {
     dialogues) echo 8192 ;;
     wif_read | dtx_read) echo 16384 ;;
     wpo_read) echo 8192 ;;
-    handover) echo 37000 ;;
+    handover) echo 70000 ;;
     *) echo 4096 ;;
   esac
 }
