@@ -54,6 +54,10 @@ struct OtherSection {
 struct Draft {
   std::string title;
   std::string program;  // the program that made it, for Source Program
+  // Its Source Version as the file gave it; empty: the suite's own (a draft
+  // made here, or saved by a program of the suite under its own name, or a
+  // file that gave the suite's version).
+  std::string program_version;
   int harnesses = 0;
   int treadles = 0;  // 0: a liftplan, each pick names the harnesses lifted
   // Rising shed: a treadle lifts the harnesses tied to it. Sinking: it lowers
@@ -81,6 +85,10 @@ struct Draft {
   std::vector<TextEntry> text;
   std::vector<std::string> notes;
   std::vector<OtherSection> other_sections;
+  // The entries of [WEAVING], [WARP] and [WEFT] not read ("Symbol", another
+  // program's own keys): for each of those sections that has any, its name
+  // and the "key=value" lines as they came, written back in it.
+  std::vector<OtherSection> other_entries;
 
   bool liftplan() const { return treadles == 0; }
   int threads() const { return static_cast<int>(threading.size()); }

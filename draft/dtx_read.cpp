@@ -118,7 +118,7 @@ class DtxReader {
   bool first_line_ = true;   // of the section
 
   Weaving weaving_;
-  std::string title_, program_;
+  std::string title_, program_, version_;
   std::vector<std::string> notes_;
   std::size_t notes_bytes_ = 0;   // as WIF lines "n=text"
   std::vector<Mask> tieup_rows_;  // top row (the highest harness) first
@@ -275,7 +275,12 @@ bool DtxReader::data(std::string_view text) {
       if (first) title_ = text_of(text, max_title);
       return true;
     case Section::imprint:
-      if (first) program_ = text_of("Fiberworks " + std::string(text), max_program);
+      // "PCW 4.2.0 Silver": the program's edition, then its version.
+      if (first) {
+        std::size_t gap = std::min(text.find_first_of(" \t"), text.size());
+        program_ = text_of("Fiberworks " + std::string(text.substr(0, gap)), max_program);
+        version_ = text_of(text.substr(gap), max_version);
+      }
       return true;
     case Section::threading:
       return groups(text, harness, thread, weaving_.threading);
@@ -371,6 +376,7 @@ std::optional<Draft> DtxReader::finish(std::vector<std::string>& warnings) {
   weave_into(w, d, warnings);
   d.title = title_;
   d.program = program_.empty() ? "Fiberworks" : program_;
+  d.program_version = version_;
   d.notes = std::move(notes_);
 
   // Without a list, the warp takes the palette's first colour and the weft

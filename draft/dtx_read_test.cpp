@@ -164,7 +164,8 @@ TEST(ParseDtx, ATreadledDraftWeavesAsItsWifTwin) {
   EXPECT_TRUE(r.warnings.empty());
   expect_same_cloth(*r.draft, read_wif_twin(treadled_twin));
   EXPECT_EQ(r.draft->title, "Rosepath sampler");
-  EXPECT_EQ(r.draft->program, "Fiberworks PCW 4.2.0 Silver");
+  EXPECT_EQ(r.draft->program, "Fiberworks PCW");
+  EXPECT_EQ(r.draft->program_version, "4.2.0 Silver");
   EXPECT_EQ(r.draft->notes, (std::vector<std::string>{"Woven in 2024", "for the guild"}));
 }
 

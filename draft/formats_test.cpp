@@ -36,8 +36,8 @@ TEST(ParseDraft, ChoosesTheReaderByTheBytes) {
     const char* read_by;
   } cases[] = {
       {wif_text, "Weaver"},
-      {dtx_text, "Fiberworks PCW 4.2.0"},
-      {"\xEF\xBB\xBF\r\n  \t\n" + std::string(dtx_text), "Fiberworks PCW 4.2.0"},
+      {dtx_text, "Fiberworks PCW"},
+      {"\xEF\xBB\xBF\r\n  \t\n" + std::string(dtx_text), "Fiberworks PCW"},
       {wpo_bytes, "WeavePoint"},
       // A first byte of 123 is a .wpo, whatever follows.
       {"{\"threading\": [1, 2]}",
@@ -61,7 +61,7 @@ TEST_F(DraftFile, TheNameDoesNotChooseTheReader) {
   test_support::write_file("rose.wif", dtx_text);
   test_support::write_file("rose.dtx", wpo_bytes);
   test_support::write_file("rose.wpo", wif_text);
-  EXPECT_EQ(read_draft_file("rose.wif").draft.value().program, "Fiberworks PCW 4.2.0");
+  EXPECT_EQ(read_draft_file("rose.wif").draft.value().program, "Fiberworks PCW");
   EXPECT_EQ(read_draft_file("rose.dtx").draft.value().program, "WeavePoint");
   EXPECT_EQ(read_draft_file("rose.wpo").draft.value().program, "Weaver");
 }

@@ -161,8 +161,82 @@ TEST(KeptWhole, WhatNoFileCouldHoldIsWrittenSoThatItReadsBack) {
   EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Author", "line  end"}, {"[Kept", "as text"}}));
   EXPECT_EQ(r.draft->notes, (std::vector<std::string>{"one two"}));
   EXPECT_EQ(r.draft->other_sections, (std::vector<OtherSection>{{"Mine", {"ok  [TIEUP]", "-"}}}));
-  EXPECT_EQ(r.draft->warp_spacing, (std::vector<double>{0, 0}));
+  EXPECT_TRUE(r.draft->warp_spacing.empty());  // none given
   EXPECT_EQ(r.draft->weft.spacing, 0);
+}
+
+// As programs write them: the program's version, keys of the sections read
+// that are not read (a yarn's symbol, a program's own), a spacing listed for
+// some threads only where the yarn has none, and a thickness of 0.
+const char* const others =
+    "[WIF]\r\n"
+    "Version=1.1\r\n"
+    "Source Program=Fiberworks PCW\r\n"
+    "Source Version=4.2\r\n"
+    "[WEAVING]\r\n"
+    "Shafts=2\r\n"
+    "Loom Type = Countermarch\r\n"
+    "Treadles=2\r\n"
+    "[WARP]\r\n"
+    "Threads=4\r\n"
+    "Symbol=#\r\n"
+    "Symbol Number=\r\n"
+    "[WEFT]\r\n"
+    "Threads=2\r\n"
+    "Thickness=0.5\r\n"
+    "Symbol=o\r\n"
+    "[WARP SPACING]\r\n"
+    "3=0.25\r\n"
+    "[WEFT THICKNESS]\r\n"
+    "1=0\r\n"
+    "2=0.75\r\n"
+    "[THREADING]\r\n"
+    "1=1\r\n"
+    "2=2\r\n"
+    "3=1\r\n"
+    "4=2\r\n"
+    "[TIEUP]\r\n"
+    "1=1\r\n"
+    "2=2\r\n"
+    "[TREADLING]\r\n"
+    "1=1\r\n"
+    "2=2\r\n";
+
+TEST(KeptWhole, TheProgramsVersionAndEntriesNotReadAreWrittenBackInTheirSections) {
+  ReadResult r = parse_wif(others);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
+  const Draft& d = *r.draft;
+  EXPECT_EQ(d.program_version, "4.2");
+  EXPECT_EQ(d.warp_spacing, (std::vector<double>{0, 0, 0.25, 0}));
+  EXPECT_EQ(d.weft_thickness, (std::vector<double>{0.5, 0.75}));  // 0: the yarn's
+
+  std::string saved = format_wif(d);
+  EXPECT_NE(saved.find("Source Program=Fiberworks PCW\r\nSource Version=4.2\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(section(saved, "[WEAVING]"),
+            (std::vector<std::string>{"[WEAVING]", "Shafts=2", "Treadles=2", "Rising Shed=true",
+                                      "Loom Type = Countermarch"}));
+  EXPECT_EQ(section(saved, "[WARP]"),
+            (std::vector<std::string>{"[WARP]", "Threads=4", "Units=Inches", "Color=1", "Symbol=#",
+                                      "Symbol Number="}));
+  EXPECT_EQ(section(saved, "[WEFT]"),
+            (std::vector<std::string>{"[WEFT]", "Threads=2", "Units=Inches", "Thickness=0.5",
+                                      "Color=2", "Symbol=o"}));
+  // Only the thread that has a spacing of its own: 0 would be no spacing at all.
+  EXPECT_EQ(section(saved, "[WARP SPACING]"),
+            (std::vector<std::string>{"[WARP SPACING]", "3=0.25"}));
+  EXPECT_EQ(section(saved, "[WEFT THICKNESS]"),
+            (std::vector<std::string>{"[WEFT THICKNESS]", "1=0.5", "2=0.75"}));
+  ReadResult again = parse_wif(saved);
+  ASSERT_TRUE(again.draft) << describe(again.refusal, "saved.wif");
+  EXPECT_TRUE(*again.draft == d);
+
+  // A draft of the suite's own names the suite's version.
+  Draft own = d;
+  own.program = "DALWICK";
+  own.program_version.clear();
+  EXPECT_NE(format_wif(own).find("Source Program=DALWICK\r\nSource Version=1."), std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "os/capitals.h"
 #include "os/utf8.h"
 
+#ifndef VOLAN_VERSION
+#define VOLAN_VERSION "1.0.0"
+#endif
+
 namespace volan::draft {
 
 namespace {
@@ -215,6 +219,7 @@ class Reader {
   bool line(std::string_view raw);
   bool header(std::string_view name);
   bool entry(std::string_view key, std::string_view value);
+  bool kept_entry();
   bool index(std::string_view text, const Kind& kind, int& out);
   bool count(std::string_view text, const Kind& kind, int& out);
   bool mask(std::string_view text, const Kind& kind, Mask& out);
@@ -235,6 +240,7 @@ class Reader {
   Refusal refusal_;
   std::vector<std::string> warnings_;
   int line_ = 0;
+  std::string_view text_;  // the line being read, outer blanks gone
   Section section_ = Section::none;
   std::string section_name_;
   bool seen_weaving_ = false, seen_threading_ = false, seen_table_ = false, seen_liftplan_ = false;
@@ -329,14 +335,17 @@ bool Reader::measure(std::string_view text, const char* what, double& out) {
   return true;
 }
 
+// A spacing or thickness of 0, like an empty one, is none given: the
+// thread takes the yarn's.
 bool Reader::listed(std::string_view key, std::string_view value, const Kind& kind,
                     const char* what, std::vector<Listed>& list) {
   int n = 0;
   if (!index(key, kind, n)) return false;
   if (value.empty()) return true;
-  Listed& l = at(list, n);
-  l.given = true;
-  return measure(value, what, l.value);
+  double v = 0;
+  if (!measure(value, what, v)) return false;
+  at(list, n) = {v, v > 0};
+  return true;
 }
 
 bool Reader::flag(std::string_view text, bool& out) {
@@ -364,6 +373,7 @@ bool Reader::header(std::string_view name) {
 bool Reader::line(std::string_view raw) {
   std::string_view text = trim(raw);
   if (text.empty()) return true;
+  text_ = text;
   // Sections of text (and other programs' sections, kept as they came) take
   // lines of any length, and a "[" without "]" among them is text.
   bool textual = section_ == Section::none || section_ == Section::other ||
@@ -400,6 +410,20 @@ bool Reader::line(std::string_view raw) {
   return entry(key, value);
 }
 
+// An entry of [WEAVING], [WARP] or [WEFT] that is not read, kept as it came;
+// one whose UTF-8 would pass the longest line read is passed over.
+bool Reader::kept_entry() {
+  std::string line = utf8_of(text_);
+  if (line.size() > max_wif_line) return true;
+  const std::string& name = section_name_;
+  auto& kept = draft_.other_entries;
+  auto in =
+      std::find_if(kept.begin(), kept.end(), [&](const OtherSection& o) { return o.name == name; });
+  if (in == kept.end()) in = kept.insert(kept.end(), {name, {}});
+  in->lines.push_back(std::move(line));
+  return true;
+}
+
 bool Reader::entry(std::string_view key, std::string_view value) {
   int n = 0;
   switch (section_) {
@@ -410,6 +434,11 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       return true;
     case Section::wif:
       if (same(key, "Source Program")) draft_.program = text_of(value, detail::max_program);
+      // The suite's own version is written for a draft that names none, and
+      // read so again.
+      if (same(key, "Source Version"))
+        if (std::string v = text_of(value, detail::max_version); v != VOLAN_VERSION)
+          draft_.program_version = std::move(v);
       return true;
     case Section::text:
       // The key as it is kept and written back: a control character in
@@ -423,6 +452,7 @@ bool Reader::entry(std::string_view key, std::string_view value) {
       }
       return true;
     case Section::weaving:
+      if (!detail::read_key("WEAVING", key)) return kept_entry();
       if (value.empty()) return true;
       if (same(key, "Shafts")) return count(value, harness, shafts_);
       if (same(key, "Treadles")) return count(value, treadle, treadles_);
@@ -432,6 +462,7 @@ bool Reader::entry(std::string_view key, std::string_view value) {
     case Section::weft: {
       bool warp = section_ == Section::warp;
       Yarn& yarn = warp ? draft_.warp : draft_.weft;
+      if (!detail::read_key("WARP", key)) return kept_entry();
       if (value.empty()) return true;
       if (same(key, "Threads"))
         return count(value, warp ? thread : pick, warp ? warp_threads_ : weft_threads_);

@@ -230,6 +230,7 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
          d.other_sections = {{"PRIVATE WEAVER 7", {"anything at all", ";", "  x=[y] "}}};
          d.warp.spacing = 0.1;
          d.warp.units = "Centimeters";
+         d.other_entries = {{"WARP", {"Symbol=|"}}};
        }},
       {"lines longer than 4096 characters in notes and sections not read",
        base_with({line(13, "[NOTES]\n1=" + std::string(5000, 'n') + "\n[PRIVATE WEAVER]\n" +

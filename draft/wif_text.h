@@ -19,6 +19,7 @@ namespace volan::draft::detail {
 inline constexpr std::size_t max_title = max_wif_line - sizeof "Title=" + 1;
 inline constexpr std::size_t max_program = max_wif_line - sizeof "Source Program=" + 1;
 inline constexpr std::size_t max_units = max_wif_line - sizeof "Units=" + 1;
+inline constexpr std::size_t max_version = max_wif_line - sizeof "Source Version=" + 1;
 
 // The sections the reader reads, in the order of its own list; a section of
 // any other name is kept as it came and written back so.
@@ -75,6 +76,15 @@ inline bool kept_text_entry(std::string_view key, std::string_view value) {
   if (!key.empty() && key[0] == ';') return false;
   return key.empty() || key[0] != '[' ||
          (key.find(']') == std::string_view::npos && value.find(']') == std::string_view::npos);
+}
+
+// The keys of [WEAVING], [WARP] and [WEFT] that the reader reads; any other
+// entry of those sections is kept as it came (Draft::other_entries).
+inline bool read_key(std::string_view section, std::string_view key) {
+  if (same(section, "WEAVING"))
+    return same(key, "Shafts") || same(key, "Treadles") || same(key, "Rising Shed");
+  return same(key, "Threads") || same(key, "Color") || same(key, "Units") || same(key, "Spacing") ||
+         same(key, "Thickness");
 }
 
 // Where `name` is in read_sections, or -1.

@@ -137,6 +137,35 @@ std::optional<std::string> kept_name(std::string_view name) {
   return n;
 }
 
+// The kept entries of `section` ([WEAVING], [WARP], [WEFT]) that read back
+// as they are: one line of "key=value" within the reader's limit, whose key
+// is none the reader reads, nor a comment or a section header.
+std::vector<std::string> kept_entries(const Draft& draft, std::string_view section) {
+  std::vector<std::string> out;
+  for (const OtherSection& o : draft.other_entries) {
+    if (!detail::same(o.name, section)) continue;
+    for (const std::string& l : o.lines) {
+      std::optional<std::string> line = kept_line(l);
+      if (!line) continue;
+      std::string_view t = detail::trim(*line);
+      std::size_t equals = t.find('=');
+      if (equals == std::string_view::npos || t[0] == ';' || t[0] == '[' ||
+          t.size() > max_wif_line || detail::read_key(section, detail::trim(t.substr(0, equals))))
+        continue;
+      out.emplace_back(t);
+    }
+  }
+  return out;
+}
+
+// Whether a per-thread list gives any thread a spacing or a thickness of its
+// own (0 is none given).
+bool any_measure(const std::vector<double>& list, int count) {
+  for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i)
+    if (measure(list[i]) != "0") return true;
+  return false;
+}
+
 }  // namespace
 
 std::string format_wif(const Draft& draft, std::string_view date) {
@@ -180,9 +209,7 @@ std::string format_wif(const Draft& draft, std::string_view date) {
     for (const std::string& l : o.lines)
       if (std::optional<std::string> line = kept_line(l)) kept.back().lines.push_back(*line);
   }
-  auto per_thread = [](const std::vector<double>& list, int count) {
-    return !list.empty() && count > 0;
-  };
+  auto per_thread = any_measure;
 
   std::vector<std::string_view> sections;
   if (!title.empty() || !text.empty()) sections.push_back("TEXT");
@@ -210,7 +237,8 @@ std::string format_wif(const Draft& draft, std::string_view date) {
   w.line("Developers", "wif@mhsoft.com");
   std::string program = one_line(draft.program, max_program);
   w.line("Source Program", program.empty() ? detail::default_program : program);
-  w.line("Source Version", VOLAN_VERSION);
+  std::string version = one_line(draft.program_version, detail::max_version);
+  w.line("Source Version", version.empty() ? VOLAN_VERSION : version);
   if (std::string when = one_line(date, max_wif_line - 2); !when.empty()) w.comment(when);
 
   w.section("CONTENTS");
@@ -234,6 +262,7 @@ std::string format_wif(const Draft& draft, std::string_view date) {
   w.line("Shafts", harnesses);
   w.line("Treadles", treadles);
   w.line("Rising Shed", draft.rising_shed ? "true" : "false");
+  for (const std::string& l : kept_entries(draft, "WEAVING")) w.raw(l);
   auto yarn = [&](std::string_view name, const Yarn& y, int count, int colour) {
     w.section(name);
     w.line("Threads", count);
@@ -242,6 +271,7 @@ std::string format_wif(const Draft& draft, std::string_view date) {
     if (measure(y.spacing) != "0") w.line("Spacing", measure(y.spacing));
     if (measure(y.thickness) != "0") w.line("Thickness", measure(y.thickness));
     w.line("Color", colour + 1);
+    for (const std::string& l : kept_entries(draft, name)) w.raw(l);
   };
   yarn("WARP", draft.warp, draft.threads(), colours.warp_default);
   yarn("WEFT", draft.weft, draft.pick_count(), colours.weft_default);
@@ -267,8 +297,9 @@ std::string format_wif(const Draft& draft, std::string_view date) {
   auto measures = [&](std::string_view name, const std::vector<double>& list, int count) {
     if (!per_thread(list, count)) return;
     w.section(name);
+    // A thread with none of its own (0) is left out: it takes the yarn's.
     for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i)
-      w.line(static_cast<long>(i + 1), measure(list[i]));
+      if (std::string m = measure(list[i]); m != "0") w.line(static_cast<long>(i + 1), m);
   };
   measures("WARP SPACING", draft.warp_spacing, draft.threads());
   measures("WARP THICKNESS", draft.warp_thickness, draft.threads());

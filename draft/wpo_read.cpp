@@ -235,6 +235,7 @@ ReadResult WpoReader::read() {
   Draft d;
   weave_into(w, d, result.warnings);
   d.program = "WeavePoint";
+  d.program_version = std::to_string(version_);
   if (!colours("WARP COLORS", warp_at_, warp_n_, d.threads(), default_warp_colour,
                d.warp_colours) ||
       !colours("WEFT COLORS", weft_at_, weft_n_, d.pick_count(), default_weft_colour,

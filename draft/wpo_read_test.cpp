@@ -126,6 +126,7 @@ TEST(ParseWpo, ATreadledDraftWeavesAsItsWifTwin) {
   EXPECT_TRUE(r.warnings.empty());
   expect_same_cloth(*r.draft, read_wif_twin(twill_twin));
   EXPECT_EQ(r.draft->program, "WeavePoint");
+  EXPECT_EQ(r.draft->program_version, "7");
   EXPECT_EQ(r.draft->warp.units, "Inches");
   EXPECT_DOUBLE_EQ(r.draft->warp.spacing, 1.0 / 20);
   EXPECT_DOUBLE_EQ(r.draft->weft.spacing, 1.0 / 24);

@@ -252,6 +252,7 @@ bool Session::save() {
   }
   draft::Draft written = model_->draft();
   written.program = options_.program;
+  written.program_version.clear();  // the suite's own version
   std::string text = draft::format_wif(written);
   // Never saved as a file that would not open again.
   if (draft::WriteResult fits = draft::check_wif(text); !fits.ok) {
