@@ -212,7 +212,18 @@ TEST(ParseDtx, WarnsOfWhatTheFileLacks) {
        "@@Threading\n1 2\n@@Tieup\n01\n10\n@@Treadling\n0 0\n@@Liftplan\n10\n01\n",
        {},
        true},
-      {"an empty liftplan beside no treadling", "@@Threading\n1 2\n@@Liftplan\n00\n", {}, true},
+      {"a treadling of zeros alone",
+       "@@Threading\n1 2\n@@Tieup\n01\n10\n@@Treadling\n0 0\n",
+       {"THE FILE HAS NO TREADLING"},
+       false},
+      {"a treadling with no tie-up beside a liftplan: the liftplan weaves",
+       "@@Threading\n1 2\n@@Treadling\n1 2\n@@Liftplan\n10\n01\n",
+       {},
+       true},
+      {"an empty liftplan beside no treadling",
+       "@@Threading\n1 2\n@@Liftplan\n00\n",
+       {"THE FILE HAS NO TREADLING"},
+       true},
   };
   for (const Case& c : cases) {
     ReadResult r = parse_dtx(c.text);

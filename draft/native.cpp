@@ -47,8 +47,11 @@ std::optional<long long> whole(std::string_view text) {
 }
 
 void weave_into(const Weaving& w, Draft& d, std::vector<std::string>& warnings) {
+  // As WIF: the liftplan weaves unless a treadling presses treadles that a
+  // tie-up ties, or the liftplan lifts nothing beside a treadling.
   bool presses = any(w.treadling);
-  bool lift = w.has_liftplan && !presses && (any(w.liftplan) || !w.has_treadling);
+  bool lift =
+      w.has_liftplan && (!w.has_treadling || (any(w.liftplan) && (!presses || !any(w.tieup))));
   const std::vector<Mask>& picks = lift ? w.liftplan : w.treadling;
 
   d.rising_shed = lift ? w.liftplan_rising : w.tieup_rising;
@@ -63,8 +66,9 @@ void weave_into(const Weaving& w, Draft& d, std::vector<std::string>& warnings) 
   d.tieup = w.tieup;
   d.tieup.resize(d.treadles, 0);
 
-  if (!lift && !w.has_treadling) warnings.push_back("THE FILE HAS NO TREADLING");
-  if (!lift && presses && !any(w.tieup)) warnings.push_back("THE FILE HAS NO TIE-UP");
+  bool any_pick = any(d.picks);
+  if (!d.threading.empty() && !any_pick) warnings.push_back("THE FILE HAS NO TREADLING");
+  if (!lift && any_pick && !any(d.tieup)) warnings.push_back("THE FILE HAS NO TIE-UP");
 }
 
 }  // namespace volan::draft::detail

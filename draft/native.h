@@ -55,9 +55,9 @@ struct Weaving {
 };
 
 // The draft's weaving, as the WIF reader makes it: the larger of a stated
-// count and a list holds; a treadling that presses nothing beside a liftplan
-// that lifts leaves the liftplan to weave; harnesses and treadles used beyond
-// the stated numbers are added. What the file lacks goes to `warnings`.
+// count and a list holds; a treadling that presses nothing, or whose tie-up
+// ties nothing, beside a liftplan that lifts leaves the liftplan to weave; harnesses and treadles
+// used beyond the stated numbers are added. What the file lacks goes to `warnings`.
 void weave_into(const Weaving& weaving, Draft& draft, std::vector<std::string>& warnings);
 
 }  // namespace volan::draft::detail

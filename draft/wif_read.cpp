@@ -588,10 +588,11 @@ std::optional<Draft> Reader::finish() {
         return std::nullopt;
       }
 
-  // A treadling holds beside a liftplan, unless it presses nothing and the
-  // liftplan lifts: a program that writes both leaves the one it does not
-  // use empty.
-  bool lift = seen_liftplan_ && (!treadled_ || (!pressed_ && lifted_));
+  // A treadling holds beside a liftplan, unless the liftplan lifts and the
+  // treadling presses nothing or its tie-up ties nothing: a program that
+  // writes both leaves the one it does not use empty.
+  bool tied = std::any_of(tieup_.begin(), tieup_.end(), [](Mask m) { return m != 0; });
+  bool lift = seen_liftplan_ && (!treadled_ || (lifted_ && (!pressed_ || !tied)));
   // The larger count holds: a count beyond the lists leaves threads
   // unthreaded or picks with nothing pressed, and a list beyond the count
   // adds its own.

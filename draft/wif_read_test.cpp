@@ -488,6 +488,14 @@ TEST(ParseWif, SaysWhatTheFileLacks) {
        {},
        true},
       {"a liftplan that lifts, no tie-up", base_with({{30, 39, "[LIFTPLAN]\n1=1"}}), {}, true},
+      {"a treadling with no tie-up beside a liftplan that lifts: the liftplan is woven",
+       base_with({{30, 34, ""}, line(39, "4=4\n[LIFTPLAN]\n1=1\n2=2,3")}),
+       {},
+       true},
+      {"a tie-up of nothing but 0 beside a liftplan that lifts: the liftplan is woven",
+       base_with({{31, 34, "1=0"}, line(39, "4=4\n[LIFTPLAN]\n1=1")}),
+       {},
+       true},
       {"neither a treadling nor picks nor threads", "[WEAVING]\n[THREADING]\n", {}, true},
   };
   for (const Case& c : cases) {
