@@ -150,8 +150,12 @@ TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
   draft::ReadResult copy = draft::parse_wif(read_file("COPY.WIF"));
   ASSERT_TRUE(copy.draft) << copy.refusal.reason;
   ASSERT_TRUE(original.draft);
+  // Saved by DALWICK: its name and the suite's version, not the other program's.
   EXPECT_EQ(copy.draft->program, "DALWICK");
+  EXPECT_EQ(original.draft->program_version, "3.2");
+  EXPECT_EQ(copy.draft->program_version, "");
   copy.draft->program = original.draft->program;
+  copy.draft->program_version = original.draft->program_version;
   EXPECT_EQ(*copy.draft, *original.draft);
 }
 
