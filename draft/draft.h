@@ -86,8 +86,8 @@ struct Draft {
   std::vector<std::string> notes;
   std::vector<OtherSection> other_sections;
   // The entries of [WEAVING], [WARP] and [WEFT] not read ("Symbol", another
-  // program's own keys): for each of those sections that has any, its name
-  // and the "key=value" lines as they came, written back in it.
+  // program's own keys): for each of those sections that has any, in that
+  // order, its name and the "key=value" lines as they came, written back in it.
   std::vector<OtherSection> other_entries;
 
   bool liftplan() const { return treadles == 0; }

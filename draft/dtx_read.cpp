@@ -394,8 +394,10 @@ std::optional<Draft> DtxReader::finish(std::vector<std::string>& warnings) {
                        std::vector<double>& out) {
     if (!given) return;
     out.assign(count, base);
+    // 0, as in WIF, is none given: the thread takes the yarn's.
     for (int i = 0; i < count && i < static_cast<int>(refs.size()); ++i)
-      out[i] = centimetres(refs[i].value);
+      if (refs[i].value > 0) out[i] = centimetres(refs[i].value);
+    if (std::none_of(out.begin(), out.end(), [](double v) { return v > 0; })) out.clear();
   };
   auto given = [&](Section s) { return seen_[static_cast<std::size_t>(s)]; };
   per_thread(warp_spacing_, given(Section::warp_spacing), d.threads(), spacing, d.warp_spacing);

@@ -190,6 +190,22 @@ TEST(ParseDtx, SpacingAndThicknessAreKeptInCentimetres) {
   EXPECT_TRUE(d.weft_spacing.empty());
   EXPECT_EQ(d.weft_thickness, (std::vector<double>{0.053, 0.106, 0.159, 0.212, 0.265, 0.318}));
   EXPECT_TRUE(d.warp_thickness.empty());
+
+  // 0 is none given, as in WIF: the yarn's spacing, and no thickness at all.
+  text.insert(text.find("@@Notes"), "@@Warp Thickness\n0 0\n\n");
+  text.replace(text.find("@@Weft Thickness\n1"), 18, "@@Weft Thickness\n0");
+  r = parse_dtx(text);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "rosepath.dtx");
+  EXPECT_TRUE(r.draft->warp_thickness.empty());
+  EXPECT_EQ(r.draft->weft_thickness, (std::vector<double>{0, 0.106, 0.159, 0.212, 0.265, 0.318}));
+  std::string spaced = text;
+  spaced.replace(spaced.find("@@Warp Spacing\n") + 15, 1, "0");
+  r = parse_dtx(spaced);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "rosepath.dtx");
+  EXPECT_EQ(r.draft->warp_spacing, (std::vector<double>{0.212, 0.212, 0.106, 0.106, 0.212}));
+  ReadResult again = parse_wif(format_wif(*r.draft));
+  ASSERT_TRUE(again.draft);
+  EXPECT_TRUE(*again.draft == *r.draft);
 }
 
 // What a .dtx may lack is said, as WIF says it.

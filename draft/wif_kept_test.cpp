@@ -166,7 +166,8 @@ TEST(KeptWhole, WhatNoFileCouldHoldIsWrittenSoThatItReadsBack) {
 }
 
 // As programs write them: the program's version, keys of the sections read
-// that are not read (a yarn's symbol, a program's own), a spacing listed for
+// that are not read (a yarn's symbol, a program's own; the weft's before the
+// warp's), a spacing listed for
 // some threads only where the yarn has none, and a thickness of 0.
 const char* const others =
     "[WIF]\r\n"
@@ -177,14 +178,14 @@ const char* const others =
     "Shafts=2\r\n"
     "Loom Type = Countermarch\r\n"
     "Treadles=2\r\n"
-    "[WARP]\r\n"
-    "Threads=4\r\n"
-    "Symbol=#\r\n"
-    "Symbol Number=\r\n"
     "[WEFT]\r\n"
     "Threads=2\r\n"
     "Thickness=0.5\r\n"
     "Symbol=o\r\n"
+    "[WARP]\r\n"
+    "Threads=4\r\n"
+    "Symbol=#\r\n"
+    "Symbol Number=\r\n"
     "[WARP SPACING]\r\n"
     "3=0.25\r\n"
     "[WEFT THICKNESS]\r\n"

@@ -415,11 +415,13 @@ bool Reader::line(std::string_view raw) {
 bool Reader::kept_entry() {
   std::string line = utf8_of(text_);
   if (line.size() > max_wif_line) return true;
+  // In the order the writer writes the sections, whatever the file's.
+  auto place = [](std::string_view name) { return name == "WEAVING" ? 0 : name == "WARP" ? 1 : 2; };
   const std::string& name = section_name_;
   auto& kept = draft_.other_entries;
-  auto in =
-      std::find_if(kept.begin(), kept.end(), [&](const OtherSection& o) { return o.name == name; });
-  if (in == kept.end()) in = kept.insert(kept.end(), {name, {}});
+  auto in = std::find_if(kept.begin(), kept.end(),
+                         [&](const OtherSection& o) { return place(o.name) >= place(name); });
+  if (in == kept.end() || in->name != name) in = kept.insert(in, {name, {}});
   in->lines.push_back(std::move(line));
   return true;
 }

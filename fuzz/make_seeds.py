@@ -351,6 +351,14 @@ def wif_read():
         ["[THREADING]", "1=0", "2=0,1", "3=", "4=2,0,3"], ["[TIEUP]", "1=0", "2=1,2"],
         ["[TREADLING]", "1=0", "2=", "3=0"], ["[LIFTPLAN]", "1=1,2", "2=0"],
         ["[WARP SYMBOLS]", "1=X"]))
+    # Entries of the sections read that are not read, the weft's before the
+    # warp's, and the program's version.
+    write(t, "kept_entries", wif(
+        ["[WIF]", "Source Program=Loomwright", "Source Version=4.2"],
+        ["[WEAVING]", "Shafts=4", "Loom Type = Countermarch", "Treadles=4"],
+        ["[WEFT]", "Threads=8", "Symbol=o", "Spacing=12,5"],
+        ["[WARP]", "Threads=8", "Symbol=#", "Symbol Number="],
+        ["[WARP SPACING]", "2=0.5", "3=0"], threading, tieup, treadling))
 
 
 def editor():
@@ -437,6 +445,10 @@ def dtx_read():
     write(t, "beyond_limits", dtx(["@@Info", "%%shafts 65", "%%ends 10001"],
                                   ["@@Threading", "1 65 -1 x"], ["@@Tieup", "0120"]))
     write(t, "colour_not_in_palette", dtx(threading, palette, ["@@Warp Colors", "3 7"]))
+    # A spacing or thickness of 0 is none given: the yarn's.
+    write(t, "zero_measures", dtx(info, threading, tieup, treadling,
+                                  ["@@Warp Spacing", "4 4 0 2", "@@Warp Thickness", "0 0",
+                                   "@@Weft Thickness", "0 3"]))
 
 
 def wpo_read():
@@ -474,10 +486,20 @@ def wpo_read():
     write(t, "truncated", wpo(7, 100, 4, 0, 4, 4, twill, [], [], masks([1, 2], 4), table)[:60])
 
 
+def found():
+    """Inputs that once broke a target, kept in fuzz/found/<target>/ as found."""
+    here = os.path.join(HERE, "found")
+    for target in sorted(os.listdir(here)) if os.path.isdir(here) else []:
+        for name in sorted(os.listdir(os.path.join(here, target))):
+            with open(os.path.join(here, target, name), "rb") as f:
+                write(target, "found_" + name, f.read())
+
+
 if __name__ == "__main__":
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
-                 dtx_read, wpo_read, handover, printout, web_protocol, editor, editor_keys]:
+                 dtx_read, wpo_read, handover, printout, web_protocol, editor, editor_keys,
+                 found]:
         make()
