@@ -449,6 +449,15 @@ struct Model::Impl {
     std::swap(next.warp_spacing, next.weft_spacing);
     std::swap(next.warp_thickness, next.weft_thickness);
     std::swap(next.warp, next.weft);
+    for (draft::OtherSection& o : next.other_entries)  // a yarn's symbol and the like
+      o.name = o.name == "WARP" ? "WEFT" : o.name == "WEFT" ? "WARP" : o.name;
+    std::stable_sort(next.other_entries.begin(), next.other_entries.end(),
+                     [](const draft::OtherSection& a, const draft::OtherSection& b) {
+                       auto place = [](const std::string& n) {
+                         return n == "WEAVING" ? 0 : n == "WARP" ? 1 : 2;
+                       };
+                       return place(a.name) < place(b.name);
+                     });
     if (!dr.liftplan()) {
       next.harnesses = dr.treadles;
       next.treadles = dr.harnesses;

@@ -379,10 +379,14 @@ TEST(EditorModel, TurningExchangesThreadingAndTreadlingAndTransposesTheCloth) {
   d.warp_colours = {black, blue, green, red, yellow};
   d.weft_colours = {white, white, rose};
   d.warp_spacing = {1, 2, 3, 4, 5};
+  d.other_entries = {{"WEAVING", {"Loom=jack"}}, {"WARP", {"Symbol=#"}}};
   Model m(d, display);
   m.apply(Place{{Grid::threading, 4, 0, 2, 0}});
   m.apply(Turn{});
   const Draft& t = m.draft();
+  // The warp's symbol is the weft's now.
+  EXPECT_EQ(t.other_entries,
+            (std::vector<draft::OtherSection>{{"WEAVING", {"Loom=jack"}}, {"WEFT", {"Symbol=#"}}}));
   EXPECT_EQ(t.harnesses, 4);
   EXPECT_EQ(t.treadles, 3);
   EXPECT_EQ(treadling_of(t), (std::vector<int>{1, 2, 3, 2, 1}));
