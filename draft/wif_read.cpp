@@ -258,6 +258,8 @@ class Reader {
   std::vector<ColourRef> warp_colours_, weft_colours_;
   std::vector<Listed> warp_spacing_, warp_thickness_, weft_spacing_, weft_thickness_;
   std::vector<TableEntry> table_;
+  long long note_number_ = 0;
+  std::vector<long long> note_numbers_;  // of each line of draft_.notes
   long long range_low_ = 0, range_high_ = 255;
 };
 
@@ -399,6 +401,10 @@ bool Reader::line(std::string_view raw) {
     std::optional<long long> n = whole(key);
     bool numbered = equals != std::string_view::npos && n && *n >= 0 && key[0] != '-';
     draft_.notes.push_back(text_of(numbered ? value : text));
+    // Numbered lines go in the order of their numbers, a line of any other
+    // form after the numbered line before it.
+    if (numbered) note_number_ = *n;
+    note_numbers_.push_back(note_number_);
     return true;
   }
   if (section_ == Section::text && equals == std::string_view::npos) {
@@ -575,6 +581,17 @@ bool Reader::resolve(const ColourRef& ref, Rgb fallback, const std::string& sect
 std::optional<Draft> Reader::finish() {
   line_ = 0;
   section_name_.clear();
+  if (!std::is_sorted(note_numbers_.begin(), note_numbers_.end())) {
+    std::vector<std::size_t> order(note_numbers_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return note_numbers_[a] < note_numbers_[b];
+    });
+    std::vector<std::string> notes;
+    notes.reserve(order.size());
+    for (std::size_t i : order) notes.push_back(std::move(draft_.notes[i]));
+    draft_.notes = std::move(notes);
+  }
   if (!seen_weaving_ || !seen_threading_) {
     refuse(seen_weaving_ ? "THERE IS NO [THREADING] SECTION" : "THERE IS NO [WEAVING] SECTION");
     return std::nullopt;

@@ -537,6 +537,16 @@ TEST(ParseWif, TextOfAnyLengthAndABracketInTextIsText) {
   EXPECT_EQ(r.draft->text, (std::vector<TextEntry>{{"Kept", "6"}}));
 }
 
+// Notes numbered out of order are read in the order of their numbers, as a
+// reader by number shows them, so they are written back as the file meant.
+TEST(ParseWif, NotesGoInTheOrderOfTheirNumbers) {
+  ReadResult r = parse_wif(base_with(
+      {line(8, "Title=Base\n[NOTES]\n3=third\n1=first\nunder the first\n2=second\n10=last")}));
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "f.wif");
+  EXPECT_EQ(r.draft->notes,
+            (std::vector<std::string>{"first", "under the first", "second", "third", "last"}));
+}
+
 struct Broken {
   const char* what;
   std::string text;
