@@ -57,7 +57,7 @@ inline constexpr std::size_t max_measure_chars = 23;
 inline constexpr int max_colour_count = max_threads + max_picks;
 inline constexpr std::size_t max_woven_bytes =
     32 * 1024  // the sections' headers and counts, [CONTENTS], and the dated comment, title,
-               // program and units at their longest (4 KB each)
+               // program, its version and units at their longest (4 KB each)
     + lines_chars(max_colour_count, 11)                                           // [COLOR TABLE]
     + lines_chars(max_threads, digits(max_colour_count))                          // [WARP COLORS]
     + lines_chars(max_picks, digits(max_colour_count))                            // [WEFT COLORS]
