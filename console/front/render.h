@@ -24,8 +24,12 @@ class Renderer {
   // The same for cells laid out already, the cursor at `row`, `column` (of
   // the 80 columns).
   std::string frame(const CellGrid& now, int row, int column, bool cursor_shown);
-  // The terminal shows something else (start, resize): redraw everything.
-  void invalidate() { valid_ = false; }
+  // The terminal shows something else (start, resize, back from a stop,
+  // where the cursor was shown): redraw everything, the cursor's state too.
+  void invalidate() {
+    valid_ = false;
+    cursor_shown_ = -1;
+  }
   // The terminal already shows this screen (handed over by the program
   // before): the next frame sends only what differs from it.
   void assume_shown(const Screen& screen);

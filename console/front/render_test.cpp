@@ -93,6 +93,17 @@ TEST(Renderer, HandedOverScreenIsNotRedrawn) {
   EXPECT_EQ(out, "\x1b[1;1H\x1b[?25h");
 }
 
+TEST(Renderer, RedrawAfterInvalidateHidesTheCursorAgain) {
+  // A program waiting for keys keeps the cursor hidden; a stop shows it for
+  // the shell, and the redraw after it must hide it again.
+  Renderer r(true);
+  Screen s;
+  s.cursor_shown = false;
+  ASSERT_NE(r.frame(s).find("\x1b[?25l"), std::string::npos);
+  r.invalidate();
+  EXPECT_NE(r.frame(s).find("\x1b[?25l"), std::string::npos);
+}
+
 TEST(Palette, NearestOf256) {
   EXPECT_EQ(nearest_256(0x000000), 16);
   EXPECT_EQ(nearest_256(0xFFFFFF), 231);
