@@ -1,8 +1,9 @@
 #include "blender/ask.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
+
+#include "console/screen/format.h"
 
 namespace volan::blender {
 
@@ -11,17 +12,14 @@ int whole_from_1(float value, int highest) {
   return static_cast<int>(value);
 }
 
+// A number as the suite reads every number field ("12.0" is 12, "1E3" is
+// 1000), so that the step's width takes what the number of steps takes.
 int whole_typed(std::string_view typed, int highest) {
-  std::size_t begin = typed.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return 0;
-  std::size_t end = typed.find_last_not_of(' ') + 1;
-  std::string field(typed.substr(begin, end - begin));
-  if (field.find_first_not_of("0123456789.") != std::string::npos) return 0;
-  char* stop = nullptr;
-  double value = std::strtod(field.c_str(), &stop);
-  if (stop != field.c_str() + field.size()) return 0;
-  if (!(value >= 1 && value <= highest) || std::floor(value) != value) return 0;
-  return static_cast<int>(value);
+  std::string_view field = trim_blanks(typed);
+  if (field.empty()) return 0;
+  ParsedNumber n = parse_number(field);
+  if (n.error != NumberError::none) return 0;
+  return whole_from_1(n.value, highest);
 }
 
 }  // namespace volan::blender

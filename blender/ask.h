@@ -11,8 +11,8 @@ namespace volan::blender {
 
 // A whole number from 1 to `highest`, or 0.
 int whole_from_1(float value, int highest);
-// A typed line that is one whole number from 1 to `highest` ("12", " 12 ",
-// "12.0"), or 0.
+// A typed line that is one whole number from 1 to `highest`, read as every
+// number field of the suite ("12", " 12 ", "12.0", "1E3"), or 0.
 int whole_typed(std::string_view typed, int highest);
 
 // The blend, open in the draft editor until the weaver is done with it.
