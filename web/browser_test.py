@@ -114,8 +114,12 @@ try:
     for _ in range(10):
         canvas().send_keys(Keys.BACKSPACE)
         time.sleep(0.1)
-    stats = driver.execute_script("return volanStats")
     keys = 20
+    # A loaded machine may take longer than the pauses to send the last frames.
+    until = time.time() + 30
+    while time.time() < until and driver.execute_script("return volanStats.bytes.length") < keys:
+        time.sleep(0.05)
+    stats = driver.execute_script("return volanStats")
     print(f"frames for {keys} keys: {len(stats['bytes'])}, bytes per frame: "
           f"{sorted(set(stats['bytes']))}, key to frame ms: "
           f"min {min(stats['latencies']):.1f} median "
@@ -182,11 +186,9 @@ try:
     type_line("5")
     wait_for("WIF FILE TO OPEN")
     type_line("birdseye.wif")
-    time.sleep(1)
-    opened = screen_text()
+    opened = wait_for("THREAD 1 OF 8")
     print("--- the drawdown program after opening birdseye.wif ---\n" + opened, flush=True)
-    check("CANNOT OPEN" not in opened and "WIF FILE TO OPEN" not in opened.splitlines()[-1:],
-          "the uploaded draft opened")
+    check(opened != "" and "CANNOT OPEN" not in opened, "the uploaded draft opened")
     shot("browser-drawdown.png")
 finally:
     if driver is not None:
