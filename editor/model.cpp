@@ -554,8 +554,15 @@ struct Model::Impl {
           if (o != s && (o & ~s) == 0) smaller |= o;
         if (smaller != s) treadles.push_back(s);
       }
-      if (treadles.size() > static_cast<std::size_t>(draft::max_treadles))
-        return {Outcome::refused, "THE LIFTPLAN NEEDS MORE THAN 64 TREADLES"};
+      // Still more than the harnesses they lift: a treadle for each harness
+      // (a skeleton tie-up) weaves every lift, with never more than 64.
+      Mask used = 0;
+      for (Mask s : lifts) used |= s;
+      if (treadles.size() > static_cast<std::size_t>(std::popcount(used))) {
+        treadles.clear();
+        for (int h = 0; h < dr.harnesses; ++h)
+          if (used >> h & 1) treadles.push_back(bit(h));
+      }
     }
     Draft next = dr;
     next.treadles = std::max<int>(static_cast<int>(treadles.size()), 1);

@@ -139,8 +139,10 @@ struct SetTreadles {
 // A treadled draft to its liftplan (each pick lifts what its treadles are
 // tied to), and a liftplan to treadles: one treadle per distinct lift in the
 // order they first appear, tied to it, each pick pressing its own; when that
-// needs more than 64, the fewest treadles whose presses together make every
-// lift. A pick that lifts nothing presses nothing.
+// needs more than 64, treadles pressed together: one for each lift that is
+// not made of smaller lifts, or, where that is still more than the harnesses
+// lifted, one for each harness (a skeleton tie-up), so a liftplan always
+// gets treadles. A pick that lifts nothing presses nothing.
 struct ToLiftplan {};
 struct ToTreadles {};
 // U and R.

@@ -478,12 +478,20 @@ TEST(EditorModel, ALiftplanOfManyLiftsGetsTreadlesPressedTogether) {
   EXPECT_EQ(m.draft().treadles, 12);
   EXPECT_EQ(draft::weave(m.draft()).warp_up, draft::weave(d).warp_up);
 
-  Draft none = make(64, 0, std::vector<int>(64, 1), {}, {});
+  // 66 pairs and no single lift among them: each pair is a lift of its own,
+  // too many for treadles of their own, so each harness gets a treadle (a
+  // skeleton tie-up) and a pick presses the treadles of its harnesses.
+  Draft pairs_only = make(64, 0, std::vector<int>(64, 1), {}, {});
+  for (int h = 1; h <= 12; ++h) pairs_only.threading[h - 1] = on({h});
   for (int a = 1; a <= 12; ++a)
-    for (int b = a + 1; b <= 12; ++b) none.picks.push_back(on({a, b}));  // 66 pairs
-  Model n(none, display);
-  EXPECT_EQ(n.apply(ToTreadles{}).message, "THE LIFTPLAN NEEDS MORE THAN 64 TREADLES");
-  EXPECT_EQ(n.draft(), none);
+    for (int b = a + 1; b <= 12; ++b) pairs_only.picks.push_back(on({a, b}));
+  Model n(pairs_only, display);
+  EXPECT_EQ(n.apply(ToTreadles{}).kind, Outcome::changed);
+  EXPECT_EQ(n.draft().treadles, 12);
+  EXPECT_EQ(n.draft().tieup[0], on({1}));
+  EXPECT_EQ(n.draft().tieup[11], on({12}));
+  EXPECT_EQ(n.draft().picks[0], on({1, 2}));  // pick 1 lifts 1 and 2: treadles 1 and 2
+  EXPECT_EQ(draft::weave(n.draft()).warp_up, draft::weave(pairs_only).warp_up);
 }
 
 TEST(EditorModel, ColoursStepThroughTheDraftsThenTheDisplays) {
