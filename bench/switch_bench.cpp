@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/front/handover.h"
@@ -50,13 +51,25 @@ double first_output(const std::string& path, const char* name, bool terminal, bo
     h.saved_termios = terminal && tcgetattr(slave, &h.original) == 0;
     fd = volan::write_handover(h);
   }
+  // The environment is made before the fork: a switching program sets it in
+  // its own memory, where the child here would copy pages of the parent's.
+  std::string variable;
+  std::vector<char*> env;
+  std::string prefix = std::string(volan::handover_variable) + "=";
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, prefix.size()) != prefix) env.push_back(*e);
+  if (fd >= 0) {
+    variable = prefix + std::to_string(fd);
+    env.push_back(variable.data());
+  }
+  env.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(name), nullptr};
   pid_t pid = fork();
   if (pid == 0) {
     int i = terminal ? slave : in[0], o = terminal ? slave : out[1];
     dup2(i, 0);
     dup2(o, 1);
-    if (fd >= 0) setenv(volan::handover_variable, std::to_string(fd).c_str(), 1);
-    execl(path.c_str(), name, nullptr);
+    execve(path.c_str(), argv, env.data());
     _exit(127);
   }
   if (fd >= 0) close(fd);
