@@ -116,11 +116,14 @@ std::string format_handover(const Handover& h) {
   return out;
 }
 
-std::optional<Handover> parse_handover(std::string_view bytes) {
-  if (bytes.size() < head_size || bytes.substr(0, magic.size()) != magic) return std::nullopt;
+namespace {
+
+// The record into `h`, a Handover as made by default; false for anything
+// but a whole, sound record. The screens go straight where they are kept,
+// never copied whole on the way: 32 KiB a program touches less as it starts.
+bool parse_into(std::string_view bytes, Handover& h) {
+  if (bytes.size() < head_size || bytes.substr(0, magic.size()) != magic) return false;
   Reader in(bytes.substr(magic.size()));
-  std::optional<Handover> record(std::in_place);
-  Handover& h = *record;
   Screen& s = h.screen;
   std::uint8_t width = in.u8(), row = in.u8(), column = in.u8(), blinking = in.u8(),
                pending_wrap = in.u8(), cursor_shown = in.u8();
@@ -130,9 +133,9 @@ std::optional<Handover> parse_handover(std::string_view bytes) {
                shown_blinking = in.u8();
   for (std::uint8_t flag :
        {blinking, pending_wrap, cursor_shown, terminal, saved, shown, shown_blinking})
-    if (!is_flag(flag)) return std::nullopt;
+    if (!is_flag(flag)) return false;
   if (!is_width(width) || row >= screen_rows || column >= width || !is_width(shown_width))
-    return std::nullopt;
+    return false;
   s.width = width;
   s.row = row;
   s.column = column;
@@ -153,21 +156,29 @@ std::optional<Handover> parse_handover(std::string_view bytes) {
   // of 0 (hang up) the C library's speeds would not read back as written.
   if (h.saved_termios) {
     if (cfsetispeed(&t, ispeed) != 0 || cfsetospeed(&t, ospeed) != 0 || !restorable(t))
-      return std::nullopt;
+      return false;
     h.original = t;
   }
-  if (!take_cells(in, s.memory)) return std::nullopt;
+  if (!take_cells(in, s.memory)) return false;
   h.shown_valid = shown;
   if (shown) {
-    if (!take_cells(in, h.shown.memory)) return std::nullopt;
+    if (!take_cells(in, h.shown.memory)) return false;
     h.shown.width = shown_width;
     h.shown.blinking = shown_blinking;
   }
-  if (in.left() < 2) return std::nullopt;
+  if (in.left() < 2) return false;
   std::size_t typed = in.u8();
   typed |= std::size_t{in.u8()} << 8;
-  if (typed > longest_typed_ahead || in.left() != typed) return std::nullopt;
+  if (typed > longest_typed_ahead || in.left() != typed) return false;
   h.typed_ahead = in.take(typed);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Handover> parse_handover(std::string_view bytes) {
+  std::optional<Handover> record(std::in_place);
+  if (!parse_into(bytes, *record)) return std::nullopt;
   return record;
 }
 
@@ -188,24 +199,24 @@ int write_handover(const Handover& h) {
   return reader.release();
 }
 
-std::optional<Handover> take_handover() {
+std::unique_ptr<Handover> take_handover() {
   const char* value = std::getenv(handover_variable);
-  if (!value) return std::nullopt;
+  if (!value) return nullptr;
   char* end = nullptr;
   long number = std::strtol(value, &end, 10);
   unsetenv(handover_variable);
-  if (end == value || *end != '\0' || number < 3 || number > 1 << 20) return std::nullopt;
+  if (end == value || *end != '\0' || number < 3 || number > 1 << 20) return nullptr;
   int fd = static_cast<int>(number);
   // Only a pipe, or a regular file no longer than a record; a terminal, a
   // socket or a device could hold the program up or never end.
   struct stat st {};
-  if (fstat(fd, &st) != 0) return std::nullopt;
+  if (fstat(fd, &st) != 0) return nullptr;
   if (!S_ISFIFO(st.st_mode) &&
       !(S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(longest_record)))
-    return std::nullopt;
+    return nullptr;
   os::Fd in(fd);
   // Only reading is left to do with it: its other status flags do not matter.
-  if (fcntl(fd, F_SETFL, O_NONBLOCK) != 0) return std::nullopt;
+  if (fcntl(fd, F_SETFL, O_NONBLOCK) != 0) return nullptr;
   // The program before wrote the whole record and closed its end before it
   // started this one: all of it is there at once. A pipe someone holds open
   // is given up after a moment.
@@ -217,18 +228,20 @@ std::optional<Handover> take_handover() {
     if (n == 0) break;
     if (n > 0) {
       bytes.append(buf, static_cast<size_t>(n));
-      if (bytes.size() > longest_record) return std::nullopt;
+      if (bytes.size() > longest_record) return nullptr;
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN) return std::nullopt;
+    if (errno != EAGAIN) return nullptr;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    if (left.count() <= 0) return nullptr;
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, static_cast<int>(left.count()) + 1);
   }
-  return parse_handover(bytes);
+  auto handed = std::make_unique<Handover>();
+  if (!parse_into(bytes, *handed)) return nullptr;
+  return handed;
 }
 
 }  // namespace volan

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ int write_handover(const Handover& h);
 inline constexpr const char* handover_variable = "VOLAN_HANDOVER";
 // Reads and removes the handover this program was started with, if any:
 // only from a pipe or a small regular file, and never waiting long for it.
-std::optional<Handover> take_handover();
+// Null when there is none (or none sound).
+std::unique_ptr<Handover> take_handover();
 
 }  // namespace volan

@@ -180,7 +180,7 @@ TEST_F(TakeHandover, OnlyAPipeOrASmallFileIsRead) {
     ASSERT_EQ(write(fd, r.data(), r.size()), static_cast<ssize_t>(r.size()));
     lseek(fd, 0, SEEK_SET);
     setenv(handover_variable, std::to_string(fd).c_str(), 1);
-    std::optional<Handover> h = take_handover();
+    std::unique_ptr<Handover> h = take_handover();
     ASSERT_TRUE(h);
     EXPECT_EQ(h->typed_ahead, "ROSE\r8\r\x1b[");
   }
@@ -200,7 +200,7 @@ TEST(Handover, APipeWrittenForTheNextProgramIsTakenWhole) {
   int fd = write_handover(sample());
   ASSERT_GE(fd, 3);
   setenv(handover_variable, std::to_string(fd).c_str(), 1);
-  std::optional<Handover> h = take_handover();
+  std::unique_ptr<Handover> h = take_handover();
   ASSERT_TRUE(h);
   EXPECT_EQ(h->screen.memory, sample().screen.memory);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // read and closed

@@ -47,7 +47,7 @@ bool terminal_takes_controls() {
 // end when standard input and output are a terminal that takes control
 // sequences, otherwise the plain one; each takes over what the program
 // before it left.
-std::unique_ptr<RealFrontEnd> front_end_for(const std::optional<Handover>& handed, Printer& printer,
+std::unique_ptr<RealFrontEnd> front_end_for(const Handover* handed, Printer& printer,
                                             const ProgramFolder& programs) {
   if (int channel = WebFrontEnd::channel_from_environment(); channel >= 0) {
     bool from_web = handed && !handed->terminal;
@@ -85,11 +85,11 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
   // A signal sent during the switch to this program waited, blocked; it is
   // taken once the terminal this program was handed can be restored.
   block_signals();
-  std::optional<Handover> handed = take_handover();
+  std::unique_ptr<Handover> handed = take_handover();
   Printer printer;
   ProgramFolder programs = ProgramFolder::of_this_program(argv0);
   DraftFolder drafts = DraftFolder::from_environment();
-  std::unique_ptr<RealFrontEnd> front = front_end_for(handed, printer, programs);
+  std::unique_ptr<RealFrontEnd> front = front_end_for(handed.get(), printer, programs);
   front->keep_drafts_in(drafts);
   unblock_signals();
   if (int sig = take_ending_signal()) {
@@ -97,8 +97,12 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
     return 128 + sig;
   }
 
-  Console con(*front, policy, handed ? handed->screen : Screen{},
+  // The screen handed over, or a new one: copied once, into the console.
+  std::unique_ptr<Screen> fresh = handed ? nullptr : std::make_unique<Screen>();
+  Console con(*front, policy, handed ? handed->screen : *fresh,
               handed ? handed->keyboard_status : 0);
+  handed.reset();
+  fresh.reset();
   ProgramExit exit = run_until_exit([&] {
     program(con);
     con.end_program();
