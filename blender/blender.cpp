@@ -33,8 +33,19 @@ Named ask_draft(Console& con, const std::string& question) {
       continue;
     }
     editor::OpenedFile read = editor::open_draft_file(con, name);
-    if (read.draft) return {std::move(*read.draft), name};
-    con.print_items({read.refusal});
+    if (!read.draft) {
+      con.print_items({read.refusal});
+      continue;
+    }
+    // Every pick of the blend weaves threads of both drafts, so a draft
+    // with nothing to weave is refused here, where another can be named.
+    if (read.draft->threads() == 0) {
+      con.print_items({name + " HAS NO THREADS TO BLEND"});
+    } else if (read.draft->pick_count() == 0) {
+      con.print_items({name + " HAS NO PICKS TO BLEND"});
+    } else {
+      return {std::move(*read.draft), name};
+    }
   }
 }
 

@@ -162,6 +162,30 @@ TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
             expected);
 }
 
+// A draft with no picks (or no threads) cannot be blended in either
+// direction: it is refused where it is named, not after the steps, which
+// would then be asked again for ever.
+TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
+  draft::Draft empty = twill();
+  empty.picks.clear();
+  write_file("nopicks.wif", draft::format_wif(empty));
+  ScriptRun run = run_keys(
+      run_blender, then(Lines{"nopicks.wif", "twill.wif", "nopicks.wif", "plain.wif", "1", "2", ""},
+                        {"", key('Q'), "0"}));
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> expected = {
+      "FIRST DRAFT (FILE)? nopicks.wif",
+      "nopicks.wif HAS NO PICKS TO BLEND",
+      "FIRST DRAFT (FILE)? twill.wif",
+      "SECOND DRAFT (FILE)? nopicks.wif",
+      "nopicks.wif HAS NO PICKS TO BLEND",
+      "SECOND DRAFT (FILE)? plain.wif",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 1",
+  };
+  std::vector<std::string> rows = rows_waiting_for(run, 5);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 6, rows.begin() + 13), expected);
+}
+
 TEST_F(Blender, ABlendTooLargeOrPastTheLoomAsksTheStepsAgain) {
   ScriptRun run = run_keys(
       run_blender, then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1", "64", "2", "2", ""},
