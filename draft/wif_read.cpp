@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,9 +181,15 @@ std::optional<double> decimal(std::string_view text) {
   if (!s.empty() && s[0] == '+') s.erase(0, 1);
   if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.'))
     return std::nullopt;
-  double value = 0;
-  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+  // Read by strtod, which needs no maths library: from a digit or a point
+  // it reads what from_chars reads, but for a hexadecimal number (refused,
+  // as it is not decimal) and a number too small for a double, which is
+  // refused as too large is.
+  if (s.find_first_of("xX") != std::string::npos) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(value) || (errno == ERANGE && value == 0))
     return std::nullopt;
   return value;
 }

@@ -11,6 +11,7 @@
 
 #include "draft/wif.h"
 #include "draft/wif_text.h"
+#include "os/decimal.h"
 
 #ifndef VOLAN_VERSION
 #define VOLAN_VERSION "1.0.0"
@@ -110,9 +111,7 @@ class Writer {
 // the reader would refuse (less than 0, not a number) is 0, none given.
 std::string measure(double v) {
   if (!(v > 0) || !std::isfinite(v)) v = 0;
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, end);
+  return os::shortest(v);
 }
 
 // A kept line that would not come back as it is (a line end in it, nothing

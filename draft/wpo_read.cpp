@@ -174,7 +174,8 @@ bool WpoReader::colour_table() {
       if (v > high)
         return refuse(at_, "COLOUR VALUE " + std::to_string(v) + " IS OUTSIDE THE RANGE 0," +
                                std::to_string(high));
-      rgb[c] = static_cast<std::uint8_t>(std::lround(v * 255.0 / high));
+      // The nearest of 0 to 255, a half up (v * 255 / high, rounded).
+      rgb[c] = static_cast<std::uint8_t>((2 * v * 255 + high) / (2 * high));
       ++at_;
     }
     table_.push_back({rgb[0], rgb[1], rgb[2]});

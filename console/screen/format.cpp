@@ -1,9 +1,10 @@
 #include "console/screen/format.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "os/decimal.h"
 
 namespace volan {
 
@@ -16,11 +17,8 @@ std::string_view trim_blanks(std::string_view s) {
 
 std::string shortest_digits(float magnitude) {
   if (std::isnan(magnitude) || std::isinf(magnitude)) return "OVERFLOW";
-  char buf[64];
   bool fixed = magnitude == 0 || (magnitude >= 0.0001f && magnitude < 1e7f);
-  auto res = std::to_chars(buf, buf + sizeof buf, magnitude,
-                           fixed ? std::chars_format::fixed : std::chars_format::scientific);
-  std::string s(buf, res.ptr);
+  std::string s = fixed ? os::shortest_fixed(magnitude) : os::shortest_scientific(magnitude);
   for (char& c : s)
     if (c == 'e') c = 'E';
   return s;
@@ -35,11 +33,7 @@ std::string format_number(float value) {
 namespace {
 
 // Digits of |value| in plain fixed notation (no exponent), shortest form.
-std::string plain_decimal(float magnitude) {
-  char buf[128];
-  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
-}
+std::string plain_decimal(float magnitude) { return os::shortest_fixed(magnitude); }
 
 // Rounds the decimal text "int.frac" to `decimals` places, half away from
 // zero, as a person rounds the number as written.
@@ -91,12 +85,7 @@ std::string format_picture(std::string_view picture, float value) {
   } else {
     // Every float is exact within 149 decimals: round those, half away
     // from zero, as a person would (1708010.25 to one decimal is .3).
-    constexpr int exact_decimals = 150;
-    std::string buf(48 + exact_decimals, '\0');
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
-                             std::chars_format::fixed, exact_decimals);
-    buf.resize(res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf.data()) : 0);
-    body = round_decimal(buf, decimals);
+    body = round_decimal(os::fixed_decimals(magnitude, 150), decimals);
   }
   bool negative = value < 0 && body.find_first_not_of("0.") != std::string::npos;
   if (dollar) body = "$" + body;
