@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace volan::tools {
 
 namespace {
@@ -33,6 +36,48 @@ void add_missing_blocks(ConsoleFont& font) {
                                    font.bitmaps.begin() + (light->second + 1) * font.height);
     add(U'\u2593', [&](int y) -> std::uint8_t { return static_cast<std::uint8_t>(~rows[y]); });
   }
+}
+
+// The four triangles of code page 437 (16, 17, 30, 31), which the editor
+// marks its cursor's thread, harness and pick with. Uni2-VGA16 has no glyph
+// for the left and right ones and draws the up and down ones as its arrows
+// (24, 25); each is drawn here as a solid triangle seven pixels across,
+// pointing its way, wherever the font lacks it or lends it an arrow's glyph.
+void add_missing_triangles(ConsoleFont& font) {
+  auto add = [&](char32_t ch, char32_t arrow, auto row_of) {
+    auto own = font.glyph_of.find(ch);
+    auto lent = font.glyph_of.find(arrow);
+    if (own != font.glyph_of.end() && (lent == font.glyph_of.end() || lent->second != own->second))
+      return;
+    int index = static_cast<int>(font.bitmaps.size() / font.height);
+    for (int y = 0; y < font.height; ++y) font.bitmaps.push_back(row_of(y));
+    font.glyph_of[ch] = index;
+  };
+  // Pixels 0 to 6 of a row, as the row byte's bits from the top one.
+  auto span = [](int from, int to) -> std::uint8_t {
+    std::uint8_t bits = 0;
+    for (int x = from; x <= to; ++x) bits |= static_cast<std::uint8_t>(0x80 >> x);
+    return bits;
+  };
+  // Left and right: eleven rows (on 16), one pixel wide at the tips, seven
+  // at the middle row. Up and down: eight rows, two of each width 1, 3, 5, 7.
+  const int middle = font.height * 7 / 16, reach = std::max(1, font.height * 5 / 16);
+  auto across = [=](int y) { return std::max(0, reach - std::abs(y - middle)); };
+  auto width = [=](int y) { return across(y) * 6 / reach; };
+  auto outside = [=](int y) { return y < middle - reach || y > middle + reach; };
+  add(U'\u25BA', U'\u2192', [&](int y) -> std::uint8_t { return outside(y) ? 0 : span(0, width(y)); });
+  add(U'\u25C4', U'\u2190',
+      [&](int y) -> std::uint8_t { return outside(y) ? 0 : span(6 - width(y), 6); });
+  const int top = font.height / 4, rows = std::max(4, font.height / 2);
+  auto step = [=](int r) { return r * 4 / rows; };  // 0 to 3 down the triangle
+  add(U'\u25B2', U'\u2191', [&](int y) -> std::uint8_t {
+    int r = y - top;
+    return r < 0 || r >= rows ? 0 : span(3 - step(r), 3 + step(r));
+  });
+  add(U'\u25BC', U'\u2193', [&](int y) -> std::uint8_t {
+    int r = y - top;
+    return r < 0 || r >= rows ? 0 : span(step(r), 6 - step(r));
+  });
 }
 
 }  // namespace
@@ -86,6 +131,7 @@ bool load_console_font(const std::string& path, ConsoleFont& font, std::string& 
     for (int g = 0; g < glyphs; ++g) font.glyph_of.emplace(g, g);
   }
   add_missing_blocks(font);
+  add_missing_triangles(font);
   return true;
 }
 

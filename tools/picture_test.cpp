@@ -116,6 +116,44 @@ TEST_F(DesignPicture, HalfBlocksAndTheDarkShade) {
   EXPECT_EQ(dark, 96);  // three quarters of the cell
 }
 
+// The editor's marks: the triangles of code page 437, which the console
+// font lacks (left, right) or draws as its arrows (up, down).
+const char* const triangle_left[16] = {
+    "........", "........", "......#.", ".....##.", "....###.", "...####.", "..#####.", "#######.",
+    "..#####.", "...####.", "....###.", ".....##.", "......#.", "........", "........", "........",
+};
+const char* const triangle_down[16] = {
+    "........", "........", "........", "........", "#######.", "#######.", ".#####..", ".#####..",
+    "..###...", "..###...", "...#....", "...#....", "........", "........", "........", "........",
+};
+
+TEST_F(DesignPicture, TrianglesPointTheirWayAndAreNoArrows) {
+  PictureOptions eighty;
+  eighty.columns = 80;
+  Png png(picture(design_of({{0, 0, 17, 0x1E},
+                             {0, 1, 16, 0x1E},
+                             {0, 2, 31, 0x1E},
+                             {0, 3, 30, 0x1E},
+                             {0, 4, 25, 0x1E}},
+                            80),
+                  PictureFormat::png, eighty));
+  ASSERT_TRUE(png.ok());
+  auto lit = [&](int cell, int x, int y) { return png.at(8 * cell + x, y) == yellow; };
+  bool arrow_differs = false;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(lit(0, x, y), triangle_left[y][x] == '#') << "left " << x << "," << y;
+      EXPECT_EQ(lit(2, x, y), triangle_down[y][x] == '#') << "down " << x << "," << y;
+      // Right mirrors left across the seven pixels drawn; up is down upside down.
+      if (x < 7) {
+        EXPECT_EQ(lit(1, x, y), triangle_left[y][6 - x] == '#') << "right " << x << "," << y;
+        EXPECT_EQ(lit(3, x, y), triangle_down[15 - y][x] == '#') << "up " << x << "," << y;
+      }
+      arrow_differs = arrow_differs || lit(2, x, y) != lit(4, x, y);
+    }
+  EXPECT_TRUE(arrow_differs);  // 31 is not drawn as 25, the arrow down
+}
+
 TEST_F(DesignPicture, TopAttributeBitBrightensOrBlinks) {
   // Yellow "A" on attribute background 9: bright blue, or blue when it blinks.
   std::string design = design_of({{0, 0, 'A', 0x9E}});
