@@ -5,9 +5,11 @@
 
 The menu drawn, a program chosen by typed keys and its first screen read back
 from the page's text, the 40-column designer's first screen, a WIF uploaded
-and opened in the drawdown program, the printer's PDF downloaded. Screenshots
-of each go into OUT_FOLDER; the frame bytes per key and the time from a key
-to its frame are printed.
+and opened in the drawdown program and edited there with the keys and the
+mouse, the printer's PDF downloaded; the screen's size in the window; a
+session ended, one refused for want of room, and a closed page's session
+taken up by the next page. Screenshots of each go into OUT_FOLDER; the frame
+bytes per key and the time from a key to its frame are printed.
 """
 import json
 import os
@@ -20,6 +22,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -47,12 +50,21 @@ def check(condition, what):
 
 
 work = tempfile.mkdtemp(prefix="volan-browser-")
-server = subprocess.Popen([os.path.join(BIN, "volan-web"), "--port", "0", "--folder",
-                           os.path.join(work, "sessions"), "--reconnect", "5"],
-                          stdout=subprocess.PIPE, text=True)
+
+
+def serve(*more):
+    return subprocess.Popen([os.path.join(BIN, "volan-web"), "--port", "0", "--folder",
+                             os.path.join(work, "sessions"), "--reconnect", "10", *more],
+                            stdout=subprocess.PIPE, text=True)
+
+
+server = serve()
+# A second server that takes one session at a time.
+narrow = serve("--sessions", "1")
 driver = None
 try:
     url = server.stdout.readline().strip()
+    narrow_url = narrow.stdout.readline().strip()
     check(url.startswith("http://127.0.0.1:") and "/?key=" in url, "the address printed: " + url)
 
     downloads = os.path.join(work, "downloads")
@@ -69,6 +81,21 @@ try:
                                               "download.prompt_for_download": False})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
     driver.set_script_timeout(30)
+
+    def new_tab():
+        driver.switch_to.new_window("tab")
+        # What the page sends, kept for the checks below.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.sentKeys = [];
+            const send = WebSocket.prototype.send;
+            WebSocket.prototype.send = function (data) {
+              window.sentKeys.push(Array.from(new Uint8Array(data.buffer || data)));
+              return send.call(this, data);
+            };"""})
+        return driver.current_window_handle
+
+    def sent():
+        return driver.execute_script("const s = window.sentKeys; window.sentKeys = []; return s;")
 
     def screen_text():
         return driver.find_element(By.ID, "screen-text").get_attribute("textContent")
@@ -89,11 +116,34 @@ try:
     def type_line(line):
         canvas().send_keys(line + Keys.ENTER)
 
-    def new_session():
-        driver.get("about:blank")
-        driver.get(url)
-        driver.execute_script("sessionStorage.clear()")
-        driver.get(url)
+    def forget_closed_pages(address):
+        # A page of the server's own that is not the screen, to reach its storage.
+        driver.get(address.replace("/?", "/nothing?"))
+        driver.execute_script("localStorage.clear()")
+
+    def new_session(address=None):
+        # A new tab, the old ones closed: a fresh page, not the one closed just now.
+        old = driver.window_handles
+        tab = new_tab()
+        for handle in old:
+            driver.switch_to.window(handle)
+            driver.close()
+        driver.switch_to.window(tab)
+        forget_closed_pages(address or url)
+        driver.get(address or url)
+
+    def notice():
+        shown = driver.find_element(By.ID, "notice").is_displayed()
+        return driver.find_element(By.ID, "notice-text").text if shown else ""
+
+    def wait_until(what, seconds=20):
+        until = time.time() + seconds
+        while time.time() < until:
+            got = what()
+            if got:
+                return got
+            time.sleep(0.1)
+        return what()
 
     def shot(name):
         driver.save_screenshot(os.path.join(OUT, name))
@@ -105,6 +155,38 @@ try:
     check("12. EXIT TO MAIN MENU AND DOS" in menu, "the menu's last choice")
     check(canvas().get_attribute("data-columns") == "80", "the menu in 80 columns")
     shot("browser-menu.png")
+
+    # The screen as large as the window takes at whole device pixels a dot,
+    # all of it in the window; shrunk to fit a window too small for that.
+    def screen_box():
+        return driver.execute_script("""
+            const b = document.getElementById('screen').getBoundingClientRect();
+            return [b.left, b.top, b.width, b.height, innerWidth, innerHeight,
+                    devicePixelRatio, getComputedStyle(document.getElementById('screen'))
+                        .imageRendering];""")
+
+    for size in [(1400, 1100), (1920, 1200), (1000, 800), (560, 480)]:
+        driver.set_window_size(*size)
+        time.sleep(0.5)
+        left, top, width, height, inner_width, inner_height, ratio, rendering = screen_box()
+        where = f"the screen in a window of {size[0]} x {size[1]}: {width} x {height} at {left}"
+        check(left >= 0 and top >= 0 and left + width <= inner_width and
+              top + height <= inner_height, where + ", all of it in the window")
+        check(abs(width * 400 - height * 640) < 1, where + ", 640 by 400 in proportion")
+        dots = width * ratio / 640
+        if width * ratio >= 640:
+            check(abs(dots - round(dots)) < 1e-6 and rendering == "pixelated",
+                  where + ", a whole number of pixels a dot")
+            check(abs(left * ratio - round(left * ratio)) < 1e-6, where + ", on a whole pixel")
+            # No whole number larger would fit.
+            check((round(dots) + 1) * 400 / ratio > inner_height - top - 40 or
+                  (round(dots) + 1) * 640 / ratio > inner_width, where + ", as large as fits")
+        else:
+            check(rendering == "auto" and width >= inner_width * 0.8 - 40,
+                  where + ", shrunk smoothly to fit")
+        shot(f"browser-fit-{size[0]}x{size[1]}.png")
+    driver.set_window_size(1400, 1100)
+    time.sleep(0.3)
 
     # Keys and frames: one character typed at a time into the menu's question.
     driver.execute_script("volanStats.bytes = []; volanStats.latencies = [];")
@@ -190,15 +272,165 @@ try:
     print("--- the drawdown program after opening birdseye.wif ---\n" + opened, flush=True)
     check(opened != "" and "CANNOT OPEN" not in opened, "the uploaded draft opened")
     shot("browser-drawdown.png")
+
+    # Edited with the keys, each sent as the terminal's decoder gives it, and
+    # none taken by the browser (focus, help, the page scrolled, history).
+    def rows(first, last):
+        return "\n".join(screen_text().split("\n")[first - 1:last])
+
+    def press(*keys):
+        chain = ActionChains(driver)
+        for k in keys:
+            if k == "SHIFT-TAB":
+                chain.key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
+            else:
+                chain.send_keys(k)
+        chain.perform()
+
+    def until_rows(first, last, text, seconds=10):
+        until = time.time() + seconds
+        while time.time() < until and text not in rows(first, last):
+            time.sleep(0.05)
+        return rows(first, last)
+
+    sent()
+    editing = [  # keys, what they send, what rows 22 to 24 then show
+        ([Keys.ARROW_RIGHT], [[75, 13, 0, 0, 0, 0, 0]], "THREAD 2 OF 8"),
+        ([Keys.ARROW_UP], [[75, 10, 0, 0, 0, 0, 0]], "HARNESS 2 OF 4"),
+        ([" "], [[75, 0, 32, 0, 0, 0, 0]], "NOT SAVED"),
+        (["u"], [[75, 0, 117, 0, 0, 0, 0]], "THREADING     COLOUR VIEW                     "
+                                             "                  H OR F1: KEYS"),
+        (["R"], [[75, 0, 82, 0, 0, 0, 0]], "NOT SAVED"),
+        ([Keys.TAB], [[75, 8, 0, 0, 0, 0, 0]], "TIE-UP"),
+        (["SHIFT-TAB"], [[75, 9, 0, 0, 0, 0, 0]], "THREADING"),
+        (["SHIFT-TAB"], [[75, 9, 0, 0, 0, 0, 0]], "WEFT COLOURS"),
+        ([Keys.TAB], [[75, 8, 0, 0, 0, 0, 0]], "THREADING"),
+        ([Keys.END], [[75, 15, 0, 0, 0, 0, 0]], "THREAD 8 OF 8"),
+        ([Keys.HOME], [[75, 14, 0, 0, 0, 0, 0]], "THREAD 1 OF 8"),
+        ([Keys.TAB, Keys.TAB, Keys.PAGE_DOWN], [[75, 8, 0, 0, 0, 0, 0]] * 2 +
+         [[75, 6, 0, 0, 0, 0, 0]], "PICK 8 OF 8"),
+        ([Keys.PAGE_UP], [[75, 5, 0, 0, 0, 0, 0]], "PICK 1 OF 8"),
+        (["v"], [[75, 0, 118, 0, 0, 0, 0]], "STRUCTURE VIEW"),
+        ([Keys.ESCAPE, Keys.BACKSPACE], [[75, 7, 0, 0, 0, 0, 0], [75, 1, 0, 0, 0, 0, 0]],
+         "STRUCTURE VIEW"),
+        (["x"], [[75, 0, 120, 0, 0, 0, 0]], "PICK 1 OF 7"),
+        (["i"], [[75, 0, 105, 0, 0, 0, 0]], "PICK 1 OF 8"),
+        (["M", Keys.ARROW_DOWN], [[75, 0, 77, 0, 0, 0, 0], [75, 11, 0, 0, 0, 0, 0]],
+         "MARK: PICK 1"),
+        # Turned: the cursor's pick 2 its thread 2, the mark's pick 1 thread 1,
+        # and pick 2, from the thread unthreaded, weaves no shed: a weft float
+        # across all eight threads, until treadled as drawn in again.
+        (["w"], [[75, 0, 119, 0, 0, 0, 0]], "THREAD 2 OF 8  PICK 1 OF 8  HARNESS 1 OF 4  "
+                                             "TREADLE 2 OF 4\nLONGEST FLOAT: WARP 4, WEFT 8 (LIMIT 7)"
+                                             "\nTHREADING     STRUCTURE VIEW  MARK: THREAD 1"),
+        (["t"], [[75, 0, 116, 0, 0, 0, 0]], "WEFT 4 (LIMIT 7)"),
+        ([Keys.F1], [[75, 18, 0, 1, 0, 0, 0]], "PRESS ANY KEY TO GO BACK TO THE DRAFT"),
+        ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0]], "H OR F1: KEYS"),
+    ]
+    for keys, wire, shown in editing:
+        before = driver.execute_script("return [scrollY, document.activeElement.id, history.length]")
+        press(*keys)
+        now = until_rows(22, 24, shown)
+        what = "keys " + repr(keys)
+        check(shown in now, what + " show " + repr(shown) + ", not:\n" + now)
+        check(sent() == wire, what + " sent as the terminal decodes them")
+        check(driver.execute_script(
+            "return [scrollY, document.activeElement.id, history.length]") == before,
+            what + " left the page where it was")
+    shot("browser-drawdown-edited.png")
+
+    # A press on a threading cell toggles it: thread 3 onto harness 1, the
+    # threading's bottom row (row 5 with four harnesses).
+    box = driver.execute_script(
+        "const b = document.getElementById('screen').getBoundingClientRect();"
+        "return [b.width, b.height]")
+    before = rows(2, 5)
+    ActionChains(driver).move_to_element_with_offset(
+        canvas(), int(-box[0] / 2 + 2.5 * box[0] / 80), int(-box[1] / 2 + 4.5 * box[1] / 25)) \
+        .click().perform()
+    after = until_rows(22, 22, "THREAD 3 OF 8")
+    check(sent() == [[75, 19, 0, 0, 1, 5, 3]], "the press sent on row 5, column 3")
+    check("THREAD 3 OF 8  PICK 1 OF 8  HARNESS 1 OF 4" in after, "the press moved the cursor")
+    check(rows(2, 5) != before and rows(5, 5)[2] == "\u2588", "the press threaded thread 3 on 1")
+    # The wheel: a notch a turn; a touchpad's small movements add up to turns.
+    for delta in [100] + [10] * 10:
+        driver.execute_script(
+            "arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: arguments[1], "
+            "clientX: arguments[0].getBoundingClientRect().left + 20, "
+            "clientY: arguments[0].getBoundingClientRect().top + 300, bubbles: true, "
+            "cancelable: true}))", canvas(), delta)
+    turns = sent()
+    check(len(turns) == 4 and all(t[:5] == [75, 19, 0, 0, 5] for t in turns),
+          "the wheel's turns: " + repr(turns))
+
+    # A closed page's session is taken up by the next page opened: the
+    # drawdown program still there, its draft still open.
+    left = driver.execute_script("return sessionStorage.getItem('volan-session')")
+    next_tab = new_tab()
+    for handle in driver.window_handles:
+        if handle != next_tab:
+            driver.switch_to.window(handle)
+            driver.close()
+    driver.switch_to.window(next_tab)
+    driver.get(url)
+    back = wait_for("H OR F1: KEYS")
+    check("THREAD 3 OF 8" in back, "the closed page's session back in the next page")
+    check(driver.execute_script("return sessionStorage.getItem('volan-session')") == left,
+          "the same session")
+    # A page opened beside it has a session of its own.
+    new_tab()
+    driver.get(url)
+    check(wait_for("ENTER YOUR SELECTED NUMBER") != "", "a second page, a new session")
+    check(driver.execute_script("return sessionStorage.getItem('volan-session')") != left,
+          "another session")
+    driver.close()
+    driver.switch_to.window(next_tab)
+
+    # The session ended: said over the screen, and a new one a press away.
+    press("q")
+    wait_for("SAVE CHANGES (Y/N)?")
+    type_line("N")
+    wait_for("ENTER ANY OTHER NUMERAL")
+    type_line("2")
+    wait_for("ENTER YOUR SELECTED NUMBER")
+    type_line("12")
+    said = wait_until(notice)
+    check("THE SESSION HAS ENDED" in said, "the end said: " + repr(said))
+    shot("browser-ended.png")
+    check(driver.find_element(By.ID, "again").is_displayed(), "a button for a new session")
+    check(driver.switch_to.active_element.get_attribute("id") == "again", "the button focused")
+    check("birdseye.wif" in driver.find_element(By.ID, "file-list").get_attribute("textContent"),
+          "the ended session's files still listed")
+    driver.find_element(By.ID, "again").click()
+    check(wait_for("ENTER YOUR SELECTED NUMBER") != "" and notice() == "",
+          "a new session started from the button")
+
+    # No room for another session: said, and tried again until there is.
+    new_session(narrow_url)
+    check(wait_for("ENTER YOUR SELECTED NUMBER") != "", "the narrow server's one session")
+    first_tab = driver.current_window_handle
+    refused_tab = new_tab()
+    driver.get(narrow_url)
+    said = wait_until(notice)
+    check("ALL 1 SESSIONS THIS SERVER TAKES ARE IN USE" in said and "TRIES AGAIN" in said,
+          "the refusal said: " + repr(said))
+    shot("browser-refused.png")
+    driver.switch_to.window(first_tab)
+    type_line("12")
+    wait_until(notice)
+    driver.switch_to.window(refused_tab)
+    check(wait_for("ENTER YOUR SELECTED NUMBER", 30) != "" and notice() == "",
+          "the refused page's session once there is room")
 finally:
     if driver is not None:
         driver.quit()
-    server.send_signal(signal.SIGTERM)
-    try:
-        server.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        failures.append("the server did not end on SIGTERM")
+    for s in (server, narrow):
+        s.send_signal(signal.SIGTERM)
+        try:
+            s.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            s.kill()
+            failures.append("the server did not end on SIGTERM")
     shutil.rmtree(work, ignore_errors=True)
 
 if failures:

@@ -2,7 +2,9 @@
 // canvas in the console font's glyphs, as the colour text memory holds it
 // (80 or 40 columns, blinking, the sixteen colours, the cursor); keys and
 // mouse presses sent as the channel's key messages; the session folder's
-// files listed, downloaded and uploaded.
+// files listed, downloaded and uploaded. The screen is as large as the window
+// takes at a whole number of device pixels a dot, so that every cell stays
+// crisp; the files go beside it where there is room, else below.
 "use strict";
 (() => {
   const key = new URLSearchParams(location.search).get("key") || "";
@@ -13,15 +15,41 @@
   const fileList = document.getElementById("file-list");
   const upload = document.getElementById("upload");
   const uploadStatus = document.getElementById("upload-status");
+  const main = document.querySelector("main");
+  const notice = document.getElementById("notice");
+  const noticeText = document.getElementById("notice-text");
+  const again = document.getElementById("again");
+  const noFiles = document.getElementById("no-files");
   const rows = 25;
   const longestUpload = 4 << 20;
   let font = null;
   let toCp437 = new Map();
   let palette = [];
   let screen = null;       // {width, blinking, cursorShown, row, column, cells}
-  let session = sessionStorage.getItem("volan-session") || "";
+  // A closed page's session waits a while for a page to come back: the page
+  // closed leaves its id here, and the next page opened takes it up (a page
+  // reloaded keeps its own, in sessionStorage).
+  const leftKey = "volan-left-session";
+  // The session a page closed left, if it is still waiting: taken up (and so
+  // no longer offered) when `take`, or when it is this page's own.
+  function leftSession(own, take) {
+    try {
+      const left = JSON.parse(localStorage.getItem(leftKey) || "null");
+      if (!left || typeof left.session !== "string") return "";
+      if (!(left.until > Date.now()) || left.session === own || take) localStorage.removeItem(leftKey);
+      return left.until > Date.now() ? left.session : "";
+    } catch (e) {
+      return "";
+    }
+  }
+  const ownSession = sessionStorage.getItem("volan-session") || "";
+  let session = ownSession;
+  if (ownSession) leftSession(ownSession, false);
+  else session = leftSession("", true);
+  let reconnectSeconds = 60;
   let socket = null;
   let ended = false;
+  let refusedAt = 0;
   let shownText = null;
   // For whoever measures the page: each screen's bytes, and the time from
   // the key before it to its arrival.
@@ -181,12 +209,78 @@
     e.preventDefault();
   });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  // A wheel's notch is one turn, as a terminal reports it; a touchpad's
+  // many small movements add up to turns, at most three an event.
+  const notch = 50;  // pixels
+  let wheelTravel = 0;
   canvas.addEventListener("wheel", (e) => {
-    if (e.deltaY === 0) return;
-    const [row, column] = cellAt(e);
-    send(mouse, 0, 0, e.deltaY < 0 ? 4 : 5, row, column);
     e.preventDefault();
+    const pixels = e.deltaY * (e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? 400 : 1);
+    if (pixels === 0) return;
+    if (Math.sign(pixels) !== Math.sign(wheelTravel)) wheelTravel = 0;
+    wheelTravel += pixels;
+    const turns = Math.min(3, Math.floor(Math.abs(wheelTravel) / notch));
+    if (turns === 0) return;
+    wheelTravel -= Math.sign(wheelTravel) * turns * notch;
+    const [row, column] = cellAt(e);
+    for (let i = 0; i < turns; ++i) send(mouse, 0, 0, pixels < 0 ? 4 : 5, row, column);
   }, {passive: false});
+
+  // ---- the screen's size ----
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = document.documentElement.clientWidth, height = window.innerHeight;
+    const margin = 12, status = 28, side = 300, gap = 16;
+    const roomWidth = width - 2 * margin, roomHeight = height - 2 * margin - status;
+    // Device pixels a dot of the 640 x 400 screen: a whole number where the
+    // window takes one, else the screen shrunk to fit, smoothly.
+    const whole = Math.floor(Math.min(roomWidth * ratio / 640, roomHeight * ratio / 400));
+    let cssWidth;
+    if (whole >= 1) {
+      cssWidth = 640 * whole / ratio;
+    } else {
+      cssWidth = Math.max(160, Math.min(roomWidth, roomHeight * 640 / 400));
+    }
+    canvas.classList.toggle("smooth", whole < 1);
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = cssWidth * 400 / 640 + "px";
+    const beside = roomWidth - cssWidth - gap >= side;
+    main.classList.toggle("below", !beside);
+    // The screen's left edge on a whole device pixel, the whole centred.
+    const used = beside ? Math.min(roomWidth, cssWidth + gap + 640) : cssWidth;
+    const left = Math.max(margin, Math.floor((width - used) / 2 * ratio) / ratio);
+    main.style.paddingLeft = left + "px";
+    main.style.paddingRight = margin + "px";
+    document.getElementById("files").style.maxWidth =
+        (beside ? Math.min(640, roomWidth - cssWidth - gap) : cssWidth) + "px";
+  }
+  window.addEventListener("resize", fit);
+  fit();
+
+  // ---- what the page says over the screen ----
+  function say(text, button) {
+    noticeText.textContent = text;
+    notice.hidden = !text;
+    again.hidden = !button;
+    if (button) again.focus();
+  }
+  again.addEventListener("click", () => {
+    sessionStorage.removeItem("volan-session");
+    location.reload();
+  });
+  window.addEventListener("pagehide", () => {
+    if (ended || !session) return;
+    try {
+      localStorage.setItem(leftKey, JSON.stringify(
+          {session, until: Date.now() + Math.max(0, reconnectSeconds - 2) * 1000}));
+    } catch (e) {
+      // No storage: the session waits for a reload only.
+    }
+  });
+  // Shown again from the browser's page cache: this page is back, not another.
+  window.addEventListener("pageshow", (e) => {
+    if (e.persisted) leftSession(session, false);
+  });
 
   // ---- the session ----
   function connect() {
@@ -198,18 +292,32 @@
       const message = JSON.parse(e.data);
       if (message.session) {
         session = message.session;
+        if (message.reconnect > 0) reconnectSeconds = message.reconnect;
         sessionStorage.setItem("volan-session", session);
+        document.getElementById("files").hidden = false;
+        say("");
         listFiles();
+        canvas.focus();
+      }
+      if (message.refused) {
+        refusedAt = Date.now();
+        say(message.refused + ".\nTHIS PAGE TRIES AGAIN EVERY 10 SECONDS.");
       }
       if (message.ended) {
         ended = true;
-        statusLine.textContent = message.ended + ". RELOAD THE PAGE FOR A NEW ONE.";
+        statusLine.textContent = "";
+        say(message.ended + ".\nITS FILES ARE STILL LISTED HERE.", true);
         sessionStorage.removeItem("volan-session");
         listFiles();
       }
     };
     socket.onclose = () => {
       if (ended) return;
+      if (refusedAt) {
+        refusedAt = 0;
+        setTimeout(connect, 10000);
+        return;
+      }
       statusLine.textContent = "THE SERVER CANNOT BE REACHED; TRYING AGAIN";
       setTimeout(connect, 1000);
     };
@@ -232,13 +340,16 @@
         const name = document.createElement("td");
         const href = "file?" + query("&name=" + encodeURIComponent(f.name));
         name.append(link(f.name, href));
+        name.className = "name";
         const size = document.createElement("td");
-        size.textContent = f.size + " BYTES";
+        size.className = "size";
+        size.textContent = f.size.toLocaleString("en-US") + " BYTES";
         const as = document.createElement("td");
         if (f.as) as.append(link("AS " + f.as.toUpperCase(), href + "&as=" + f.as));
         tr.append(name, size, as);
         return tr;
       }));
+      noFiles.hidden = files.length > 0;
     }).catch(() => {});
   }
 

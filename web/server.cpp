@@ -276,8 +276,10 @@ class Server {
 // and last (the session ended).
 class Page : public std::enable_shared_from_this<Page> {
  public:
-  Page(beast::tcp_stream stream, std::shared_ptr<Session> session)
-      : ws_(std::move(stream)), session_(std::move(session)) {}
+  Page(beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds)
+      : ws_(std::move(stream)),
+        session_(std::move(session)),
+        reconnect_seconds_(reconnect_seconds) {}
   void run(Request request) {
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -289,7 +291,8 @@ class Page : public std::enable_shared_from_this<Page> {
     ws_.set_option(deflate);
     ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
       if (ec) return;
-      self->send(true, "{\"session\":" + json_string(self->session_->id()) + "}");
+      self->send(true, "{\"session\":" + json_string(self->session_->id()) +
+                           ",\"reconnect\":" + std::to_string(self->reconnect_seconds_) + "}");
       self->session_->attach(self);
       self->read();
     });
@@ -354,6 +357,7 @@ class Page : public std::enable_shared_from_this<Page> {
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::shared_ptr<Session> session_;
+  long reconnect_seconds_;  // told to the page, which may hand its session to the next one
   std::deque<std::pair<bool, std::string>> queue_;
   bool writing_ = false, closing_ = false, closed_ = false;
 };
@@ -550,7 +554,7 @@ void Session::finish() {
 
 std::shared_ptr<Session> Server::new_session(std::string& error) {
   if (static_cast<int>(sessions_.size()) >= options_.max_sessions) {
-    error = "TOO MANY SESSIONS";
+    error = "ALL " + std::to_string(options_.max_sessions) + " SESSIONS THIS SERVER TAKES ARE IN USE";
     return nullptr;
   }
   std::string id = random_key();
@@ -659,12 +663,28 @@ Response reply(const Request& req, http::status status, std::string body,
 // What a file in a session folder can also be downloaded as.
 std::string conversion_of(const std::string& folder, const std::string& name) {
   if (name == printer_file) return "pdf";
-  if (has_draft_ending(name)) return lower_ending(name, ".wif") ? "png" : "";
+  if (has_draft_ending(name)) return "png";
   std::string bytes;
   os::Fd fd;
   if (os::open_regular_file(folder + "/" + name, fd) != 0) return "";
   if (os::read_up_to(fd.get(), image_file_limit, bytes) != 0) return "";
   return parse_screen_image(bytes).fault == ImageFault::none ? "png" : "";
+}
+
+// A page for which no session can start: the WebSocket taken, why said in
+// one text message ({"refused": ...}), then closed.
+void refuse_page(beast::tcp_stream stream, Request req, const std::string& why) {
+  auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(std::move(stream));
+  beast::get_lowest_layer(*ws).expires_after(std::chrono::seconds(10));
+  auto message = std::make_shared<std::string>("{\"refused\":" + json_string(why) + "}");
+  ws->async_accept(req, [ws, message](beast::error_code ec) {
+    if (ec) return;
+    ws->text(true);
+    ws->async_write(asio::buffer(*message), [ws, message](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      ws->async_close(websocket::close_code::try_again_later, [ws](beast::error_code) {});
+    });
+  });
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -703,12 +723,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (!s) {
         std::string error;
         s = server_.new_session(error);
-        if (!s) {
-          req.keep_alive(false);
-          return send(reply(req, http::status::service_unavailable, error + "\n"));
-        }
+        // Said to the page in words (a refused handshake tells a script nothing).
+        if (!s) return refuse_page(std::move(stream_), std::move(req), error);
       }
-      std::make_shared<Page>(std::move(stream_), s)->run(std::move(req));
+      std::make_shared<Page>(std::move(stream_), s, server_.options().reconnect_time.count())
+          ->run(std::move(req));
       return;
     }
     if (req.method() == http::verb::get && (t.path == "/" || t.path == "/index.html")) {
@@ -783,7 +802,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::vector<std::string> argv;
     if (name == printer_file)
       argv = {tools + "/volan-print", path, "-o", out};
-    else if (lower_ending(name, ".wif"))
+    else if (has_draft_ending(name))
       argv = {tools + "/volan-draft", path, "-o", out};
     else
       argv = {tools + "/volan-picture", path, "--scale", "2", "-o", out};

@@ -370,6 +370,33 @@ TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
   EXPECT_EQ(png.body.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(get(file("plain.wif", "&as=pdf")).status, 400);
 
+  // Fiberworks and WeavePoint drafts are drawn too.
+  const std::string dtx =
+      "@@StartDTX\n%%version 1\n\n@@Info\n%%shafts 2\n%%treadles 2\n%%ends 2\n%%picks 2\n\n"
+      "@@Threading\n1 2\n\n@@Tieup\n10\n01\n\n@@Treadling\n1 2\n\n@@EndDTX\n";
+  // The mark, version, one treadle a pick; 2 harnesses, 2 treadles; 2 ends and
+  // 2 picks; then the threading, warp and weft colours, tie-up and treadling,
+  // 66 bytes not read and the colour table.
+  const unsigned char wpo_bytes[] = {123, 7, 101, 10, 2, 2, 0, 0, 0, 20, 24, 0, 0, 0, 2, 0,
+                                     2,   0, 0,   0,  0, 0, 0, 0, 0, 2,  1,  2, 0, 2, 0, 0,
+                                     0,   2, 1,   1,  1, 2, 0, 2, 1, 2};
+  const unsigned char wpo_table[] = {2, 255, 255, 255, 0, 0, 160};
+  const std::string wpo = std::string(reinterpret_cast<const char*>(wpo_bytes), sizeof wpo_bytes) +
+                          std::string(66, '\0') +
+                          std::string(reinterpret_cast<const char*>(wpo_table), sizeof wpo_table);
+  EXPECT_EQ(request(http::verb::post, file("plain.dtx"), dtx).status, 201);
+  EXPECT_EQ(request(http::verb::post, file("plain.wpo"), wpo).status, 201);
+  Reply more = get(with_key("/files", s));
+  EXPECT_NE(more.body.find("{\"name\":\"plain.dtx\",\"size\":" + std::to_string(dtx.size()) +
+                           ",\"as\":\"png\"}"),
+            std::string::npos)
+      << more.body;
+  for (const char* name : {"plain.dtx", "plain.wpo"}) {
+    Reply drawn = get(file(name, "&as=png"));
+    EXPECT_EQ(drawn.status, 200) << name << ": " << drawn.body;
+    EXPECT_EQ(drawn.body.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+  }
+
   // The printer's file, as printed by the estimate program, and as a PDF.
   test_support::write_file(folder + "/printer.txt", "A PRINTED LINE\r\n");
   Reply pdf = get(file("printer.txt", "&as=pdf"));
@@ -381,11 +408,13 @@ TEST_F(Server, AtMostTheSessionsAllowedRunAtOnce) {
   PageSocket a, b, c;
   open_page(a);
   open_page(b);
+  // The page beyond them is told why in words, and no session starts for it.
   int status = 0;
-  EXPECT_FALSE(c.open(port_, with_key("/session"), status));
-  Reply refused = request(http::verb::get, with_key("/session"), "", "", true);
-  EXPECT_EQ(refused.status, 503);
-  EXPECT_EQ(refused.body, "TOO MANY SESSIONS\n");
+  EXPECT_TRUE(c.open(port_, with_key("/session"), status)) << status;
+  EXPECT_EQ(c.text_holding("refused"),
+            "{\"refused\":\"ALL 2 SESSIONS THIS SERVER TAKES ARE IN USE\"}");
+  EXPECT_FALSE(c.next(5s));  // then closed
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 2);
   // One ended, a place is free again.
   a.screen_showing("ENTER YOUR SELECTED NUMBER");
   a.type("12");
