@@ -65,7 +65,8 @@ void add_missing_triangles(ConsoleFont& font) {
   auto across = [=](int y) { return std::max(0, reach - std::abs(y - middle)); };
   auto width = [=](int y) { return across(y) * 6 / reach; };
   auto outside = [=](int y) { return y < middle - reach || y > middle + reach; };
-  add(U'\u25BA', U'\u2192', [&](int y) -> std::uint8_t { return outside(y) ? 0 : span(0, width(y)); });
+  add(U'\u25BA', U'\u2192',
+      [&](int y) -> std::uint8_t { return outside(y) ? 0 : span(0, width(y)); });
   add(U'\u25C4', U'\u2190',
       [&](int y) -> std::uint8_t { return outside(y) ? 0 : span(6 - width(y), 6); });
   const int top = font.height / 4, rows = std::max(4, font.height / 2);

@@ -554,7 +554,8 @@ void Session::finish() {
 
 std::shared_ptr<Session> Server::new_session(std::string& error) {
   if (static_cast<int>(sessions_.size()) >= options_.max_sessions) {
-    error = "ALL " + std::to_string(options_.max_sessions) + " SESSIONS THIS SERVER TAKES ARE IN USE";
+    error =
+        "ALL " + std::to_string(options_.max_sessions) + " SESSIONS THIS SERVER TAKES ARE IN USE";
     return nullptr;
   }
   std::string id = random_key();

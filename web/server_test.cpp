@@ -377,9 +377,9 @@ TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
   // The mark, version, one treadle a pick; 2 harnesses, 2 treadles; 2 ends and
   // 2 picks; then the threading, warp and weft colours, tie-up and treadling,
   // 66 bytes not read and the colour table.
-  const unsigned char wpo_bytes[] = {123, 7, 101, 10, 2, 2, 0, 0, 0, 20, 24, 0, 0, 0, 2, 0,
-                                     2,   0, 0,   0,  0, 0, 0, 0, 0, 2,  1,  2, 0, 2, 0, 0,
-                                     0,   2, 1,   1,  1, 2, 0, 2, 1, 2};
+  const unsigned char wpo_bytes[] = {123, 7, 101, 10, 2, 2, 0, 0, 0, 20, 24, 0, 0, 0,
+                                     2,   0, 2,   0,  0, 0, 0, 0, 0, 0,  0,  2, 1, 2,
+                                     0,   2, 0,   0,  0, 2, 1, 1, 1, 2,  0,  2, 1, 2};
   const unsigned char wpo_table[] = {2, 255, 255, 255, 0, 0, 160};
   const std::string wpo = std::string(reinterpret_cast<const char*>(wpo_bytes), sizeof wpo_bytes) +
                           std::string(66, '\0') +
