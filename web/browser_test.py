@@ -25,6 +25,8 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 BIN, OUT = sys.argv[1], sys.argv[2]
 WIF = ("[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
@@ -264,6 +266,16 @@ try:
         time.sleep(0.2)
     check("birdseye.wif" in driver.find_element(By.ID, "file-list").get_attribute("textContent"),
           "the upload listed")
+    # The same name again: replaced only when the weaver says so.
+    for answer in ["dismiss", "accept"]:
+        driver.find_element(By.ID, "upload").send_keys(local)
+        alert = WebDriverWait(driver, 20).until(expected_conditions.alert_is_present())
+        check("BIRDSEYE.WIF IS IN THE SESSION'S FOLDER ALREADY. REPLACE IT?" in alert.text.upper(),
+              "asked before replacing: " + alert.text)
+        getattr(alert, answer)()
+        said = "A FILE OF THAT NAME IS THERE" if answer == "dismiss" else "SAVED"
+        check(wait_until(lambda: driver.find_element(By.ID, "upload-status").text ==
+                         "birdseye.wif: " + said), "the upload again, " + answer + "ed: " + said + ", not " + driver.find_element(By.ID, "upload-status").text)
     canvas().click()
     type_line("5")
     wait_for("WIF FILE TO OPEN")

@@ -360,9 +360,18 @@
         messages.push(file.name + ": LARGER THAN 4 MB");
         continue;
       }
-      const r = await fetch("file?" + query("&name=" + encodeURIComponent(file.name)),
-                            {method: "POST", body: file});
-      messages.push(file.name + ": " + (await r.text()).trim());
+      const put = (more) => fetch(
+          "file?" + query("&name=" + encodeURIComponent(file.name) + more),
+          {method: "POST", body: file});
+      let r = await put("");
+      let said = (await r.text()).trim();
+      // The weaver's own draft, changed at home: taken in place of the old one if they say so.
+      if (r.status === 409 && said === "A FILE OF THAT NAME IS THERE" &&
+          confirm(file.name + " IS IN THE SESSION'S FOLDER ALREADY. REPLACE IT?")) {
+        r = await put("&replace=yes");
+        said = (await r.text()).trim();
+      }
+      messages.push(file.name + ": " + said);
     }
     uploadStatus.textContent = messages.join("; ");
     upload.value = "";

@@ -756,7 +756,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (!is_plain_file_name(name))
         return send(reply(req, http::status::bad_request, "NOT A FILE NAME OF THIS FOLDER\n"));
       if (req.method() == http::verb::get) return download(req, folder, name, t.query["as"]);
-      if (req.method() == http::verb::post) return upload(req, folder, name);
+      if (req.method() == http::verb::post)
+        return upload(req, folder, name, t.query["replace"] == "yes");
     }
     send(reply(req, http::status::not_found, "NOT FOUND\n"));
   }
@@ -835,13 +836,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send(std::move(res));
   }
 
-  void upload(const Request& req, const std::string& folder, const std::string& name) {
+  // A file of that name is replaced only when asked, and only a regular
+  // file of the folder's own: never through a link, never a folder or a FIFO.
+  void upload(const Request& req, const std::string& folder, const std::string& name,
+              bool replace) {
     if (name == printer_file)
       return send(reply(req, http::status::conflict, "THAT IS THE PRINTER'S FILE\n"));
     if (!has_draft_ending(name) && parse_screen_image(req.body()).fault != ImageFault::none)
       return send(reply(req, http::status::unsupported_media_type,
                         "ONLY DRAFTS (.WIF, .DTX, .WPO) AND SAVED DESIGNS ARE TAKEN\n"));
-    int error = os::save_file(folder + "/" + name, req.body(), os::Existing::refuse);
+    std::string path = folder + "/" + name;
+    struct stat st {};
+    bool there = lstat(path.c_str(), &st) == 0;
+    if (replace && there && !S_ISREG(st.st_mode))
+      return send(reply(req, http::status::conflict, "THAT NAME IS NO PLAIN FILE HERE\n"));
+    int error = os::save_file(path, req.body(),
+                              replace && there ? os::Existing::replace : os::Existing::refuse);
     if (error == EEXIST)
       return send(reply(req, http::status::conflict, "A FILE OF THAT NAME IS THERE\n"));
     if (error != 0)

@@ -337,6 +337,9 @@ TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
   };
   EXPECT_EQ(request(http::verb::post, file("plain.wif"), wif).status, 201);
   EXPECT_EQ(request(http::verb::post, file("plain.wif"), "[WIF]").status, 409);
+  // Replaced when asked, the old file kept until then.
+  EXPECT_EQ(request(http::verb::post, file("again.wif"), "[WIF]\r\n").status, 201);
+  EXPECT_EQ(request(http::verb::post, file("again.wif", "&replace=yes"), wif).status, 201);
   EXPECT_EQ(request(http::verb::post, file("notes.txt"), "hello").status, 415);
   EXPECT_EQ(request(http::verb::post, file("big.wif"), std::string((4 << 20) + 1, 'x')).status,
             413);
@@ -352,6 +355,15 @@ TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
   // A link in the folder is not followed out of it.
   fs::create_symlink("/etc/passwd", folder + "/link.wif");
   EXPECT_EQ(get(file("link.wif")).status, 404);
+  EXPECT_EQ(test_support::read_file(folder + "/again.wif"), wif);
+  // Nor is a link replaced, or written through.
+  const std::string outside = path("outside.wif");
+  test_support::write_file(outside, "[WIF]\r\n");
+  fs::create_symlink(outside, folder + "/out.wif");
+  EXPECT_EQ(request(http::verb::post, file("out.wif", "&replace=yes"), wif).status, 409);
+  EXPECT_EQ(request(http::verb::post, file("out.wif"), wif).status, 409);
+  EXPECT_EQ(test_support::read_file(outside), "[WIF]\r\n");
+  EXPECT_TRUE(fs::is_symlink(folder + "/out.wif"));
 
   Reply list = get(with_key("/files", s));
   EXPECT_EQ(list.status, 200);
