@@ -165,8 +165,7 @@ std::string fixed_decimals(float v, int decimals) {
   if (!std::isfinite(v)) return special(v);
   char buf[256];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-  return n > 0 && static_cast<std::size_t>(n) < sizeof buf ? std::string(buf, n)
-                                                           : std::string();
+  return n > 0 && static_cast<std::size_t>(n) < sizeof buf ? std::string(buf, n) : std::string();
 }
 
 }  // namespace volan::os
