@@ -1,8 +1,12 @@
 #include "os/decimal.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 namespace volan::os {
@@ -15,13 +19,30 @@ struct Decimal {
   int exponent = 0;
 };
 
-// The exact value of v > 0: every double is a decimal of at most 767
-// significant digits, a float of at most 112, and printf writes them all.
-template <typename T>
-Decimal exact(T v) {
-  constexpr int digits = std::is_same_v<T, float> ? 120 : 800;
-  char buf[digits + 16];
-  int n = std::snprintf(buf, sizeof buf, "%.*e", digits, static_cast<double>(v));
+// How many significant digits the exact decimal of v > 0 has at most:
+// v is m 2^e with m odd, which is m 5^-e / 10^-e for e < 0, and a whole
+// number of m 2^e for e >= 0 (log10 2 < 0.30103, log10 5 < 0.69897).
+int exact_digits(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) m |= std::uint64_t{1} << 52;
+  int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  long m_bits = std::bit_width(m);
+  long digits = e < 0 ? (m_bits * 30103 - e * 69897L) / 100000 : (m_bits + e) * 30103L / 100000;
+  return static_cast<int>(digits) + 2;
+}
+
+// The exact value of v > 0, which printf writes digit for digit (at most
+// 767 significant digits for a double, 112 for a float).
+Decimal exact(double v) {
+  int digits = exact_digits(v);
+  char buf[800 + 16];
+  int n = std::snprintf(buf, sizeof buf, "%.*e", digits, v);
   std::string text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
   auto e = text.find('e');
   Decimal d{text.substr(0, 1) + text.substr(2, e - 2), std::atoi(text.c_str() + e + 1)};
@@ -124,11 +145,9 @@ std::string special(T v) {
   return std::signbit(v) ? "-0" : "0";
 }
 
+// The shortest texts of v > 0, whose exact decimal is d.
 template <typename T>
-std::string fixed_of(T v) {
-  if (!std::isfinite(v) || v == 0) return special(v);
-  if (v < 0) return "-" + fixed_of(-v);
-  Decimal d = exact(v);
+std::string fixed_of(T v, const Decimal& d) {
   // Fewest digits after the point first: that is fewest characters, as a
   // carry into a new whole digit gives a number found with fewer decimals.
   for (int decimals = 0;; ++decimals) {
@@ -138,15 +157,26 @@ std::string fixed_of(T v) {
 }
 
 template <typename T>
-std::string scientific_of(T v) {
-  if (!std::isfinite(v)) return special(v);
-  if (v == 0) return std::signbit(v) ? "-0e+00" : "0e+00";
-  if (v < 0) return "-" + scientific_of(-v);
-  Decimal d = exact(v);
+std::string scientific_of(T v, const Decimal& d) {
   for (int count = 1;; ++count) {
     std::string s = nearest_reading_back(v, d, count, scientific_arg, 0);
     if (!s.empty()) return s;
   }
+}
+
+template <typename T>
+std::string fixed_of(T v) {
+  if (!std::isfinite(v) || v == 0) return special(v);
+  if (v < 0) return "-" + fixed_of(-v);
+  return fixed_of(v, exact(v));
+}
+
+template <typename T>
+std::string scientific_of(T v) {
+  if (!std::isfinite(v)) return special(v);
+  if (v == 0) return std::signbit(v) ? "-0e+00" : "0e+00";
+  if (v < 0) return "-" + scientific_of(-v);
+  return scientific_of(v, exact(v));
 }
 
 }  // namespace
@@ -155,9 +185,16 @@ std::string shortest_fixed(float v) { return fixed_of(v); }
 std::string shortest_scientific(float v) { return scientific_of(v); }
 
 std::string shortest(double v) {
-  std::string fixed = fixed_of(v);
-  if (!std::isfinite(v)) return fixed;
-  std::string scientific = scientific_of(v);
+  if (!std::isfinite(v) || v == 0) return fixed_of(v);
+  if (v < 0) return "-" + shortest(-v);
+  Decimal d = exact(v);
+  std::string scientific = scientific_of(v, d);
+  // Fixed notation has at least the whole digits, or the zeros after the
+  // point before the first digit (one fewer after a carry): when that is
+  // longer already, it is not looked for, digit by digit, among hundreds.
+  int fewest = d.exponent >= 0 ? d.exponent + 1 : std::max(1, -d.exponent);
+  if (static_cast<std::size_t>(fewest) > scientific.size()) return scientific;
+  std::string fixed = fixed_of(v, d);
   return fixed.size() <= scientific.size() ? fixed : scientific;
 }
 

@@ -39,6 +39,9 @@ TEST(Decimal, ShortestTextsThatReadBack) {
   EXPECT_EQ(shortest(123456.0), "123456");
   EXPECT_EQ(shortest(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(shortest(5e-324), "5e-324");
+  EXPECT_EQ(shortest(0.001), "0.001");  // as long as 1e-03: fixed
+  EXPECT_EQ(shortest(0.0001), "1e-04");
+  EXPECT_EQ(shortest(-2.2250738585072014e-300), "-2.2250738585072014e-300");
   EXPECT_EQ(fixed_decimals(1708010.25f, 1), "1708010.2");  // exactly half: to even
   EXPECT_EQ(fixed_decimals(0.5f, 0), "0");
   EXPECT_EQ(fixed_decimals(2.675f, 3), "2.675");
@@ -98,7 +101,8 @@ TEST(Decimal, DoublesAsTheLibraryWritesThem) {
     ASSERT_EQ(shortest(v), reference(v)) << v;
     ASSERT_EQ(shortest(std::nextafter(v, 0.0)), reference(std::nextafter(v, 0.0))) << v;
   }
-  for (double v : {0.0, 1.0, 0.5, 2.54, 0.1, 100.0, 1e22, 1e23, 9007199254740993.0,
+  for (double v : {0.0, 1.0, 0.5, 2.54, 0.1, 100.0, 1e22, 1e23, 9007199254740993.0, 1e-3, 1e-4,
+                   1.5e-4, 123456789012.0, 1e15, 1e16, 1.25e17, 0.000123456,
                    std::numeric_limits<double>::max(), std::numeric_limits<double>::min()})
     ASSERT_EQ(shortest(v), reference(v)) << v;
   std::mt19937_64 random(11);
