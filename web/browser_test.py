@@ -233,6 +233,8 @@ try:
     check(pdf_link is not None, "the printer's file offered as a PDF")
     if pdf_link is not None:
         pdf_link.click()
+        check(wait_until(lambda: driver.switch_to.active_element.get_attribute("id") == "screen"),
+              "the keys back on the screen once a file is downloaded")
         pdf = os.path.join(downloads, "printer.txt.pdf")
         until = time.time() + 30
         while time.time() < until and not os.path.exists(pdf):
@@ -266,6 +268,14 @@ try:
         time.sleep(0.2)
     check("birdseye.wif" in driver.find_element(By.ID, "file-list").get_attribute("textContent"),
           "the upload listed")
+    # A file dropped on the page is taken as one chosen.
+    driver.execute_script("""
+        const files = new DataTransfer();
+        files.items.add(new File([arguments[0]], "dropped.wif"));
+        document.getElementById("screen").dispatchEvent(new DragEvent("drop",
+            {dataTransfer: files, bubbles: true, cancelable: true}));""", WIF)
+    check(wait_until(lambda: "dropped.wif" in driver.find_element(
+        By.ID, "file-list").get_attribute("textContent")), "the dropped file listed")
     # The same name again: replaced only when the weaver says so.
     for answer in ["dismiss", "accept"]:
         driver.find_element(By.ID, "upload").send_keys(local)

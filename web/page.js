@@ -353,9 +353,10 @@
     }).catch(() => {});
   }
 
-  upload.addEventListener("change", async () => {
+  async function uploadFiles(files) {
+    if (!session) return;
     const messages = [];
-    for (const file of upload.files) {
+    for (const file of files) {
       if (file.size > longestUpload) {
         messages.push(file.name + ": LARGER THAN 4 MB");
         continue;
@@ -374,10 +375,24 @@
       messages.push(file.name + ": " + said);
     }
     uploadStatus.textContent = messages.join("; ");
-    upload.value = "";
     listFiles();
     canvas.focus();
+  }
+  upload.addEventListener("change", async () => {
+    await uploadFiles([...upload.files]);
+    upload.value = "";
   });
+  // Files dropped anywhere on the page are taken as if chosen.
+  document.addEventListener("dragover", (e) => {
+    if (e.dataTransfer && [...e.dataTransfer.types].includes("Files")) e.preventDefault();
+  });
+  document.addEventListener("drop", (e) => {
+    if (!e.dataTransfer || e.dataTransfer.files.length === 0) return;
+    e.preventDefault();
+    uploadFiles([...e.dataTransfer.files]);
+  });
+  // A file downloaded: the keys go to the screen again, not to the link.
+  fileList.addEventListener("click", () => setTimeout(() => canvas.focus(), 0));
 
   setInterval(draw, 67);
   setInterval(() => { if (!document.hidden) listFiles(); }, 3000);
