@@ -289,6 +289,17 @@ try:
     canvas().click()
     type_line("5")
     wait_for("WIF FILE TO OPEN")
+    # A name pasted is typed, its line break a Return: a name not there first.
+    sent()
+    driver.execute_script("""
+        const text = new DataTransfer();
+        text.setData("text/plain", "na\u00efve\\u2603.wif\\r\\n");
+        arguments[0].dispatchEvent(new ClipboardEvent("paste",
+            {clipboardData: text, bubbles: true, cancelable: true}));""", canvas())
+    check(wait_for("CANNOT OPEN na\u00efve.wif: NO SUCH FILE OR DIRECTORY") != "",
+          "the pasted name typed")
+    check(sent() == [[75, 0, c, 0, 0, 0, 0] for c in [110, 97, 139, 118, 101, 46, 119, 105, 102]] +
+          [[75, 2, 0, 0, 0, 0, 0]], "the paste sent as typed keys, the snowman left out")
     type_line("birdseye.wif")
     opened = wait_for("THREAD 1 OF 8")
     print("--- the drawdown program after opening birdseye.wif ---\n" + opened, flush=True)

@@ -193,6 +193,26 @@
     if (handled) e.preventDefault();
   });
 
+  // Text pasted is typed, as a terminal types it: a line break is Return;
+  // what the character set lacks, and control characters, are left out.
+  const longestPaste = 4096;
+  document.addEventListener("paste", (e) => {
+    const t = e.target;
+    if (t !== document.body && t !== canvas) return;
+    e.preventDefault();
+    const text = (e.clipboardData && e.clipboardData.getData("text/plain")) || "";
+    for (const c of [...text.replace(/\r\n?/g, "\n")].slice(0, longestPaste)) {
+      if (c === "\n") {
+        send(kinds.Enter);
+      } else if (c === "\t") {
+        send(kinds.Tab);
+      } else if (c >= " ") {
+        const code = toCp437.get(c.codePointAt(0));
+        if (code !== undefined) send(character, code);
+      }
+    }
+  });
+
   function cellAt(e) {
     const box = canvas.getBoundingClientRect();
     const width = screen ? screen.width : 80;
