@@ -4,9 +4,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/blend_files.h"
 #include "tests/tmux_terminal.h"
@@ -173,6 +175,35 @@ TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
   t.keys("C-d");
   EXPECT_EQ(t.status(), 0);
   EXPECT_TRUE(t.restored());
+}
+
+// The editor hides the terminal's cursor while it waits for a key; the
+// shell shows it while the editor is stopped, and fg hides it again.
+TEST(EndToEnd, TheEditorsCursorStaysHiddenAfterCtrlZAndFg) {
+  Terminal t("bash --norc --noprofile -i");
+  t.keys(program("DALWICK") + " Enter");
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  auto cursor_becomes = [&](const std::string& wanted) {
+    std::string now;
+    for (int waited = 0; waited < 5000 && (now = t.display("#{cursor_flag}")) != wanted;
+         waited += 20)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return now;
+  };
+  EXPECT_EQ(cursor_becomes("0"), "0");
+  t.keys("C-z");
+  ASSERT_TRUE(t.shows("Stopped")) << t.screen();
+  EXPECT_EQ(cursor_becomes("1"), "1");
+  t.keys("fg Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  t.keys("Right");
+  ASSERT_TRUE(t.shows("THREAD 2 OF 2")) << t.screen();
+  EXPECT_EQ(cursor_becomes("0"), "0");
+  t.keys("C-d");
+  t.keys("exit Enter");
+  EXPECT_EQ(t.status(), 0);
 }
 
 // Keys typed ahead across a switch, as a pasted block arrives: what the
