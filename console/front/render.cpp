@@ -6,25 +6,6 @@
 
 namespace volan {
 
-int nearest_256(std::uint32_t rgb) {
-  int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-  static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
-  auto dist = [&](int r2, int g2, int b2) {
-    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
-  };
-  int best = 16, best_d = 1 << 30;
-  for (int i = 0; i < 216; ++i) {
-    int d = dist(levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
-    if (d < best_d) best = 16 + i, best_d = d;
-  }
-  for (int i = 0; i < 24; ++i) {
-    int v = 8 + 10 * i;
-    int d = dist(v, v, v);
-    if (d < best_d) best = 232 + i, best_d = d;
-  }
-  return best;
-}
-
 namespace {
 
 // What a terminal is sent for each of the sixteen colours, worked out once:
@@ -33,6 +14,13 @@ struct ColourCodes {
   std::array<std::string, 16> fg, bg;
 };
 
+// Each colour's nearest in the 256, worked out by the compiler.
+constexpr auto nearest_of_palette = [] {
+  std::array<int, 16> nearest{};
+  for (int i = 0; i < 16; ++i) nearest[i] = nearest_256(palette[i]);
+  return nearest;
+}();
+
 ColourCodes make_colour_codes(bool truecolor) {
   ColourCodes codes;
   for (int i = 0; i < 16; ++i) {
@@ -40,7 +28,7 @@ ColourCodes make_colour_codes(bool truecolor) {
     std::string colour = truecolor ? "2;" + std::to_string(rgb >> 16 & 0xFF) + ";" +
                                          std::to_string(rgb >> 8 & 0xFF) + ";" +
                                          std::to_string(rgb & 0xFF)
-                                   : "5;" + std::to_string(nearest_256(rgb));
+                                   : "5;" + std::to_string(nearest_of_palette[i]);
     codes.fg[i] = "38;" + colour;
     codes.bg[i] = "48;" + colour;
   }

@@ -14,7 +14,24 @@ namespace volan {
 inline constexpr int terminal_columns = layout_columns;  // the screen's columns on the terminal
 
 // The nearest colour of the 256-colour palette (from its cube and greys).
-int nearest_256(std::uint32_t rgb);
+constexpr int nearest_256(std::uint32_t rgb) {
+  int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  auto dist = [&](int r2, int g2, int b2) {
+    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
+  };
+  int best = 16, best_d = 1 << 30;
+  for (int i = 0; i < 216; ++i) {
+    int d = dist(levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
+    if (d < best_d) best = 16 + i, best_d = d;
+  }
+  for (int i = 0; i < 24; ++i) {
+    int v = 8 + 10 * i;
+    int d = dist(v, v, v);
+    if (d < best_d) best = 232 + i, best_d = d;
+  }
+  return best;
+}
 
 class Renderer {
  public:

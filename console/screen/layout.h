@@ -13,7 +13,10 @@
 namespace volan {
 
 // The sixteen colours of the colour display, as 0xRRGGBB.
-extern const std::array<std::uint32_t, 16> palette;
+inline constexpr std::array<std::uint32_t, 16> palette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
 
 inline constexpr int layout_columns = 80;
 
