@@ -215,8 +215,11 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
   // Every command of the table is on it.
   std::string all;
   for (const std::string& row : shown) all += row + "\n";
-  for (const Binding& b : key_table())
-    if (*b.names) EXPECT_NE(all.find(b.does), std::string::npos) << b.does;
+  for (const Binding& b : key_table()) {
+    if (*b.names) {
+      EXPECT_NE(all.find(b.does), std::string::npos) << b.does;
+    }
+  }
   // A key (here a press) goes back; the press does nothing else.
   EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
   EXPECT_EQ(e.row(3, 1), "THE EDITOR'S KEYS");

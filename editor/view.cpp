@@ -93,8 +93,8 @@ std::string float_text(int warp, int weft, int limit) {
 }
 
 const ThreadColours& View::colours(const draft::Draft& d) {
-  std::optional<Damage> hint = std::move(hint_);
-  hint_.reset();
+  std::optional<Damage> hint;
+  hint.swap(hint_);
   bool same_counts = threads_ == d.threads() && picks_ == d.pick_count() &&
                      warp_yarns_.size() == d.warp_colours.size() &&
                      weft_yarns_.size() == d.weft_colours.size();

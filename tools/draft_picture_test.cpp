@@ -204,7 +204,9 @@ TEST(DraftPicture, TheStructureViewIsTheDrawdownInBlackAndWhite) {
   std::string down = drawdown_text(twill());
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.view));
-    RgbPng png(drawn(c.draft, DraftOptions{c.view}));
+    DraftOptions options;
+    options.view = c.view;
+    RgbPng png(drawn(c.draft, options));
     ASSERT_TRUE(png.ok());
     auto centre = [&](int row, int column) { return png.at(12 * column + 6, 12 * row + 6); };
     // The strips take two rows and two columns.
