@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "draft/native.h"
 #include "draft/wif.h"
 #include "draft/wif_text.h"
-#include "os/capitals.h"
 #include "os/utf8.h"
 
 #ifndef VOLAN_VERSION
@@ -25,11 +25,19 @@ namespace volan::draft {
 
 namespace {
 
+using detail::beyond_limit;
+using detail::count_beyond_limit;
+using detail::harness;
 using detail::highest;
+using detail::Kind;
+using detail::pick;
+using detail::quoted;
 using detail::same;
+using detail::thread;
+using detail::treadle;
 using detail::trim;
+using detail::whole;
 using os::append_utf8;
-using os::upper;
 
 // The nearest whole number, halves away from zero, as std::lround takes it,
 // in floor and fabs, which the compiler does itself: the programs need no
@@ -73,44 +81,8 @@ Section section_named(std::string_view name) {
   return known < 0 ? Section::other : static_cast<Section>(known + 2);
 }
 
-// What a number counts, for its limit and for the words of a refusal.
-struct Kind {
-  const char* one;
-  const char* many;
-  int limit;
-};
-constexpr Kind harness{"HARNESS", "HARNESSES", max_harnesses};
-constexpr Kind treadle{"TREADLE", "TREADLES", max_treadles};
-constexpr Kind thread{"THREAD", "THREADS", max_threads};
-constexpr Kind pick{"PICK", "PICKS", max_picks};
+// The counts a WIF file gives beside those of the weaving programs' own files.
 constexpr Kind colour{"COLOUR", "COLOURS", max_colours};
-
-// A number as a refusal quotes it: short, in capitals, printable.
-std::string quoted(std::string_view text) {
-  std::string q = upper(text.substr(0, 24));
-  for (char& c : q)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-  if (text.size() > 24) q += "...";
-  return q;
-}
-
-// A whole number: an optional sign and digits, nothing else. Values too
-// large for any limit saturate, so the limit refuses them.
-std::optional<long long> whole(std::string_view text) {
-  text = trim(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = std::min<long long>(value * 10 + (c - '0'), 1'000'000'000'000LL);
-  }
-  return negative ? -value : value;
-}
 
 // Whether the text is well-formed UTF-8: no overlong forms, no surrogates,
 // nothing beyond U+10FFFF.
@@ -279,8 +251,7 @@ bool Reader::index(std::string_view text, const Kind& kind, int& out) {
     return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS NOT A " + kind.one +
                   " NUMBER");
   if (*n > kind.limit)
-    return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS BEYOND THE LIMIT OF " +
-                  std::to_string(kind.limit) + " " + kind.many);
+    return refuse(beyond_limit(kind, quoted(trim(text))));
   out = static_cast<int>(*n);
   return true;
 }
@@ -289,8 +260,7 @@ bool Reader::count(std::string_view text, const Kind& kind, int& out) {
   std::optional<long long> n = whole(text);
   if (!n || *n < 0) return refuse(quoted(trim(text)) + " IS NOT A NUMBER OF " + kind.many);
   if (*n > kind.limit)
-    return refuse(quoted(trim(text)) + " " + kind.many + " ARE BEYOND THE LIMIT OF " +
-                  std::to_string(kind.limit));
+    return refuse(count_beyond_limit(kind, quoted(trim(text))));
   out = static_cast<int>(*n);
   return true;
 }
