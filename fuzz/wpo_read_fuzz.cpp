@@ -1,7 +1,6 @@
 // The .wpo reader on any bytes: a draft within the limits that converts to
 // WIF and reads back as the same cloth; or a refusal of one line in capitals
 // that names a byte of the input.
-#include <algorithm>
 #include <string>
 
 #include "fuzz/native_check.h"
@@ -14,10 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadResult r = parse_wpo(bytes);
   if (!r.draft) {
     const Refusal& no = r.refusal;
-    std::string line = describe(no, "f.wpo");
-    FUZZ_CHECK(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
-    FUZZ_CHECK(std::none_of(no.reason.begin(), no.reason.end(),
-                            [](char c) { return c >= 'a' && c <= 'z'; }));
+    fuzz::check_refusal(no, "f.wpo");
     FUZZ_CHECK(no.line == 0);
     FUZZ_CHECK(no.reason.rfind("BYTE ", 0) == 0);
     FUZZ_CHECK(std::stoul(no.reason.substr(5)) <= bytes.size());
