@@ -1,5 +1,5 @@
 // What every fuzz target shares: a property check that stops the run with a
-// message, and a reader that splits the fuzz input into lines.
+// message, readers of the fuzz input by bytes and by lines.
 #pragma once
 
 #include <unistd.h>
@@ -26,6 +26,22 @@ namespace volan::fuzz {
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// The input a byte at a time; past its end, zeros.
+struct Input {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+  bool more() const { return at < size; }
+  int byte() { return at < size ? data[at++] : 0; }
+};
+
+// The lowest `count` bits set, all 64 from 64 on: a mask of so many
+// harnesses or treadles.
+inline std::uint64_t all_of(int count) {
+  if (count <= 0) return 0;
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
 // The input as lines split at '\n' (a last line without one counts too), at

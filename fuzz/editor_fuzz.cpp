@@ -18,21 +18,10 @@ using namespace volan;
 using namespace volan::editor;
 using draft::Draft;
 using draft::Mask;
+using fuzz::all_of;
+using fuzz::Input;
 
 namespace {
-
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  bool more() const { return at < size; }
-  int byte() { return at < size ? data[at++] : 0; }
-};
-
-Mask all_of(int count) {
-  if (count <= 0) return 0;
-  return count >= 64 ? ~Mask{0} : (Mask{1} << count) - 1;
-}
 
 const std::vector<draft::Rgb> display = {{0, 0, 0},   {0, 0, 170},    {0, 170, 0},
                                          {170, 0, 0}, {255, 255, 85}, {255, 255, 255}};

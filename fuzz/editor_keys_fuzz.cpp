@@ -17,16 +17,10 @@
 
 using namespace volan;
 using namespace volan::editor;
+using fuzz::all_of;
+using fuzz::Input;
 
 namespace {
-
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  bool more() const { return at < size; }
-  int byte() { return at < size ? data[at++] : 0; }
-};
 
 draft::Draft random_draft(Input& in) {
   draft::Draft d;
@@ -35,12 +29,11 @@ draft::Draft random_draft(Input& in) {
   d.treadles = in.byte() % 20;
   int flags = in.byte();
   std::mt19937 rng(static_cast<unsigned>(in.byte() << 8 | in.byte()));
-  draft::Mask harnesses = d.harnesses == 64 ? ~draft::Mask{0} : (draft::Mask{1} << d.harnesses) - 1;
+  draft::Mask harnesses = all_of(d.harnesses);
   for (int t = 0; t < threads; ++t)
     d.threading.push_back((draft::Mask{1} << rng() % 64) & harnesses);
   for (int k = 0; k < d.treadles; ++k) d.tieup.push_back(rng() & harnesses);
-  int columns = d.liftplan() ? d.harnesses : d.treadles;
-  draft::Mask pressed = columns >= 64 ? ~draft::Mask{0} : (draft::Mask{1} << columns) - 1;
+  draft::Mask pressed = all_of(d.liftplan() ? d.harnesses : d.treadles);
   for (int p = 0; p < picks; ++p) d.picks.push_back(rng() & pressed);
   if (flags & 1) {
     auto colour = [&] {
