@@ -53,8 +53,8 @@ void BM_WeaveWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_WeaveWindow)->Unit(benchmark::kMicrosecond);
 
-void BM_FormatWif(benchmark::State& state) {
-  Draft d = random_draft(max_threads, max_picks, 32, 32);
+// Writing the draft again and again, and the size of the file it makes.
+void format_wif_loop(benchmark::State& state, const Draft& d) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string text = format_wif(d);
@@ -63,10 +63,9 @@ void BM_FormatWif(benchmark::State& state) {
   }
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FormatWif)->Unit(benchmark::kMillisecond);
 
-void BM_ParseWif(benchmark::State& state) {
-  std::string text = format_wif(random_draft(max_threads, max_picks, 32, 32));
+// Reading the text again and again, and how fast by its bytes.
+void parse_wif_loop(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     ReadResult r = parse_wif(text);
     if (!r.draft) {
@@ -76,6 +75,15 @@ void BM_ParseWif(benchmark::State& state) {
     benchmark::DoNotOptimize(r.draft->threading.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+
+void BM_FormatWif(benchmark::State& state) {
+  format_wif_loop(state, random_draft(max_threads, max_picks, 32, 32));
+}
+BENCHMARK(BM_FormatWif)->Unit(benchmark::kMillisecond);
+
+void BM_ParseWif(benchmark::State& state) {
+  parse_wif_loop(state, format_wif(random_draft(max_threads, max_picks, 32, 32)));
 }
 BENCHMARK(BM_ParseWif)->Unit(benchmark::kMillisecond);
 
@@ -101,29 +109,11 @@ Draft densest_kept() {
   return d;
 }
 
-void BM_FormatDensestWif(benchmark::State& state) {
-  Draft d = densest_kept();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = format_wif(d);
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.counters["file_bytes"] = static_cast<double>(bytes);
-}
+void BM_FormatDensestWif(benchmark::State& state) { format_wif_loop(state, densest_kept()); }
 BENCHMARK(BM_FormatDensestWif)->Unit(benchmark::kMillisecond);
 
 void BM_ParseDensestWif(benchmark::State& state) {
-  std::string text = format_wif(densest_kept());
-  for (auto _ : state) {
-    ReadResult r = parse_wif(text);
-    if (!r.draft) {
-      state.SkipWithError("refused");
-      break;
-    }
-    benchmark::DoNotOptimize(r.draft->threading.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+  parse_wif_loop(state, format_wif(densest_kept()));
 }
 BENCHMARK(BM_ParseDensestWif)->Unit(benchmark::kMillisecond);
 
