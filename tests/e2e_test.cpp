@@ -116,13 +116,7 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   std::string text((std::istreambuf_iterator<char>(saved)), {});
   EXPECT_NE(text.find("\r\n3=1\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Source Program=DALWICK"), std::string::npos) << text;
-  t.keys("q");
-  ASSERT_TRUE(t.shows("MENU?")) << t.screen();
-  t.keys("0 Enter");
-  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
-  t.keys("1 2 Enter");
-  EXPECT_EQ(t.status(), 0);
-  EXPECT_TRUE(t.restored());
+  quit_editor_and_suite(t);
 }
 
 // Menu choice 11: a twill and a plain weave blended across the warp, the
@@ -147,13 +141,7 @@ TEST(EndToEnd, ABlendFromTheMenu) {
   t.keys("Enter");
   ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
-  t.keys("q");
-  ASSERT_TRUE(t.shows("MENU?")) << t.screen();
-  t.keys("0 Enter");
-  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
-  t.keys("1 2 Enter");
-  EXPECT_EQ(t.status(), 0);
-  EXPECT_TRUE(t.restored());
+  quit_editor_and_suite(t);
 }
 
 // A printer that cannot be reached, with a reason longer than a row: the
@@ -162,9 +150,7 @@ TEST(EndToEnd, ABlendFromTheMenu) {
 TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
   const std::string printer = "no-such-folder/for-the-printer/output.prn";
   Terminal t(program("DALWICK"), 80, 25, "VOLAN_PRINTER=" + printer);
-  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
-  t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
-  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(type_two_by_two_draft(t));
   t.keys("P");
   ASSERT_TRUE(t.shows("DIRECTORY")) << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 2  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2") << t.screen();
@@ -182,9 +168,7 @@ TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
 TEST(EndToEnd, TheEditorsCursorStaysHiddenAfterCtrlZAndFg) {
   Terminal t("bash --norc --noprofile -i");
   t.keys(program("DALWICK") + " Enter");
-  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
-  t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
-  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(type_two_by_two_draft(t));
   auto cursor_becomes = [&](const std::string& wanted) {
     std::string now;
     for (int waited = 0; waited < 5000 && (now = t.display("#{cursor_flag}")) != wanted;

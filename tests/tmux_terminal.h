@@ -2,6 +2,7 @@
 // server of its own, checked by what the terminal shows.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -144,5 +145,25 @@ class Terminal {
 // suite starts.
 inline std::string program(const std::string& name) { return shell_quoted(bin_dir() + "/" + name); }
 inline std::string menu_program() { return program("VOLAN"); }
+
+// In DALWICK's first question, a draft of two threads and two picks typed
+// in (Return: no file), down to the editor. Wrap in ASSERT_NO_FATAL_FAILURE.
+inline void type_two_by_two_draft(Terminal& t) {
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("Enter 2 Enter 2 Enter 1,2 Enter Enter 1 Enter 2 Enter 1,2 Enter Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+}
+
+// From the draft editor reached from the menu: Q, back to the menu, and 12,
+// which ends the suite with the terminal as it was.
+inline void quit_editor_and_suite(Terminal& t) {
+  t.keys("q");
+  ASSERT_TRUE(t.shows("MENU?")) << t.screen();
+  t.keys("0 Enter");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
 
 }  // namespace volan::test_support
