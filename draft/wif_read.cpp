@@ -250,8 +250,7 @@ bool Reader::index(std::string_view text, const Kind& kind, int& out) {
   if (*n <= 0)
     return refuse(std::string(kind.one) + " " + quoted(trim(text)) + " IS NOT A " + kind.one +
                   " NUMBER");
-  if (*n > kind.limit)
-    return refuse(beyond_limit(kind, quoted(trim(text))));
+  if (*n > kind.limit) return refuse(beyond_limit(kind, quoted(trim(text))));
   out = static_cast<int>(*n);
   return true;
 }
@@ -259,8 +258,7 @@ bool Reader::index(std::string_view text, const Kind& kind, int& out) {
 bool Reader::count(std::string_view text, const Kind& kind, int& out) {
   std::optional<long long> n = whole(text);
   if (!n || *n < 0) return refuse(quoted(trim(text)) + " IS NOT A NUMBER OF " + kind.many);
-  if (*n > kind.limit)
-    return refuse(count_beyond_limit(kind, quoted(trim(text))));
+  if (*n > kind.limit) return refuse(count_beyond_limit(kind, quoted(trim(text))));
   out = static_cast<int>(*n);
   return true;
 }
