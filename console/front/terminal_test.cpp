@@ -198,13 +198,7 @@ TEST_F(OnPty, ADimensionTheTerminalDoesNotKnowIsNoReasonToRefuse) {
       Screen screen;
       for (char ch : std::string("HELLO")) screen.put(static_cast<std::uint8_t>(ch));
       front.frame(screen);
-      pollfd p{master_, POLLIN, 0};
-      char buf[16384];
-      while (poll(&p, 1, 100) > 0) {
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-      }
+      bytes = written();
     }
     EXPECT_EQ(bytes.find("HELLO") != bytes.npos, c.drawn) << c.cols << "x" << c.rows;
     EXPECT_EQ(bytes.find("Please make the terminal") == bytes.npos, c.drawn)
