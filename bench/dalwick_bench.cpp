@@ -10,6 +10,7 @@
 #include "console/front/render.h"
 #include "console/frontend.h"
 #include "console/screen/layout.h"
+#include "editor/colours.h"
 #include "editor/model.h"
 #include "editor/view.h"
 #include "suite/suite.h"
@@ -39,14 +40,6 @@ draft::Draft random_draft(int threads, int picks, int harnesses, int treadles) {
   return d;
 }
 
-std::vector<draft::Rgb> display() {
-  std::vector<draft::Rgb> all;
-  for (std::uint32_t c : palette)
-    all.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                   static_cast<std::uint8_t>(c)});
-  return all;
-}
-
 // The terminal front end's renderer, counting the bytes it would write.
 class CountingFrontEnd : public FrontEnd {
  public:
@@ -66,7 +59,7 @@ class CountingFrontEnd : public FrontEnd {
 // `render`: the terminal's bytes are made too, as at every key.
 void edits(benchmark::State& state, Operation there, Operation back, bool render = true) {
   int size = static_cast<int>(state.range(0)), loom = static_cast<int>(state.range(1));
-  Model model(random_draft(size, size, loom, loom), display());
+  Model model(random_draft(size, size, loom, loom), display_rgb());
   Cursor middle{Grid::threading, size / 2, size / 2, loom / 2, loom / 2};
   model.apply(Place{middle});
   CountingFrontEnd front;

@@ -30,6 +30,14 @@ std::uint32_t key(draft::Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_
 
 }  // namespace
 
+std::vector<draft::Rgb> display_rgb() {
+  std::vector<draft::Rgb> all;
+  for (std::uint32_t c : palette)
+    all.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                   static_cast<std::uint8_t>(c)});
+  return all;
+}
+
 int nearest_colour(draft::Rgb rgb) {
   int best = 0;
   for (int i = 1; i < 16; ++i)

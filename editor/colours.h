@@ -14,6 +14,10 @@ namespace volan::editor {
 inline constexpr int plain_warp_colour = 15;  // white
 inline constexpr int plain_weft_colour = 1;   // blue
 
+// The display's sixteen colours as RGB, in palette order: what Space offers
+// after the draft's own.
+std::vector<draft::Rgb> display_rgb();
+
 // The nearest of the display's sixteen colours by squared RGB distance; a
 // tie goes to the lower number.
 int nearest_colour(draft::Rgb rgb);

@@ -8,6 +8,7 @@
 #include "console/screen/format.h"
 #include "console/screen/layout.h"
 #include "draft/wif.h"
+#include "editor/colours.h"
 #include "editor/files.h"
 #include "editor/model.h"
 #include "editor/printout.h"
@@ -21,15 +22,6 @@ namespace {
 
 Key letter(char c) { return Key{Key::character, static_cast<std::uint8_t>(c)}; }
 Key kind(Key::Kind k) { return Key{k}; }
-
-// The display's sixteen colours, which Space offers after the draft's own.
-std::vector<draft::Rgb> display_rgb() {
-  std::vector<draft::Rgb> all;
-  for (std::uint32_t c : palette)
-    all.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                   static_cast<std::uint8_t>(c)});
-  return all;
-}
 
 constexpr std::uint8_t text_colours = 0x07;
 
