@@ -1,11 +1,7 @@
 // The blender's answers: whole numbers as a weaver types them.
 #pragma once
 
-#include <string>
 #include <string_view>
-
-#include "console/console.h"
-#include "draft/draft.h"
 
 namespace volan::blender {
 
@@ -14,8 +10,5 @@ int whole_from_1(float value, int highest);
 // A typed line that is one whole number from 1 to `highest`, read as every
 // number field of the suite ("12", " 12 ", "12.0", "1E3"), or 0.
 int whole_typed(std::string_view typed, int highest);
-
-// The blend, open in the draft editor until the weaver is done with it.
-void open_in_editor(Console& con, draft::Draft blend);
 
 }  // namespace volan::blender

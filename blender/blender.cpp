@@ -1,15 +1,14 @@
 #include "blender/blender.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "blender/ask.h"
 #include "console/screen/cp437.h"
 #include "draft/analyse.h"
 #include "draft/blend.h"
+#include "editor/editor.h"
 #include "editor/files.h"
 #include "suite/closing.h"
 #include "suite/drafts.h"
@@ -147,7 +146,8 @@ void run_blender(Console& con) {
     suite::keep_draft(con, blend);
     std::string enter;
     con.input_values("PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR", false, {&enter});
-    open_in_editor(con, std::move(blend));
+    // The same editor the drawdown program opens its drafts in.
+    editor::edit(con, std::move(blend), editor::EditOptions{"BLENDER", "", {}});
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
     con.set_color(7, 0);
     con.clear_screen();
