@@ -2,12 +2,15 @@
 // Run: build/bench/draft_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "draft/draft.h"
 #include "draft/wif.h"
+#include "os/decimal.h"
 
 namespace {
 
@@ -116,6 +119,41 @@ void BM_ParseDensestWif(benchmark::State& state) {
   parse_wif_loop(state, format_wif(densest_kept()));
 }
 BENCHMARK(BM_ParseDensestWif)->Unit(benchmark::kMillisecond);
+
+// The decimals a WIF file lists, one number at a time, by the suite's writer
+// and by the C++ library's (which gives the same digits): the densest
+// draft's, and spacings as a .dtx gives them (units of 0.053 cm).
+std::vector<double> decimals_listed(bool densest) {
+  std::vector<double> v;
+  for (int i = 0; i < 4000; ++i)
+    v.push_back(densest ? 2.2250738585072014e-300 * (1 + i / 1e6)
+                        : static_cast<double>((1 + i % 999) * 53) / 1000.0);
+  return v;
+}
+
+void BM_Shortest(benchmark::State& state) {
+  std::vector<double> numbers = decimals_listed(state.range(0));
+  for (auto _ : state)
+    for (double v : numbers) {
+      std::string text = volan::os::shortest(v);
+      benchmark::DoNotOptimize(text.data());
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(numbers.size()));
+}
+BENCHMARK(BM_Shortest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ToChars(benchmark::State& state) {
+  std::vector<double> numbers = decimals_listed(state.range(0));
+  for (auto _ : state)
+    for (double v : numbers) {
+      char buf[32];
+      auto r = std::to_chars(buf, buf + sizeof buf, v);
+      std::string text(buf, r.ptr);
+      benchmark::DoNotOptimize(text.data());
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(numbers.size()));
+}
+BENCHMARK(BM_ToChars)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A small draft from a file, as DALWICK and the tools open one: the cost is
 // the opening and reading, not the parsing.

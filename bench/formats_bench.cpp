@@ -1,11 +1,14 @@
 // Reading a Fiberworks .dtx and a WeavePoint .wpo file of the largest draft
 // the suite takes (10,000 threads and picks), and converting each to WIF,
-// beside reading the same draft as WIF.
+// beside reading the same draft as WIF. A .dtx may give every thread and
+// pick a spacing and a thickness of its own, which WIF then lists as
+// decimals, 40,000 of them.
 // Run: build/bench/formats_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "draft/draft.h"
 #include "draft/formats.h"
@@ -22,8 +25,11 @@ constexpr Rgb palette[] = {{255, 255, 255}, {200, 0, 0}, {0, 0, 170}, {10, 120, 
 struct Made {
   Draft draft;
   std::vector<int> warp, weft;  // each thread's place in the palette
+  // Each thread's and pick's spacing and thickness, in the .dtx's units;
+  // empty where the file gives none.
+  std::vector<int> warp_spacing, weft_spacing, warp_thickness, weft_thickness;
 };
-Made random_draft(int harnesses, int treadles) {
+Made random_draft(int harnesses, int treadles, bool sizes = false) {
   std::mt19937_64 random(42);
   Mask all = harnesses == 64 ? ~Mask{0} : (Mask{1} << harnesses) - 1;
   Made m;
@@ -38,6 +44,9 @@ Made random_draft(int harnesses, int treadles) {
   for (int p = 0; p < max_picks; ++p) m.weft.push_back(static_cast<int>(random() % 4));
   for (int c : m.warp) d.warp_colours.push_back(palette[c]);
   for (int c : m.weft) d.weft_colours.push_back(palette[c]);
+  if (sizes)
+    for (auto* units : {&m.warp_spacing, &m.weft_spacing, &m.warp_thickness, &m.weft_thickness})
+      for (int i = 0; i < max_threads; ++i) units->push_back(1 + static_cast<int>(random() % 40));
   return m;
 }
 
@@ -78,6 +87,16 @@ std::string dtx_of(const Made& m) {
   numbers(d.threads(), [&](int i) { return m.warp[i]; });
   s += "\r\n@@Weft Colors\r\n";
   numbers(d.pick_count(), [&](int i) { return m.weft[i]; });
+  const std::pair<const char*, const std::vector<int>*> sizes[] = {
+      {"Warp Spacing", &m.warp_spacing},
+      {"Weft Spacing", &m.weft_spacing},
+      {"Warp Thickness", &m.warp_thickness},
+      {"Weft Thickness", &m.weft_thickness}};
+  for (auto [name, units] : sizes) {
+    if (units->empty()) continue;
+    s += std::string("\r\n@@") + name + "\r\n";
+    numbers(static_cast<int>(units->size()), [&](int i) { return (*units)[i]; });
+  }
   return s + "\r\n@@EndDTX\r\n";
 }
 
@@ -126,18 +145,20 @@ std::string wpo_of(const Made& m) {
   return b;
 }
 
-enum class Format { wif, dtx, wpo };
+enum class Format { wif, dtx, dtx_sizes, wpo };
 
 // Reads the file of the format; with `convert`, writes the draft read as WIF.
 template <Format format, bool convert>
 void BM_Read(benchmark::State& state) {
-  Made m = random_draft(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Made m = random_draft(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                        format == Format::dtx_sizes);
   std::string file = format == Format::wif   ? format_wif(m.draft)
-                     : format == Format::dtx ? dtx_of(m)
-                                             : wpo_of(m);
+                     : format == Format::wpo ? wpo_of(m)
+                                             : dtx_of(m);
   ReadResult check = parse_draft(file);
   if (!check.draft || check.draft->picks != m.draft.picks ||
-      check.draft->warp_colours != m.draft.warp_colours) {
+      check.draft->warp_colours != m.draft.warp_colours ||
+      check.draft->weft_thickness.size() != m.weft_thickness.size()) {
     state.SkipWithError("the file does not read as the draft it was made of");
     return;
   }
@@ -164,6 +185,7 @@ FORMATS_BENCH("ReadWif", Format::wif, false);
 FORMATS_BENCH("ReadDtx", Format::dtx, false);
 FORMATS_BENCH("ReadWpo", Format::wpo, false);
 FORMATS_BENCH("DtxToWif", Format::dtx, true);
+FORMATS_BENCH("DtxWithSizesToWif", Format::dtx_sizes, true);
 FORMATS_BENCH("WpoToWif", Format::wpo, true);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Numbers as decimal text, the shortest that reads back as the same number:
-// the digits the suite shows and writes. Built on the C library's printf
-// (whose digits are exact) and strtof/strtod (which round to the nearest),
-// so the programs need no maths library to start.
+// the digits the suite shows and writes, as fast as the C++ library's
+// writer. The digits are libfmt's (header-only), so the programs need no
+// maths library to start; a build without libfmt takes the C++ library's.
 //
 // Of all the decimals in the form asked for that read back as the number,
 // the one of fewest characters is taken; of several, the one nearest the

@@ -42,6 +42,10 @@ TEST(Decimal, ShortestTextsThatReadBack) {
   EXPECT_EQ(shortest(0.001), "0.001");  // as long as 1e-03: fixed
   EXPECT_EQ(shortest(0.0001), "1e-04");
   EXPECT_EQ(shortest(-2.2250738585072014e-300), "-2.2250738585072014e-300");
+  // As long either way: fixed, every whole digit as it is.
+  EXPECT_EQ(shortest(9999999999999999e5), "999999999999999868928");
+  EXPECT_EQ(shortest(1.2345678901234567e17), "123456789012345664");
+  EXPECT_EQ(shortest(-0.0), "-0");
   EXPECT_EQ(fixed_decimals(1708010.25f, 1), "1708010.2");  // exactly half: to even
   EXPECT_EQ(fixed_decimals(0.5f, 0), "0");
   EXPECT_EQ(fixed_decimals(2.675f, 3), "2.675");
@@ -81,6 +85,13 @@ TEST(Decimal, FloatsAsTheLibraryWritesThem) {
       expect_float(std::nextafter(v, std::numeric_limits<float>::infinity()));
     }
   for (int i = 1; i < 20000; ++i) expect_float(static_cast<float>(i) / 100.0f);
+  // Bit patterns across the whole range, every sign and exponent.
+  for (std::uint64_t bits = 1; bits < 0x100000000; bits += 4093) {
+    float v;
+    std::uint32_t b = static_cast<std::uint32_t>(bits);
+    std::memcpy(&v, &b, sizeof v);
+    if (std::isfinite(v)) expect_float(v);
+  }
   std::mt19937 random(7);
   for (int i = 0; i < 60000; ++i) {
     std::uint32_t bits = random();
@@ -106,7 +117,7 @@ TEST(Decimal, DoublesAsTheLibraryWritesThem) {
                    std::numeric_limits<double>::max(), std::numeric_limits<double>::min()})
     ASSERT_EQ(shortest(v), reference(v)) << v;
   std::mt19937_64 random(11);
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     std::uint64_t bits = random();
     double v;
     std::memcpy(&v, &bits, sizeof v);

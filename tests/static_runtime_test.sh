@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # The suite's programs carry the C++ runtime in themselves: none of them
-# needs libstdc++ or libgcc_s at run time, only the C library.
+# needs libstdc++ or libgcc_s at run time, only the C library; nor the maths
+# library, unless the build says its numbers need it (--maths-allowed).
 set -euo pipefail
+maths_allowed=false
+if [ "${1:-}" = --maths-allowed ]; then
+  maths_allowed=true
+  shift
+fi
 bin="$1"
 shift
 status=0
@@ -11,6 +17,12 @@ for name in "$@"; do
     *" libstdc++"* | *" libgcc_s"*)
       echo "$name needs $needed"
       status=1
+      ;;
+    *" libm.so"*)
+      if ! "$maths_allowed"; then
+        echo "$name needs $needed"
+        status=1
+      fi
       ;;
   esac
 done
