@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "draft/draft.h"
-#include "tools/draft_picture.h"
+#include "tools/draft_layout.h"
 
 namespace volan::tools {
 
 inline constexpr draft::Rgb paper_colour{255, 255, 255};
 inline constexpr draft::Rgb ink_colour{0, 0, 0};
 inline constexpr draft::Rgb thin_line_colour{160, 160, 160};
+
+inline std::uint32_t packed(draft::Rgb c) {
+  return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+}
 
 // What the parts are drawn on: rectangles of one colour, in layers, each
 // layer over the one before.
@@ -32,7 +36,7 @@ class VectorCanvas : public Canvas {
  public:
   explicit VectorCanvas(cairo_t* cr) : cr_(cr) {}
   void fill(int x, int y, int w, int h, draft::Rgb c) override {
-    batches_[c.r << 16 | c.g << 8 | c.b].push_back({x, y, w, h});
+    batches_[packed(c)].push_back({x, y, w, h});
   }
   void end_layer() override;
 

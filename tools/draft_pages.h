@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "draft/draft.h"
-#include "tools/draft_picture.h"
+#include "tools/draft_layout.h"
 
 namespace volan::tools {
 

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "tools/draft_picture.h"
 #include "tools/test_support.h"
 
 namespace volan::tools {
