@@ -1,0 +1,48 @@
+// A page's WebSocket: screens out (binary, the channel's payloads), keys in
+// (binary, key payloads), and a text message first (the session's id) and
+// last (the session ended). A page that is behind gets only the newest
+// screen.
+#pragma once
+
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's uses std::exchange without it
+// clang-format on
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "web/session.h"
+
+namespace volan::web {
+
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+class Page : public Viewer, public std::enable_shared_from_this<Page> {
+ public:
+  Page(boost::beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds);
+  // Takes the WebSocket handshake of `request`, then shows the session.
+  void run(Request request);
+  void show(std::string payload) override { send(false, std::move(payload)); }
+  void end(const std::string& why) override;
+
+ private:
+  void send(bool text, std::string message);
+  void read();
+  void write();
+  void close();
+
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::shared_ptr<Session> session_;
+  long reconnect_seconds_;  // told to the page, which may hand its session to the next one
+  std::deque<std::pair<bool, std::string>> queue_;
+  bool writing_ = false, closing_ = false, closed_ = false;
+};
+
+// A page for which no session can start: the WebSocket taken, why said in
+// one text message ({"refused": ...}), then closed.
+void refuse_page(boost::beast::tcp_stream stream, Request request, const std::string& why);
+
+}  // namespace volan::web

@@ -1,0 +1,44 @@
+#include "web/processes.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace volan::web {
+
+Children::Children(boost::asio::io_context& io) : signal_(io, SIGCHLD) { reap(); }
+
+void Children::watch(pid_t pid, std::function<void(int)> on_exit) {
+  watched_[pid] = std::move(on_exit);
+}
+
+void Children::reap() {
+  signal_.async_wait([this](boost::system::error_code ec, int) {
+    if (ec) return;
+    int status = 0;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+      auto it = watched_.find(pid);
+      if (it == watched_.end()) continue;
+      auto on_exit = std::move(it->second);
+      watched_.erase(it);
+      on_exit(status);
+    }
+    reap();
+  });
+}
+
+void become_own_group() {
+  setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE, SIGHUP}) signal(sig, SIG_DFL);
+}
+
+void set_limit(int resource, rlim_t value) {
+  rlimit l{value, value};
+  setrlimit(resource, &l);
+}
+
+}  // namespace volan::web

@@ -1,0 +1,205 @@
+#include "web/routes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/beast.hpp>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "web/folder.h"
+#include "web/http_text.h"
+#include "web/names.h"
+#include "web/page_socket.h"
+
+extern const char volan_web_page_html[];
+extern const char volan_web_page_js[];
+
+namespace volan::web {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Response = http::response<http::string_body>;
+
+namespace {
+
+Response reply(const Request& req, http::status status, std::string body,
+               const std::string& type = "text/plain; charset=utf-8") {
+  Response res{status, req.version()};
+  res.set(http::field::server, "volan-web");
+  res.set(http::field::content_type, type);
+  res.set(http::field::cache_control, "no-store");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Referrer-Policy", "no-referrer");
+  res.keep_alive(req.keep_alive());
+  res.body() = std::move(body);
+  res.prepare_payload();
+  return res;
+}
+
+Response reply(const Request& req, const Answer& answer) {
+  return reply(req, static_cast<http::status>(answer.status), answer.text);
+}
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(Services& services, tcp::socket socket)
+      : services_(services), stream_(std::move(socket)) {}
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(longest_upload);
+    parser_->header_limit(16 * 1024);
+    stream_.expires_after(std::chrono::seconds(60));
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+  }
+
+ private:
+  void on_read(beast::error_code ec) {
+    if (ec == http::error::body_limit) {
+      Request req = parser_->get();
+      req.keep_alive(false);
+      return send(reply(req, http::status::payload_too_large, "FILES OF AT MOST 4 MB ARE TAKEN\n"));
+    }
+    if (ec) return;
+    Request req = parser_->release();
+    Target t = parse_target(std::string_view(req.target().data(), req.target().size()));
+    // The key, and no other site's page: the Origin a browser sends must be this server.
+    auto origin = req.find(http::field::origin);
+    std::string host(req[http::field::host]);
+    if (!same_key(t.query["key"], services_.key))
+      return send(reply(req, http::status::forbidden, "THE KEY IS MISSING OR WRONG\n"));
+    if (origin != req.end() && std::string(origin->value()) != "http://" + host)
+      return send(reply(req, http::status::forbidden, "ANOTHER SITE'S PAGE IS REFUSED\n"));
+    if (websocket::is_upgrade(req)) {
+      if (t.path != "/session") return send(reply(req, http::status::not_found, "NOT FOUND\n"));
+      std::shared_ptr<Session> s = services_.sessions.live(t.query["session"]);
+      if (!s) {
+        std::string error;
+        s = services_.sessions.start(error);
+        // Said to the page in words (a refused handshake tells a script nothing).
+        if (!s) return refuse_page(std::move(stream_), std::move(req), error);
+      }
+      std::make_shared<Page>(std::move(stream_), s, services_.options.reconnect_time.count())
+          ->run(std::move(req));
+      return;
+    }
+    if (req.method() == http::verb::get && (t.path == "/" || t.path == "/index.html")) {
+      std::string page = volan_web_page_html;
+      for (std::size_t at; (at = page.find("@KEY@")) != std::string::npos;)
+        page.replace(at, 5, services_.key);
+      Response res = reply(req, http::status::ok, page, "text/html; charset=utf-8");
+      res.set("Content-Security-Policy",
+              "default-src 'none'; script-src 'self'; connect-src 'self' ws://" + host +
+                  "; style-src 'self' 'unsafe-inline'; img-src 'self' blob:; frame-ancestors "
+                  "'none'; base-uri 'none'; form-action 'none'");
+      res.set("X-Frame-Options", "DENY");
+      return send(std::move(res));
+    }
+    if (req.method() == http::verb::get && t.path == "/page.js")
+      return send(
+          reply(req, http::status::ok, volan_web_page_js, "text/javascript; charset=utf-8"));
+    if (req.method() == http::verb::get && t.path == "/font.json")
+      return send(reply(req, http::status::ok, services_.font, "application/json"));
+    if (t.path == "/files" || t.path == "/file") {
+      std::string folder = services_.sessions.folder_of(t.query["session"]);
+      if (folder.empty()) return send(reply(req, http::status::not_found, "NO SUCH SESSION\n"));
+      if (t.path == "/files" && req.method() == http::verb::get) return list(req, folder);
+      std::string name = t.query["name"];
+      if (!is_plain_file_name(name))
+        return send(reply(req, http::status::bad_request, "NOT A FILE NAME OF THIS FOLDER\n"));
+      if (req.method() == http::verb::get) return download(req, folder, name, t.query["as"]);
+      if (req.method() == http::verb::post)
+        return send(reply(req, save_upload(folder, name, req.body(), t.query["replace"] == "yes")));
+    }
+    send(reply(req, http::status::not_found, "NOT FOUND\n"));
+  }
+
+  void list(const Request& req, const std::string& folder) {
+    std::string out = "[";
+    for (const FileEntry& f : list_files(folder)) {
+      if (out.size() > 1) out += ",";
+      out += "{\"name\":" + json_string(f.name) + ",\"size\":" + std::to_string(f.size) +
+             ",\"as\":" + json_string(f.as) + "}";
+    }
+    send(reply(req, http::status::ok, out + "]", "application/json"));
+  }
+
+  void download(const Request& req, const std::string& folder, const std::string& name,
+                const std::string& as) {
+    std::string path = folder + "/" + name;
+    // Only the folder's own regular files: a link is not followed.
+    if (!has_file(folder, name)) return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
+    if (as.empty()) return send_file(req, path, name, "application/octet-stream");
+    std::string kind = conversion_of(folder, name);
+    if (kind.empty() || as != kind)
+      return send(reply(req, http::status::bad_request, "NOT MADE FROM THIS FILE\n"));
+    char scratch[] = "/tmp/volan-web-XXXXXX";
+    if (!mkdtemp(scratch)) return send(reply(req, http::status::internal_server_error, "\n"));
+    std::string dir = scratch;
+    std::string out = dir + "/out." + as;
+    const std::string& tools = services_.options.tools;
+    std::vector<std::string> argv;
+    if (name == printer_file)
+      argv = {tools + "/volan-print", path, "-o", out};
+    else if (has_draft_ending(name))
+      argv = {tools + "/volan-draft", path, "-o", out};
+    else
+      argv = {tools + "/volan-picture", path, "--scale", "2", "-o", out};
+    std::string type = as == "pdf" ? "application/pdf" : "image/png";
+    std::string saved = name + "." + as;
+    services_.tools.run(argv, [self = shared_from_this(), req, dir, out, type, saved](bool ok) {
+      if (ok)
+        self->send_file(req, out, saved, type);
+      else
+        self->send(
+            reply(req, http::status::unprocessable_entity, "THE FILE COULD NOT BE CONVERTED\n"));
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    });
+  }
+
+  void send_file(const Request& req, const std::string& path, const std::string& name,
+                 const std::string& type) {
+    std::string bytes;
+    if (!read_whole(path, bytes))
+      return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
+    Response res = reply(req, http::status::ok, std::move(bytes), type);
+    std::string ascii;
+    for (char c : name) ascii += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? c : '_';
+    res.set(http::field::content_disposition, "attachment; filename=\"" + ascii + "\"");
+    send(std::move(res));
+  }
+
+  void send(Response res) {
+    auto shared = std::make_shared<Response>(std::move(res));
+    http::async_write(stream_, *shared,
+                      [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
+                        if (ec || !shared->keep_alive()) {
+                          beast::error_code ignored;
+                          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          return;
+                        }
+                        self->read();
+                      });
+  }
+
+  Services& services_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+}  // namespace
+
+void serve_connection(Services& services, tcp::socket socket) {
+  std::make_shared<Connection>(services, std::move(socket))->read();
+}
+
+}  // namespace volan::web

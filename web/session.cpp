@@ -1,0 +1,270 @@
+#include "web/session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "web/folder.h"
+
+namespace volan::web {
+
+namespace asio = boost::asio;
+using error_code = boost::system::error_code;
+
+extern "C" char** environ;
+
+namespace {
+
+// Keys waiting for a program that does not read them: past this, the page is
+// sending faster than any weaver types, and further keys are dropped.
+constexpr std::size_t key_queue_bytes = 256 * 1024;
+
+}  // namespace
+
+Session::Session(Sessions& sessions, std::string id, std::string folder)
+    : sessions_(sessions),
+      id_(std::move(id)),
+      folder_(std::move(folder)),
+      channel_(sessions.io()),
+      away_(sessions.io()),
+      idle_(sessions.io()),
+      end_(sessions.io()) {}
+
+bool Session::start(std::string& error) {
+  const ServerOptions& o = sessions_.options();
+  std::string program = o.programs + "/VOLAN";
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view v(*e);
+    if (v.starts_with("VOLAN_") || v.starts_with("TERM=") || v.starts_with("COLORTERM=")) continue;
+    env.emplace_back(v);
+  }
+  constexpr int child_channel = 3;
+  env.push_back(std::string(channel_variable) + "=" + std::to_string(child_channel));
+  env.push_back("VOLAN_PRINTER=" + folder_ + "/" + printer_file);
+  env.push_back("VOLAN_DRAFTS=" + folder_);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char name[] = "VOLAN";
+  char* argv[] = {name, nullptr};
+  pid_t pid = fork();
+  if (pid < 0) {
+    error = std::strerror(errno);
+    close(sv[0]);
+    close(sv[1]);
+    return false;
+  }
+  if (pid == 0) {
+    become_own_group();
+    if (chdir(folder_.c_str()) != 0) _exit(127);
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0) _exit(127);
+    if (dup2(sv[1], child_channel) < 0) _exit(127);  // dup2 clears close-on-exec
+    for (int fd = child_channel + 1; fd < 1024; ++fd) close(fd);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (A sanitizer's shadow memory is address space far beyond any limit.)
+    set_limit(RLIMIT_AS, o.memory_bytes);
+#endif
+    set_limit(RLIMIT_CPU, o.cpu_seconds);
+    set_limit(RLIMIT_NOFILE, o.open_files);
+    set_limit(RLIMIT_FSIZE, o.file_bytes);
+    set_limit(RLIMIT_CORE, 0);
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  close(sv[1]);
+  pid_ = pid;
+  channel_.assign(asio::local::stream_protocol(), sv[0]);
+  sessions_.children().watch(pid, [weak = weak_from_this()](int) {
+    if (auto s = weak.lock()) s->exited();
+  });
+  read_channel();
+  idle();
+  return true;
+}
+
+void Session::exited() {
+  exited_ = true;
+  schedule_end(std::chrono::seconds(2));
+}
+
+void Session::idle() {
+  idle_.expires_after(sessions_.options().idle_time);
+  idle_.async_wait([weak = weak_from_this()](error_code ec) {
+    if (auto s = weak.lock(); s && !ec) s->stop();
+  });
+}
+
+void Session::read_channel() {
+  channel_.async_read_some(
+      asio::buffer(buffer_), [self = shared_from_this()](error_code ec, std::size_t n) {
+        if (ec) {
+          self->finish();
+          return;
+        }
+        self->reader_.feed(std::string_view(self->buffer_.data(), n));
+        std::string payload;
+        FrameReader::Result r;
+        while ((r = self->reader_.next(payload)) == FrameReader::Result::payload) {
+          if (is_bell(payload)) {
+            if (auto viewer = self->viewer_.lock()) viewer->show(payload);
+            continue;
+          }
+          if (!decode_screen(payload)) {
+            r = FrameReader::Result::bad;
+            break;
+          }
+          if (payload == self->screen_) continue;
+          self->screen_ = payload;
+          if (auto viewer = self->viewer_.lock()) viewer->show(payload);
+        }
+        // A program that breaks the protocol is not to be trusted further.
+        if (r == FrameReader::Result::bad) {
+          self->stop();
+          self->finish();
+          return;
+        }
+        self->read_channel();
+      });
+}
+
+void Session::attach(const std::shared_ptr<Viewer>& viewer) {
+  if (auto old = viewer_.lock(); old && old != viewer)
+    old->end("THE SESSION WAS OPENED IN ANOTHER PAGE");
+  viewer_ = viewer;
+  away_.cancel();
+  if (ended_) {
+    viewer->end("THE SESSION HAS ENDED");
+    return;
+  }
+  if (!screen_.empty()) viewer->show(screen_);
+}
+
+void Session::detach(const Viewer* viewer) {
+  if (viewer_.lock().get() != viewer) return;
+  viewer_.reset();
+  if (ended_) return;
+  away_.expires_after(sessions_.options().reconnect_time);
+  away_.async_wait([weak = weak_from_this()](error_code ec) {
+    if (auto s = weak.lock(); s && !ec) s->stop();
+  });
+}
+
+void Session::key(std::string_view payload) {
+  if (ended_) return;
+  std::optional<Key> k = decode_key(payload);
+  if (!k) return;
+  idle();
+  std::string frame = encode_key(*k);
+  if (out_bytes_ + frame.size() > key_queue_bytes) return;
+  out_bytes_ += frame.size();
+  out_.push_back(std::move(frame));
+  if (!writing_) write_channel();
+}
+
+void Session::write_channel() {
+  writing_ = true;
+  asio::async_write(channel_, asio::buffer(out_.front()),
+                    [self = shared_from_this()](error_code ec, std::size_t) {
+                      self->writing_ = false;
+                      if (ec) return;  // the program is gone; the read side ends the session
+                      self->out_bytes_ -= self->out_.front().size();
+                      self->out_.pop_front();
+                      if (!self->out_.empty()) self->write_channel();
+                    });
+}
+
+void Session::stop() {
+  if (ended_ || stopping_) return;
+  stopping_ = true;
+  if (pid_ > 0) kill(-pid_, SIGTERM);
+  schedule_end(std::chrono::seconds(3));
+}
+
+void Session::schedule_end(std::chrono::seconds after) {
+  end_.expires_after(after);
+  end_.async_wait([weak = weak_from_this()](error_code ec) {
+    if (auto s = weak.lock(); s && !ec) s->finish();
+  });
+}
+
+void Session::finish() {
+  if (ended_) return;
+  ended_ = true;
+  // Whatever of the group is left (a printer command) goes with it.
+  if (pid_ > 0) kill(-pid_, SIGKILL);
+  error_code ignored;
+  channel_.close(ignored);
+  away_.cancel();
+  idle_.cancel();
+  end_.cancel();
+  if (auto viewer = viewer_.lock()) viewer->end("THE SESSION HAS ENDED");
+  sessions_.ended(*this);
+}
+
+std::shared_ptr<Session> Sessions::start(std::string& error) {
+  if (static_cast<int>(running_.size()) >= options_.max_sessions) {
+    error =
+        "ALL " + std::to_string(options_.max_sessions) + " SESSIONS THIS SERVER TAKES ARE IN USE";
+    return nullptr;
+  }
+  std::string id = random_key();
+  if (id.empty()) {
+    error = "NO RANDOM NUMBERS";
+    return nullptr;
+  }
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string folder;
+  for (int n = 1;; ++n) {
+    folder = options_.folder + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    if (mkdir(folder.c_str(), 0700) == 0) break;
+    if (errno != EEXIST || n > 1000) {
+      error = "CANNOT MAKE " + folder + ": " + std::strerror(errno);
+      return nullptr;
+    }
+  }
+  auto s = std::make_shared<Session>(*this, id, folder);
+  if (!s->start(error)) return nullptr;
+  running_[id] = s;
+  folders_[id] = folder;
+  folder_order_.push_back(id);
+  // The folders of long-ended sessions are forgotten (not removed).
+  while (folder_order_.size() > 1000) {
+    if (!running_.count(folder_order_.front())) folders_.erase(folder_order_.front());
+    folder_order_.pop_front();
+  }
+  return s;
+}
+
+void Sessions::ended(const Session& s) {
+  running_.erase(s.id());
+  if (when_none_ && running_.empty()) std::exchange(when_none_, nullptr)();
+}
+
+void Sessions::stop_all(std::function<void()> then) {
+  if (running_.empty()) return then();
+  when_none_ = std::move(then);
+  for (auto& [id, s] : std::map(running_)) s->stop();
+}
+
+}  // namespace volan::web

@@ -1,0 +1,69 @@
+// Tools run as the server runs them, shell scripts standing in for the tools.
+#include "web/tool_runs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "console/testing/temp_folder.h"
+
+namespace volan::web {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ToolRunsTest : public test_support::InTempFolder {
+ protected:
+  // What `done` got, or nullopt when it was not called within a minute.
+  std::optional<bool> run(const std::vector<std::string>& argv, std::size_t file_bytes = 1 << 20,
+                          std::chrono::seconds time = 30s) {
+    ToolRuns tools(io_, children_, std::size_t{1} << 30, file_bytes, time);
+    std::optional<bool> result;
+    tools.run(argv, [&](bool ok) { result = ok; });
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (!result && std::chrono::steady_clock::now() < until) io_.run_one_for(100ms);
+    return result;
+  }
+  std::vector<std::string> sh(const std::string& script) { return {"/bin/sh", "-c", script}; }
+
+  boost::asio::io_context io_;
+  Children children_{io_};
+};
+
+TEST_F(ToolRunsTest, DoneTellsWhetherTheToolSucceeded) {
+  EXPECT_EQ(run({"/bin/true"}), true);
+  EXPECT_EQ(run({"/bin/false"}), false);
+  EXPECT_EQ(run({path("no-such-tool")}), false);
+  // Standard input is empty, standard output goes nowhere.
+  EXPECT_EQ(run(sh("test \"$(cat)\" = '' && echo lost")), true);
+  EXPECT_EQ(children_.watched(), 0u);
+}
+
+TEST_F(ToolRunsTest, AToolWritingPastItsFileLimitFails) {
+  EXPECT_EQ(run(sh("head -c 1000 /dev/zero > " + path("small")), 4096), true);
+  EXPECT_EQ(run(sh("head -c 10000 /dev/zero > " + path("big")), 4096), false);
+}
+
+TEST_F(ToolRunsTest, AToolTakingTooLongIsKilledWithWhatItStarted) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(sh("sleep 120 & echo $! > " + path("started") + "; wait"), 1 << 20, 1s), false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+  std::ifstream in(path("started"));
+  pid_t started = 0;
+  ASSERT_TRUE(in >> started);
+  // Gone, or a zombie waiting for its new parent.
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(started) + "/stat");
+    std::string pid, name, state;
+    if (!(stat >> pid >> name >> state) || state == "Z") return;
+    std::this_thread::sleep_for(100ms);
+  }
+  ADD_FAILURE() << "the tool's own child still runs";
+  kill(started, SIGKILL);
+}
+
+}  // namespace
+}  // namespace volan::web
