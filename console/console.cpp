@@ -61,8 +61,14 @@ void Console::switch_program(std::string_view name) {
     show_line("PRESS RETURN TO GO ON");
     wait_for_return();
   }
+  if (keys_offered_) offer_keys({});
   front_.before_switch(screen_);
   throw ProgramExit{ProgramExit::switched, target};
+}
+
+void Console::offer_keys(std::vector<OfferedKey> keys) {
+  keys_offered_ = !keys.empty();
+  front_.offer_keys(keys);
 }
 
 // The last screen stays in view when the program has ended, so a printer

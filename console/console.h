@@ -24,6 +24,7 @@ namespace volan {
 
 class FrontEnd;
 struct Key;
+struct OfferedKey;
 enum class PrinterResult;
 
 // One item of a print statement.
@@ -187,6 +188,11 @@ class Console {
   // do from a typed line. Keys and typed lines mix in one program.
   Key read_key();
 
+  // The keys the program names for the weaver, each with a short label,
+  // which a front end may show (the web page as buttons that send them); an
+  // empty list offers none. A switch to another program offers none.
+  void offer_keys(std::vector<OfferedKey> keys);
+
   // Program switching; neither returns.
   [[noreturn]] void switch_program(std::string_view name);
   [[noreturn]] void end_program();
@@ -246,6 +252,7 @@ class Console {
   bool printer_failed_ = false;
   std::string printer_buffer_;
   bool printer_proven_ = false;  // the printer has taken bytes
+  bool keys_offered_ = false;
 };
 
 }  // namespace volan

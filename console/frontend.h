@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen/screen.h"
 
@@ -51,6 +52,14 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// A key a program names for the weaver, with a short label (OPEN, SAVE),
+// which a front end may show as a button that sends it.
+struct OfferedKey {
+  std::string label;
+  Key key;
+  bool operator==(const OfferedKey&) const = default;
+};
+
 // What became of printer bytes: sent, failed (with the reason), or not
 // waited for because the weaver asked to stop (Ctrl-C or a signal).
 enum class PrinterResult { sent, failed, interrupted };
@@ -90,6 +99,9 @@ class FrontEnd : public ScrollListener {
   // Keeps a program's draft (the text of a WIF file) as a new file; false,
   // with the reason, when it cannot be written. Without a place: nothing.
   virtual bool keep_draft(std::string_view, std::string_view, std::string&) { return true; }
+  // The keys the program offers now (none: an empty list). A front end with
+  // nowhere to show them passes them over.
+  virtual void offer_keys(const std::vector<OfferedKey>&) {}
 };
 
 }  // namespace volan

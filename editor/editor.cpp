@@ -466,8 +466,16 @@ bool Session::act(const Key& key) {
   return true;
 }
 
+// The keys a page shows as buttons above the screen.
+std::vector<OfferedKey> offered_keys() {
+  return {{"OPEN", letter('O')}, {"SAVE", letter('S')}, {"PRINT", letter('P')},
+          {"UNDO", letter('U')}, {"REDO", letter('R')}, {"VIEW", letter('V')},
+          {"KEYS", letter('H')}, {"DONE", letter('Q')}};
+}
+
 Edited Session::run() {
   con_.port_write(mode_control_port, editor_display_mode);
+  con_.offer_keys(offered_keys());
   redraw_all();
   if (!options_.warnings.empty()) message(joined(options_.warnings));
   for (;;) {
@@ -483,6 +491,7 @@ Edited Session::run() {
     if (!act(key)) break;
   }
   Edited out{model_->draft(), file_, !model_->modified()};
+  con_.offer_keys({});
   con_.port_write(mode_control_port, suite::standard_display_mode);
   con_.set_color(7, 0);
   con_.clear_screen();

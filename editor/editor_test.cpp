@@ -387,5 +387,24 @@ TEST_F(EditorFiles, OpenAnotherFileOrBeginANewDraft) {
   EXPECT_EQ(e.edited.draft, new_draft(10, 12, 3, 2));
 }
 
+// The keys a page shows as buttons: each sends the key of its command, and
+// the editor offers none once it is done, for the typed questions after it.
+TEST(Editor, OffersItsMainKeysWhileItRuns) {
+  Editing e = edit_with({key('Q')});
+  ASSERT_EQ(e.run.offers.size(), 2u);
+  std::vector<std::pair<std::string, Command>> got;
+  for (const OfferedKey& k : e.run.offers[0]) {
+    const Binding* b = binding_of(k.key);
+    ASSERT_TRUE(b) << k.label;
+    got.emplace_back(k.label, b->command);
+  }
+  std::vector<std::pair<std::string, Command>> want = {
+      {"OPEN", Command::open}, {"SAVE", Command::save}, {"PRINT", Command::print},
+      {"UNDO", Command::undo}, {"REDO", Command::redo}, {"VIEW", Command::view},
+      {"KEYS", Command::keys}, {"DONE", Command::done}};
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(e.run.offers[1].empty());
+}
+
 }  // namespace
 }  // namespace volan::editor

@@ -99,6 +99,7 @@ ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& op
   run.answered = std::move(front.answered);
   run.printer = std::move(front.printer);
   run.drafts = std::move(front.drafts_written);
+  run.offers = std::move(front.offers);
   run.keyboard_status = console.keyboard_status();
   run.lines_read = front.lines_read;
   run.keys_read = front.keys_read;

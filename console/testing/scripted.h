@@ -60,10 +60,12 @@ class ScriptedFrontEnd : public FrontEnd {
   PrinterResult printer_close(std::string& error) override;
   bool keeps_drafts() const override { return drafts.keeps(); }
   bool keep_draft(std::string_view program, std::string_view text, std::string& error) override;
+  void offer_keys(const std::vector<OfferedKey>& keys) override { offers.push_back(keys); }
 
   std::vector<Screen> frames;    // the screen waiting for each line or key, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
-  std::string printer;           // every printer byte
+  std::vector<std::vector<OfferedKey>> offers;  // the keys offered, each time, in order
+  std::string printer;                          // every printer byte
   // Installed: every program the build declares, but these.
   std::set<std::string> missing_programs;
   bool printer_fails = false;
@@ -101,7 +103,8 @@ struct ScriptRun {
   std::vector<Screen> frames;    // the screen waiting for each line or key, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended, before its Return
   std::string printer;
-  std::vector<std::string> drafts;  // the paths of the drafts written, in order
+  std::vector<std::string> drafts;              // the paths of the drafts written, in order
+  std::vector<std::vector<OfferedKey>> offers;  // the keys offered, each time, in order
   std::uint8_t keyboard_status = 0;
   size_t lines_read = 0;
   size_t keys_read = 0;  // scripted keys taken (a typed line's keys not counted)
