@@ -12,19 +12,69 @@ Console::Console(FrontEnd& front, const ConsolePolicy& policy, const Screen& ini
                  std::uint8_t keyboard_status)
     : front_(front), policy_(policy), screen_(initial), keyboard_status_(keyboard_status) {
   screen_.listener = &front_;
+  cells_.listener = &front_;
 }
 
-void Console::clear_screen() { screen_.clear(); }
+// The front ends follow the screen shown by its counts of scrolls and
+// clears: a change of screen counts as a clear, so they start a new page.
+void Console::use_cell_screen() {
+  CellSize window = bounded(front_.window_size());
+  if (!cells_current_) {
+    cells_.scrolls = screen_.scrolls;
+    cells_.clears = screen_.clears;
+  }
+  if (cells_.size() != window)
+    cells_.resize(window);
+  else
+    ++cells_.clears;
+  cells_current_ = true;
+}
 
-void Console::locate(int row, int column) { screen_.set_cursor(row - 1, column - 1); }
+void Console::use_text_screen() {
+  if (!cells_current_) return;
+  screen_.scrolls = cells_.scrolls;
+  screen_.clears = cells_.clears + 1;
+  cells_current_ = false;
+}
+
+int Console::screen_columns() const { return cells_current_ ? cells_.columns() : screen_.width; }
+int Console::screen_rows() const { return cells_current_ ? cells_.rows() : volan::screen_rows; }
+ColourDepth Console::colour_depth() const { return front_.colour_depth(); }
+
+void Console::clear_screen() {
+  on_current([](auto& s) { s.clear(); });
+}
+
+void Console::locate(int row, int column) {
+  on_current([&](auto& s) { s.set_cursor(row - 1, column - 1); });
+}
 
 void Console::locate(int row, int column, int cursor) {
   locate(row, column);
-  screen_.cursor_shown = cursor != 0;
+  on_current([&](auto& s) { s.cursor_shown = cursor != 0; });
 }
 
 void Console::set_color(int foreground, int background) {
-  screen_.attribute = static_cast<std::uint8_t>((background & 15) << 4 | (foreground & 15));
+  if (cells_current_) {
+    cells_.fg = palette_rgb(foreground);
+    cells_.bg = palette_rgb(background);
+  } else {
+    screen_.attribute = static_cast<std::uint8_t>((background & 15) << 4 | (foreground & 15));
+  }
+}
+
+void Console::set_rgb(Rgb foreground, Rgb background) {
+  if (cells_current_) {
+    cells_.fg = foreground;
+    cells_.bg = background;
+  } else {
+    screen_.attribute =
+        static_cast<std::uint8_t>(nearest_palette(background) << 4 | nearest_palette(foreground));
+  }
+}
+
+void Console::show_frame() {
+  on_current([&](const auto& s) { front_.frame(s); });
 }
 
 // The screen is always a colour text screen; the mode keeps its width.
@@ -62,7 +112,7 @@ void Console::switch_program(std::string_view name) {
     wait_for_return();
   }
   if (keys_offered_) offer_keys({});
-  front_.before_switch(screen_);
+  on_current([&](const auto& s) { front_.before_switch(s); });
   throw ProgramExit{ProgramExit::switched, target};
 }
 
@@ -76,7 +126,7 @@ void Console::offer_keys(std::vector<OfferedKey> keys) {
 void Console::end_program() {
   flush_printer();
   finish_printer();
-  front_.frame(screen_);
+  show_frame();
   throw ProgramExit{ProgramExit::ended, ""};
 }
 

@@ -8,6 +8,7 @@
 // unwind it with a ProgramExit, which the front end that started it handles.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/screen/cells.h"
 #include "console/screen/screen.h"
 #include "printout/print_head.h"
 
@@ -154,7 +156,32 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Screen.
+  // Screen. The statements below (clear, locate, colours, print, typed
+  // lines, keys) work on whichever screen is current: the colour text screen
+  // the program starts on, or the cell screen.
+  //
+  // The cell screen: as many columns and rows as the window has (80 x 25 at
+  // the least, within max_cell_size), each cell a character with a 24-bit
+  // foreground and background. Making it current sizes it to the window; it
+  // keeps what it showed when it is made current again at the same size.
+  // The colour text screen comes back as it was; the memory, peek and poke,
+  // the width and screen-image files are always the colour text screen's.
+  void use_cell_screen();
+  void use_text_screen();
+  bool cell_screen_current() const { return cells_current_; }
+  // The current screen's size: 40 or 80 columns by 25 rows, or the cell
+  // screen's.
+  int screen_columns() const;
+  int screen_rows() const;
+  // How many colours the cell screen is shown in (the sixteen, the nearest
+  // of 256, every 24-bit colour), for a program that chooses its colours
+  // to stay distinct on sixteen.
+  ColourDepth colour_depth() const;
+  // The colours to draw in. On the colour text screen an RGB colour becomes
+  // the nearest of the sixteen; set_color on the cell screen takes the
+  // sixteen colours' RGB.
+  void set_rgb(Rgb foreground, Rgb background);
+
   void clear_screen();
   // Row and column from 1. A cursor argument of 0 hides the cursor, any other
   // value shows it; without one the cursor keeps its state.
@@ -187,6 +214,10 @@ class Console {
   // cell. A closed input (or Ctrl-D) and Ctrl-C unwind the program as they
   // do from a typed line. Keys and typed lines mix in one program.
   Key read_key();
+  // The same, waiting at most `wait`: nullopt when no key came by then. On
+  // the cell screen a key of kind Key::resize says the window changed size:
+  // the cell screen has the new size, cleared, for the program to draw again.
+  std::optional<Key> read_key_for(std::chrono::milliseconds wait);
 
   // The keys the program names for the weaver, each with a short label,
   // which a front end may show (the web page as buttons that send them); an
@@ -222,18 +253,28 @@ class Console {
   void poke_byte(int segment, int offset, std::uint8_t value);
   void port_write(int port, std::uint8_t value);
 
-  // The cursor, from 1, as `locate` takes it.
-  int cursor_row() const { return screen_.row + 1; }
-  int cursor_column() const { return screen_.column + 1; }
+  // The cursor of the current screen, from 1, as `locate` takes it.
+  int cursor_row() const { return cells_current_ ? cells_.row() + 1 : screen_.row + 1; }
+  int cursor_column() const { return cells_current_ ? cells_.column() + 1 : screen_.column + 1; }
 
   // The screen as it is now (its scroll listener is this console's front
   // end), for the front end that started the program; a program asks the
   // operations above instead.
   const Screen& screen() const { return screen_; }
+  // The cell screen while it is current, else null.
+  const CellScreen* cell_screen() const { return cells_current_ ? &cells_ : nullptr; }
   std::uint8_t keyboard_status() const { return keyboard_status_; }
 
  private:
+  // Calls f with the current screen, a Screen or a CellScreen.
+  template <class F>
+  decltype(auto) on_current(F&& f) {
+    if (cells_current_) return f(cells_);
+    return f(screen_);
+  }
   void emit_screen(const std::vector<Item>& items);
+  void show_frame();
+  std::optional<Key> program_key(Key key);
   void emit_printer(const std::vector<Item>& items);
   std::optional<std::string> read_line();
   void wait_for_return();
@@ -247,6 +288,8 @@ class Console {
   FrontEnd& front_;
   const ConsolePolicy& policy_;
   Screen screen_;
+  CellScreen cells_;
+  bool cells_current_ = false;
   std::uint8_t keyboard_status_;
   printout::PrintHead printer_head_;  // no right margin: print zones count on
   bool printer_failed_ = false;

@@ -4,11 +4,14 @@
 // provide it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/screen/cells.h"
 #include "console/screen/screen.h"
 
 namespace volan {
@@ -42,11 +45,15 @@ struct Key {
     del,
     function,  // F1 to F10, in `number`
     mouse,     // a press or a wheel turn on the screen cell `row`, `column`
+    // The window changed size while the cell screen was current: the cell
+    // screen has the new size, cleared, and the program draws it again.
+    resize,
   } kind;
   std::uint8_t ch = 0;  // code page 437, for `character`
   int number = 0;       // 1 to 10, for `function`
   enum class Mouse { none, left, middle, right, wheel_up, wheel_down } button = Mouse::none;
-  // From 1, for `mouse`; the column counts the display mode's columns (40 or 80).
+  // From 1, for `mouse`; the column counts the display mode's columns (40 or
+  // 80), or the cell screen's columns while it is current.
   int row = 0, column = 0;
 
   bool operator==(const Key&) const = default;
@@ -64,7 +71,7 @@ struct OfferedKey {
 // waited for because the weaver asked to stop (Ctrl-C or a signal).
 enum class PrinterResult { sent, failed, interrupted };
 
-class FrontEnd : public ScrollListener {
+class FrontEnd : public ScrollListener, public CellScrollListener {
  public:
   virtual ~FrontEnd() = default;
   void before_scroll(const Screen&) override {}
@@ -99,6 +106,36 @@ class FrontEnd : public ScrollListener {
   // Keeps a program's draft (the text of a WIF file) as a new file; false,
   // with the reason, when it cannot be written. Without a place: nothing.
   virtual bool keep_draft(std::string_view, std::string_view, std::string&) { return true; }
+
+  // A key the program waits for, waited for at most `wait`: nullopt when
+  // none came. A front end that cannot wait for a while waits for the key.
+  virtual std::optional<Key> read_program_key_for(const Screen& screen, std::chrono::milliseconds) {
+    return read_program_key(screen);
+  }
+
+  // The cell screen. Each operation has the colour text screen's meaning;
+  // a front end that draws no cells shows the cell screen folded into the
+  // colour text memory (folded_screen), and its window is 80 x 25.
+  // The window's size in cells, which a cell screen made current takes.
+  virtual CellSize window_size() { return min_cell_size; }
+  virtual ColourDepth colour_depth() const { return ColourDepth::sixteen; }
+  void before_scroll(const CellScreen& cells) override { before_scroll(folded_screen(cells)); }
+  virtual void frame(const CellScreen& cells) { frame(folded_screen(cells)); }
+  virtual void before_switch(const CellScreen& cells) { before_switch(folded_screen(cells)); }
+  // A front end that draws cells gives Key::resize, once the window has
+  // changed size, to a program waiting for a key; in a typed line the
+  // console resizes the screen itself and the line goes on.
+  virtual Key read_key(const CellScreen& cells) { return read_key(folded_screen(cells)); }
+  virtual Key read_program_key(const CellScreen& cells) {
+    return read_program_key(folded_screen(cells));
+  }
+  virtual std::optional<Key> read_program_key_for(const CellScreen& cells,
+                                                  std::chrono::milliseconds wait) {
+    return read_program_key_for(folded_screen(cells), wait);
+  }
+  virtual void line_done(const CellScreen& cells, std::string_view line) {
+    line_done(folded_screen(cells), line);
+  }
   // The keys the program offers now (none: an empty list). A front end with
   // nowhere to show them passes them over.
   virtual void offer_keys(const std::vector<OfferedKey>&) {}

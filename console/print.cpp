@@ -1,6 +1,7 @@
 // The layout of print statements: items, print zones, `tab` and `spc`, on the
 // screen by its cursor and on the printer by the print head's column.
 #include "console/console.h"
+#include "console/either_screen.h"
 #include "console/screen/format.h"
 
 namespace volan {
@@ -21,8 +22,11 @@ std::string item_text(const Item& item) {
 
 }  // namespace
 
-void Console::emit_screen(const std::vector<Item>& items) {
-  Screen& s = screen_;
+namespace {
+
+template <class S>
+void lay_out_items(S& s, const std::vector<Item>& items) {
+  using namespace either;
   auto put_text = [&](const std::string& text) {
     for (char c : text) {
       if (c == '\r')
@@ -34,26 +38,32 @@ void Console::emit_screen(const std::vector<Item>& items) {
   for (const Item& item : items) {
     if (auto* t = std::get_if<Tab>(&item.v)) {
       // A column beyond the line counts round the line again.
-      int n = t->column < 1 ? 1 : (t->column - 1) % s.width + 1;
-      if (s.pending_wrap || s.column > n - 1) s.newline();
-      while (s.column < n - 1) s.put(blank);
+      int n = t->column < 1 ? 1 : (t->column - 1) % width(s) + 1;
+      if (pending_wrap(s) || column(s) > n - 1) s.newline();
+      while (column(s) < n - 1) s.put(blank);
     } else if (auto* sp = std::get_if<Spc>(&item.v)) {
       // A count beyond the line counts round the line again.
-      int n = sp->count < 0 ? 0 : sp->count > s.width ? sp->count % s.width : sp->count;
+      int n = sp->count < 0 ? 0 : sp->count > width(s) ? sp->count % width(s) : sp->count;
       for (int i = 0; i < n; ++i) s.put(blank);
     } else if (auto* sep = std::get_if<Separator>(&item.v)) {
       if (sep->mark != ',') continue;
-      int next = (s.column / zone_width + 1) * zone_width;
-      if (s.pending_wrap || next >= s.width) {
+      int next = (column(s) / zone_width + 1) * zone_width;
+      if (pending_wrap(s) || next >= width(s)) {
         s.newline();
       } else {
-        while (s.column < next) s.put(blank);
+        while (column(s) < next) s.put(blank);
       }
     } else {
       put_text(item_text(item));
     }
   }
   if (!ends_with_separator(items)) s.newline();
+}
+
+}  // namespace
+
+void Console::emit_screen(const std::vector<Item>& items) {
+  on_current([&](auto& s) { lay_out_items(s, items); });
 }
 
 void Console::emit_printer(const std::vector<Item>& items) {

@@ -1,5 +1,6 @@
 // Printer bytes on their way out, and the console's own one-line messages.
 #include "console/console.h"
+#include "console/either_screen.h"
 #include "console/frontend.h"
 
 namespace volan {
@@ -48,12 +49,18 @@ void Console::report_printer(PrinterResult result, const std::string& error) {
 
 // A message of the console's own, on a line of its own: the rest of its row
 // is blanked, so nothing an earlier dialogue left there runs on after it.
+// The text on a line of its own, the rest of that line blanked.
 void Console::show_line(std::string_view text) {
-  if (screen_.column != 0 || screen_.pending_wrap) screen_.newline();
+  using namespace either;
+  on_current([&](auto& s) {
+    if (column(s) != 0 || pending_wrap(s)) s.newline();
+  });
   emit_screen({Text{std::string(text)}, semi});
-  if (!screen_.pending_wrap)
-    for (int c = screen_.column; c < screen_.width; ++c) screen_.erase(screen_.row, c);
-  screen_.newline();
+  on_current([&](auto& s) {
+    if (!pending_wrap(s))
+      for (int c = column(s); c < width(s); ++c) s.erase(row(s), c);
+    s.newline();
+  });
 }
 
 }  // namespace volan

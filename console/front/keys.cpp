@@ -129,7 +129,7 @@ void KeyDecoder::mouse(int buttons, int x, int y, bool press, std::vector<Key>& 
   Key::Mouse button = (buttons & 64) ? wheel[buttons & 3] : pressed[buttons & 3];
   if (button == Key::Mouse::none) return;
   int column = width_ == 40 ? (x + 1) / 2 : x;
-  if (y < 1 || y > screen_rows || column < 1 || column > width_) return;
+  if (y < 1 || y > rows_ || column < 1 || column > width_) return;
   keys.push_back({.kind = Key::mouse, .button = button, .row = y, .column = column});
 }
 

@@ -27,7 +27,9 @@ class KeyDecoder {
   // The display's width, 80 or 40 columns: a 40-column cell is two terminal
   // columns wide, and a mouse report names the display's cell. A report
   // outside the 25 rows and the display's columns is no key.
-  void set_display_width(int columns) { width_ = columns; }
+  void set_display_width(int columns) { width_ = columns, rows_ = screen_rows; }
+  // The cell screen's size: a report names its cell, one for one.
+  void set_display_size(CellSize size) { width_ = size.columns, rows_ = size.rows; }
 
  private:
   enum class State { ground, escape, csi, ss3, linux_function, x10_mouse };
@@ -40,6 +42,7 @@ class KeyDecoder {
   int x10_count_ = 0;
   bool after_cr_ = false;
   int width_ = 80;
+  int rows_ = screen_rows;
   Utf8Decoder utf8_;
 };
 

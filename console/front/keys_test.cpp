@@ -53,6 +53,8 @@ std::string name(const Key& k) {
     case Key::mouse:
       return "<" + std::string(buttons[static_cast<int>(k.button)]) + " " + std::to_string(k.row) +
              "," + std::to_string(k.column) + ">";
+    case Key::resize:
+      return "<Resize>";
   }
   return "<?>";
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "console/front/sgr.h"
 #include "console/screen/cp437.h"
 
 namespace volan {
@@ -153,6 +154,65 @@ std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_s
     cur_col_ = col;
   }
   int shown = cursor_shown ? 1 : 0;
+  if (shown != cursor_shown_) {
+    out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor
+    cursor_shown_ = shown;
+  }
+  return out;
+}
+
+void CellRenderer::assume_shown(const CellScreen& cells) {
+  last_ = cells;
+  last_.listener = nullptr;
+  valid_ = true;
+  style_known_ = false;
+  cur_row_ = cur_col_ = -1;
+  cursor_shown_ = -1;
+}
+
+std::string CellRenderer::frame(const CellScreen& now) {
+  const std::array<std::string, 256>& utf8 = cp437_utf8_table();
+  std::string out;
+  if (valid_ && now.size() != last_.size()) valid_ = false;
+  if (!valid_) {
+    out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
+    style_known_ = false;
+    cur_row_ = cur_col_ = -1;
+  }
+  for (int r = 0; r < now.rows(); ++r) {
+    const Cell* row = now.row_cells(r);
+    const Cell* before = valid_ ? last_.row_cells(r) : nullptr;
+    for (int c = 0; c < now.columns(); ++c) {
+      const Cell& cell = row[c];
+      if (before && cell == before[c]) continue;
+      if (r != cur_row_ || c != cur_col_) move_cursor(out, r, c);
+      if (!style_known_ || cell.fg != fg_ || cell.bg != bg_) {
+        out += style_known_ ? "\x1b[" : "\x1b[0;";
+        bool fg = !style_known_ || cell.fg != fg_;
+        if (fg) append_sgr_colour(out, cell.fg, false, depth_);
+        if (!style_known_ || cell.bg != bg_) {
+          if (fg) out += ';';
+          append_sgr_colour(out, cell.bg, true, depth_);
+        }
+        out += 'm';
+        fg_ = cell.fg;
+        bg_ = cell.bg;
+        style_known_ = true;
+      }
+      out += utf8[cell.ch];
+      cur_row_ = r;
+      cur_col_ = c + 1 < now.columns() ? c + 1 : -1;  // past the last column: unknown
+    }
+  }
+  last_ = now;
+  last_.listener = nullptr;
+  valid_ = true;
+  if (now.row() != cur_row_ || now.column() != cur_col_) {
+    move_cursor(out, now.row(), now.column());
+    cur_row_ = now.row();
+    cur_col_ = now.column();
+  }
+  int shown = now.cursor_shown ? 1 : 0;
   if (shown != cursor_shown_) {
     out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor
     cursor_shown_ = shown;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/frontend.h"
+#include "console/screen/cells.h"
 #include "console/screen/layout.h"
 
 namespace volan {
@@ -62,6 +64,28 @@ class Renderer {
   bool style_known_ = false;
   int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is, -1 unknown
   int cursor_shown_ = -1;            // -1 unknown
+};
+
+// The same for the cell screen, in the colours the terminal shows.
+class CellRenderer {
+ public:
+  explicit CellRenderer(ColourDepth depth) : depth_(depth) {}
+  std::string frame(const CellScreen& cells);
+  void invalidate() {
+    valid_ = false;
+    cursor_shown_ = -1;
+  }
+  void assume_shown(const CellScreen& cells);
+  ColourDepth depth() const { return depth_; }
+
+ private:
+  ColourDepth depth_;
+  bool valid_ = false;
+  CellScreen last_;
+  Rgb fg_, bg_;
+  bool style_known_ = false;
+  int cur_row_ = -1, cur_col_ = -1;
+  int cursor_shown_ = -1;
 };
 
 }  // namespace volan

@@ -38,6 +38,15 @@ static bool wants_truecolor() {
   return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
 }
 
+// 24-bit where COLORTERM says the terminal takes it, 256 colours where TERM
+// names them (xterm-256color, screen-256color, tmux-256color...), else sixteen.
+static ColourDepth terminal_colour_depth() {
+  if (wants_truecolor()) return ColourDepth::direct;
+  const char* term = std::getenv("TERM");
+  if (term && std::strstr(term, "256")) return ColourDepth::indexed;
+  return ColourDepth::sixteen;
+}
+
 TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* original,
                                    const Screen* shown, std::string typed_ahead, Printer& printer,
                                    const ProgramFolder& programs)
@@ -45,6 +54,7 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
       in_(in_fd),
       out_(out_fd),
       renderer_(wants_truecolor()),
+      cell_renderer_(terminal_colour_depth()),
       unread_(std::move(typed_ahead)) {
   if (original) {
     original_ = *original;
@@ -89,30 +99,76 @@ void TerminalFrontEnd::check_size() {
     // SGR reset, ED erase, CUP home, then the request.
     write_all(std::string("\x1b[0m\x1b[2J\x1b[H") + enlarge_text);
   }
-  if (!small && too_small_) renderer_.invalidate();
+  if (!small && too_small_) {
+    renderer_.invalidate();
+    cell_renderer_.invalidate();
+  }
   too_small_ = small;
 }
 
+CellSize TerminalFrontEnd::window_size() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) != 0) return min_cell_size;
+  return bounded({ws.ws_col, ws.ws_row});
+}
+
+// A frame of the other screen than the terminal shows draws the whole of it.
 void TerminalFrontEnd::draw(const Screen& screen) {
   if (too_small_) return;
+  if (cells_shown_) {
+    renderer_.invalidate();
+    cells_shown_ = false;
+  }
   write_all(renderer_.frame(screen));
   shown_ = screen;
   shown_.listener = nullptr;
   shown_valid_ = true;
 }
 
+void TerminalFrontEnd::draw_cells(const CellScreen& cells) {
+  if (too_small_) return;
+  if (!cells_shown_) cell_renderer_.invalidate();
+  write_all(cell_renderer_.frame(cells));
+  shown_cells_ = cells;
+  shown_cells_.listener = nullptr;
+  cells_shown_ = true;
+}
+
+void TerminalFrontEnd::draw(Showing showing) {
+  if (showing.cells)
+    draw_cells(*showing.cells);
+  else
+    draw(*showing.text);
+}
+
 void TerminalFrontEnd::frame(const Screen& screen) { draw(screen); }
+void TerminalFrontEnd::frame(const CellScreen& cells) { draw_cells(cells); }
 
 // The word goes over the last row of the frame the terminal shows, which
 // itself stays as it was: the frame after the wait, or the next program's,
 // is drawn from it.
 void TerminalFrontEnd::show_printer_wait(bool waiting) {
-  if (!shown_valid_ || too_small_) return;
+  static constexpr std::string_view word = "WAITING FOR THE PRINTER";
+  if (too_small_) return;
+  if (cells_shown_) {
+    if (!waiting) {
+      write_all(cell_renderer_.frame(shown_cells_));
+      return;
+    }
+    CellScreen notice = shown_cells_;
+    int last = notice.rows() - 1;
+    for (int c = 0; c < notice.columns(); ++c)
+      notice.at(last, c) = {
+          c < static_cast<int>(word.size()) ? static_cast<std::uint8_t>(word[c]) : blank,
+          palette_rgb(7), palette_rgb(0)};
+    write_all(cell_renderer_.frame(notice));
+    return;
+  }
+  if (!shown_valid_) return;
   if (!waiting) {
     write_all(renderer_.frame(shown_));
     return;
   }
-  static constexpr std::string_view word = "WAITING FOR THE PRINTER";
   Screen notice = shown_;
   for (int c = 0; c < notice.width; ++c) {
     int at = Screen::offset(notice.width, screen_rows - 1, c);
@@ -131,29 +187,70 @@ Key TerminalFrontEnd::read_key(const Screen& screen) {
   taking_keys_ = false;
   report_mouse(false);
   for (;;) {
-    Key key = next_key(screen);
+    Key key = *next_key({&screen, nullptr});
     if (key.kind == Key::suspend) {
-      suspend(screen);
+      suspend({&screen, nullptr});
     } else if (key.kind == Key::page_up) {
       page(page_rows, screen);
     } else if (key.kind == Key::page_down) {
       page(-page_rows, screen);
-    } else {
+    } else if (key.kind != Key::resize) {
       if (back_ > 0) page(-back_, screen);
       return key;
     }
   }
 }
 
-Key TerminalFrontEnd::read_program_key(const Screen& screen) {
+Key TerminalFrontEnd::read_key(const CellScreen& cells) {
+  taking_keys_ = false;
+  report_mouse(false);
+  for (;;) {
+    Key key = *next_key({nullptr, &cells});
+    if (key.kind == Key::suspend)
+      suspend({nullptr, &cells});
+    else if (key.kind != Key::page_up && key.kind != Key::page_down)
+      return key;
+  }
+}
+
+std::optional<Key> TerminalFrontEnd::program_key(Showing showing, int timeout_ms) {
   taking_keys_ = true;
-  if (back_ > 0) page(-back_, screen);
+  if (back_ > 0 && showing.text) page(-back_, *showing.text);
   report_mouse(true);
   for (;;) {
-    Key key = next_key(screen);
-    if (key.kind != Key::suspend) return key;
-    suspend(screen);
+    std::optional<Key> key = next_key(showing, timeout_ms);
+    if (!key || key->kind != Key::suspend) return key;
+    suspend(showing);
   }
+}
+
+Key TerminalFrontEnd::read_program_key(const Screen& screen) {
+  for (;;) {
+    Key key = *program_key({&screen, nullptr}, -1);
+    if (key.kind != Key::resize) return key;
+  }
+}
+
+Key TerminalFrontEnd::read_program_key(const CellScreen& cells) {
+  return *program_key({nullptr, &cells}, -1);
+}
+
+namespace {
+int milliseconds(std::chrono::milliseconds wait) {
+  return static_cast<int>(std::clamp<long long>(wait.count(), 0, 1 << 30));
+}
+}  // namespace
+
+std::optional<Key> TerminalFrontEnd::read_program_key_for(const Screen& screen,
+                                                          std::chrono::milliseconds wait) {
+  std::optional<Key> key = program_key({&screen, nullptr}, milliseconds(wait));
+  if (key && key->kind == Key::resize) return std::nullopt;
+  return key;
+}
+
+std::optional<Key> TerminalFrontEnd::read_program_key_for(const CellScreen& cells,
+                                                          std::chrono::milliseconds wait) {
+  return program_key({nullptr, &cells}, milliseconds(wait));
 }
 
 void TerminalFrontEnd::report_mouse(bool on) {
@@ -180,7 +277,11 @@ void TerminalFrontEnd::page(int rows, const Screen& screen) {
   write_all(renderer_.frame(view, screen_rows - 1, 0, false));
 }
 
-Key TerminalFrontEnd::next_key(const Screen& screen) {
+// A resize while the colour text screen is shown redraws it here, and is
+// a key of kind Key::resize only for the cell screen, which the console
+// resizes (the terminal draws it whole at its next frame).
+std::optional<Key> TerminalFrontEnd::next_key(Showing showing, int timeout_ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (next_key_ < keys_.size()) return keys_[next_key_++];
     keys_.clear();
@@ -188,42 +289,60 @@ Key TerminalFrontEnd::next_key(const Screen& screen) {
     next_key_ = 0;
     if (int sig = take_ending_signal()) {
       exit_status_ = 128 + sig;
-      return {Key::interrupt};
+      return Key{Key::interrupt};
     }
-    if (take_stop()) return {Key::suspend};
-    if (take_continue()) resume(screen);  // continued after a stop from outside
+    if (take_stop()) return Key{Key::suspend};
+    if (take_continue()) resume(showing);  // continued after a stop from outside
     if (take_resize()) {
       back_ = 0;
       check_size();
       renderer_.invalidate();
-      draw(screen);
+      cell_renderer_.invalidate();
+      if (showing.cells) return Key{Key::resize};
+      draw(showing);
     }
     if (!unread_.empty()) {
       // One byte at a time, so the bytes after the key returned stay unread.
-      decoder_.set_display_width(screen.width);
+      if (showing.cells)
+        decoder_.set_display_size(showing.cells->size());
+      else
+        decoder_.set_display_width(showing.text->width);
       auto byte = static_cast<std::uint8_t>(unread_.front());
       unread_.erase(0, 1);
       decode(byte);
       continue;
     }
-    pollfd p{in_, POLLIN, 0};
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      until - std::chrono::steady_clock::now())
+                      .count();
+      wait = static_cast<int>(std::max<long long>(left, 0));
+    }
     // An escape or a character cut in two gives up after a short wait.
-    int r = wait_unless_signalled(p, decoder_.waiting() ? 50 : -1);
+    bool cut_short = decoder_.waiting();
+    if (cut_short) wait = wait < 0 ? 50 : std::min(wait, 50);
+    pollfd p{in_, POLLIN, 0};
+    int r = wait_unless_signalled(p, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return {Key::end_of_input};
+      return Key{Key::end_of_input};
     }
     if (r == 0) {
-      decoder_.timeout(keys_);
-      key_bytes_.resize(keys_.size());
-      if (!keys_.empty()) key_bytes_[0] = in_key_;
-      in_key_.clear();
+      if (cut_short) {
+        decoder_.timeout(keys_);
+        key_bytes_.resize(keys_.size());
+        if (!keys_.empty()) key_bytes_[0] = in_key_;
+        in_key_.clear();
+        if (!keys_.empty()) continue;
+      }
+      if (timeout_ms >= 0 && std::chrono::steady_clock::now() >= until) return std::nullopt;
       continue;
     }
     unsigned char buf[256];
     ssize_t n = ::read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return {Key::end_of_input};
+    if (n <= 0) return Key{Key::end_of_input};
     unread_.assign(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
   }
 }
@@ -274,31 +393,41 @@ void TerminalFrontEnd::restore() {
 
 // Ctrl-Z or SIGTSTP: the terminal as it was, as at the end, while the
 // program is stopped; when it goes on, the suite's mode and the whole screen.
-void TerminalFrontEnd::suspend(const Screen& screen) {
+void TerminalFrontEnd::suspend(Showing showing) {
   give_back();
   stop_now();
   take_continue();
-  resume(screen);
+  resume(showing);
 }
 
 // Mouse reporting is back on if the program is still waiting for keys.
-void TerminalFrontEnd::resume(const Screen& screen) {
+void TerminalFrontEnd::resume(Showing showing) {
   if (has_original_) tcsetattr(in_, TCSANOW, &raw_);
   if (taking_keys_) report_mouse(true);
   back_ = 0;
   too_small_ = false;  // the request to enlarge is written again if still needed
   check_size();
   renderer_.invalidate();
-  draw(screen);
+  cell_renderer_.invalidate();
+  draw(showing);
 }
 
 // The terminal's own settings back, the cursor below the last screen.
 void TerminalFrontEnd::give_back() {
   report_mouse(false);
   // The shell prompt goes on the first row below the screen's last text, so
-  // the whole last screen stays in view; below row 25 when it is full.
-  int last = screen_rows - 1;
-  if (shown_valid_ && !too_small_) {
+  // the whole last screen stays in view; below the last row when it is full.
+  int rows = cells_shown_ ? shown_cells_.rows() : screen_rows;
+  int last = rows - 1;
+  if (cells_shown_ && !too_small_) {
+    auto empty = [&](int r) {
+      const Cell* cells = shown_cells_.row_cells(r);
+      for (int c = 0; c < shown_cells_.columns(); ++c)
+        if ((cells[c].ch != blank && cells[c].ch != 0) || cells[c].bg != Rgb{}) return false;
+      return true;
+    };
+    while (last >= 0 && empty(last)) --last;
+  } else if (shown_valid_ && !too_small_) {
     auto empty = [&](int r) {
       for (int c = 0; c < shown_.width; ++c) {
         std::uint8_t ch = shown_.char_at(r, c), a = shown_.attr_at(r, c);
@@ -308,11 +437,14 @@ void TerminalFrontEnd::give_back() {
     };
     while (last >= 0 && empty(last)) --last;
   }
-  if (last < screen_rows - 1) {
+  if (last < rows - 1) {
     // SGR reset, DECTCEM show cursor, CUP to the row below the text.
     write_all("\x1b[0m\x1b[?25h\x1b[" + std::to_string(last + 2) + ";1H");
-  } else {
+  } else if (rows == screen_rows) {
     write_all(leave_sequence);
+  } else {
+    // As leave_sequence, to the cell screen's last row.
+    write_all("\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[" + std::to_string(rows) + ";1H\r\n");
   }
   if (has_original_) tcsetattr(in_, TCSAFLUSH, &original_);
 }

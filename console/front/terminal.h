@@ -4,7 +4,9 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,15 @@ class TerminalFrontEnd : public RealFrontEnd {
   ~TerminalFrontEnd() override;
 
   void frame(const Screen& screen) override;
+  void frame(const CellScreen& cells) override;
   // Nothing is drawn at a switch: the next program draws straight over the
   // last frame, so no in-between screen flickers past.
   void before_switch(const Screen&) override {}
+  void before_switch(const CellScreen&) override {}
   // The screen of the last frame drawn, if the terminal shows one.
-  const Screen* shown() const { return shown_valid_ && !too_small_ ? &shown_ : nullptr; }
+  const Screen* shown() const {
+    return shown_valid_ && !too_small_ && !cells_shown_ ? &shown_ : nullptr;
+  }
   // Keeps the top row, which is about to scroll away, for paging back.
   void before_scroll(const Screen& screen) override;
   // The next key of a typed line. Ctrl-Z suspends the program meanwhile;
@@ -42,6 +48,21 @@ class TerminalFrontEnd : public RealFrontEnd {
   // program goes on taking keys: it is off again when the program reads a
   // line, is suspended, switches or ends, or the suite dies of a fault.
   Key read_program_key(const Screen& screen) override;
+  std::optional<Key> read_program_key_for(const Screen& screen,
+                                          std::chrono::milliseconds wait) override;
+  // On the cell screen the same; a change of the window's size is a key,
+  // Key::resize, for the console to resize the screen and the program to
+  // draw it again.
+  Key read_key(const CellScreen& cells) override;
+  Key read_program_key(const CellScreen& cells) override;
+  std::optional<Key> read_program_key_for(const CellScreen& cells,
+                                          std::chrono::milliseconds wait) override;
+  void before_scroll(const CellScreen&) override {}
+  void line_done(const CellScreen&, std::string_view) override {}
+  // The terminal's size, as the cell screen takes it (80 x 25 at the least).
+  CellSize window_size() override;
+  // 24-bit where COLORTERM says so, 256 colours where TERM names them.
+  ColourDepth colour_depth() const override { return cell_renderer_.depth(); }
   // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
   // read (without waiting) and kept for the next line.
   bool stop_requested() override;
@@ -61,11 +82,21 @@ class TerminalFrontEnd : public RealFrontEnd {
   int interrupted_status() const override { return exit_status_; }
 
  private:
-  Key next_key(const Screen& screen);
+  // What the terminal is to show: the colour text screen or the cell screen.
+  struct Showing {
+    const Screen* text = nullptr;
+    const CellScreen* cells = nullptr;
+  };
+  // The next key, waiting at most timeout_ms (-1: without end); nullopt
+  // when none came by then.
+  std::optional<Key> next_key(Showing showing, int timeout_ms = -1);
+  std::optional<Key> program_key(Showing showing, int timeout_ms);
+  void draw(Showing showing);
+  void draw_cells(const CellScreen& cells);
   void restore();
   void give_back();
-  void suspend(const Screen& screen);
-  void resume(const Screen& screen);
+  void suspend(Showing showing);
+  void resume(Showing showing);
   void page(int rows, const Screen& screen);
   void write_all(const std::string& s);
   void report_mouse(bool on);
@@ -82,8 +113,12 @@ class TerminalFrontEnd : public RealFrontEnd {
   bool too_small_ = false;
   int exit_status_ = 130;
   Renderer renderer_;
+  CellRenderer cell_renderer_;
   Screen shown_;
   bool shown_valid_ = false;
+  // The terminal shows the cell screen (the last frame was one): shown_cells_.
+  bool cells_shown_ = false;
+  CellScreen shown_cells_;
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   std::vector<std::string> key_bytes_;  // the bytes that typed each of keys_

@@ -5,25 +5,78 @@
 
 namespace volan {
 
-Key ScriptedFrontEnd::read_key(const Screen& screen) {
-  if (step_ >= steps_.size()) return {interrupt_at_end ? Key::interrupt : Key::end_of_input};
-  if (const Key* key = std::get_if<Key>(&steps_[step_].v)) {
+// The next step's key. A resize step sets the window; on the cell screen it
+// is Key::resize, on the colour text screen nothing. A step of no key is
+// nullopt to a timed wait, and passed over by any other.
+std::optional<Key> ScriptedFrontEnd::next(bool cells, bool timed) {
+  for (;;) {
+    if (step_ >= steps_.size()) return Key{interrupt_at_end ? Key::interrupt : Key::end_of_input};
+    ScriptStep& step = steps_[step_];
+    if (const WindowSize* size = std::get_if<WindowSize>(&step.v)) {
+      ++step_;
+      window = size->size;
+      if (cells) return Key{Key::resize};
+      continue;
+    }
+    if (std::holds_alternative<NoKey>(step.v)) {
+      ++step_;
+      if (timed) return std::nullopt;
+      continue;
+    }
+    if (const Key* key = std::get_if<Key>(&step.v)) {
+      ++step_;
+      ++keys_read;
+      return *key;
+    }
+    const std::string& line = std::get<std::string>(step.v);
+    if (char_ < line.size()) {
+      auto ch = static_cast<std::uint8_t>(line[char_++]);
+      if (ch == 8 || ch == 127) return Key{Key::backspace};
+      return Key{Key::character, ch};
+    }
     ++step_;
-    ++keys_read;
-    return *key;
+    char_ = 0;
+    ++lines_read;
+    return Key{Key::enter};
   }
-  const std::string& line = std::get<std::string>(steps_[step_].v);
-  if (char_ < line.size()) {
-    auto ch = static_cast<std::uint8_t>(line[char_++]);
-    if (ch == 8 || ch == 127) return {Key::backspace};
-    return {Key::character, ch};
+}
+
+Key ScriptedFrontEnd::read_key(const Screen& screen) {
+  Key key = *next(false, false);
+  if (key.kind == Key::enter && char_ == 0 && step_ > 0 &&
+      std::holds_alternative<std::string>(steps_[step_ - 1].v)) {
+    answered.push_back(screen);
+    answered.back().listener = nullptr;
   }
-  answered.push_back(screen);
-  answered.back().listener = nullptr;
-  ++step_;
-  char_ = 0;
-  ++lines_read;
-  return {Key::enter};
+  return key;
+}
+
+Key ScriptedFrontEnd::read_key(const CellScreen& cells) {
+  Key key = *next(true, false);
+  if (key.kind == Key::enter && char_ == 0 && step_ > 0 &&
+      std::holds_alternative<std::string>(steps_[step_ - 1].v)) {
+    cells_answered.push_back(cells);
+    cells_answered.back().listener = nullptr;
+  }
+  return key;
+}
+
+std::optional<Key> ScriptedFrontEnd::read_program_key_for(const Screen& screen,
+                                                          std::chrono::milliseconds) {
+  if (step_ < steps_.size() && std::holds_alternative<NoKey>(steps_[step_].v)) {
+    ++step_;
+    return std::nullopt;
+  }
+  return read_key(screen);
+}
+
+std::optional<Key> ScriptedFrontEnd::read_program_key_for(const CellScreen& cells,
+                                                          std::chrono::milliseconds) {
+  if (step_ < steps_.size() && std::holds_alternative<NoKey>(steps_[step_].v)) {
+    ++step_;
+    return std::nullopt;
+  }
+  return read_key(cells);
 }
 
 bool ScriptedFrontEnd::program_exists(std::string_view name) {
@@ -64,7 +117,29 @@ std::vector<std::string> rows_of(const Screen& screen) {
   return rows;
 }
 
+std::vector<std::string> rows_of(const CellScreen& cells) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < cells.rows(); ++r) rows.push_back(cells.row_text(r));
+  return rows;
+}
+
+std::vector<Rgb> foregrounds(const CellScreen& cells, int r) {
+  std::vector<Rgb> colours;
+  for (int c = 0; c < cells.columns(); ++c) colours.push_back(cells.at(r, c).fg);
+  return colours;
+}
+
+std::vector<Rgb> backgrounds(const CellScreen& cells, int r) {
+  std::vector<Rgb> colours;
+  for (int c = 0; c < cells.columns(); ++c) colours.push_back(cells.at(r, c).bg);
+  return colours;
+}
+
 std::vector<std::string> ScriptRun::rows() const { return rows_of(screen); }
+
+std::vector<std::string> ScriptRun::cell_rows() const {
+  return cells ? rows_of(*cells) : std::vector<std::string>{};
+}
 
 std::vector<std::string> ScriptRun::rows(int first, int last) const {
   auto all = rows();
@@ -84,6 +159,8 @@ ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& op
   front.printer_close_error = options.printer_close_error;
   front.missing_programs = options.missing_programs;
   front.drafts = DraftFolder(options.drafts_folder, options.drafts_clock);
+  front.window = options.window;
+  front.depth = options.colour_depth;
   const ConsolePolicy& policy = options.policy ? *options.policy : suite::console_policy();
   Console console(front, policy, options.screen, options.keyboard_status);
   ScriptRun run;
@@ -95,7 +172,13 @@ ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& op
   console.flush_printer();
   run.screen = console.screen();
   run.screen.listener = nullptr;
+  if (const CellScreen* cells = console.cell_screen()) {
+    run.cells = *cells;
+    run.cells->listener = nullptr;
+  }
   run.frames = std::move(front.frames);
+  run.cell_frames = std::move(front.cell_frames);
+  run.cells_answered = std::move(front.cells_answered);
   run.answered = std::move(front.answered);
   run.printer = std::move(front.printer);
   run.drafts = std::move(front.drafts_written);

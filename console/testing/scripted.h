@@ -5,7 +5,9 @@
 // (add_suite_program) as the installed ones.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -19,13 +21,25 @@ namespace volan {
 
 using Program = std::function<void(Console&)>;
 
+// The window takes a new size (a resize step): a program on the cell screen
+// gets Key::resize, the cell screen at the new size; on the colour text
+// screen nothing happens.
+struct WindowSize {
+  CellSize size;
+};
+// No key comes within a wait (Console::read_key_for gives nullopt); a
+// program that waits without a bound passes over it.
+struct NoKey {};
+
 // One step of a script: a typed line (its characters, then Return; character
-// 8 or 127 is Backspace) or one key.
+// 8 or 127 is Backspace), one key, a resize or a wait with no key.
 struct ScriptStep {
-  std::variant<std::string, Key> v;
+  std::variant<std::string, Key, WindowSize, NoKey> v;
   ScriptStep(const char* line) : v(std::string(line)) {}
   ScriptStep(std::string line) : v(std::move(line)) {}
   ScriptStep(Key key) : v(key) {}
+  ScriptStep(WindowSize size) : v(size) {}
+  ScriptStep(NoKey none) : v(none) {}
 };
 using Script = std::vector<ScriptStep>;
 
@@ -41,6 +55,9 @@ inline Key wheel_up(int row, int column) { return mouse_press(row, column, Key::
 inline Key wheel_down(int row, int column) {
   return mouse_press(row, column, Key::Mouse::wheel_down);
 }
+// resize_to(160, 50): the window is now 160 columns by 50 rows.
+inline WindowSize resize_to(int columns, int rows) { return {{columns, rows}}; }
+inline NoKey no_key() { return {}; }
 
 class ScriptedFrontEnd : public FrontEnd {
  public:
@@ -53,7 +70,25 @@ class ScriptedFrontEnd : public FrontEnd {
       frames.back().listener = nullptr;
     }
   }
+  void frame(const CellScreen& cells) override {
+    if (char_ == 0) {
+      cell_frames.push_back(cells);
+      cell_frames.back().listener = nullptr;
+    }
+  }
+  void before_switch(const Screen& screen) override { frame(screen); }
+  void before_switch(const CellScreen& cells) override { frame(cells); }
   Key read_key(const Screen& screen) override;
+  Key read_key(const CellScreen& cells) override;
+  Key read_program_key(const Screen& screen) override { return read_key(screen); }
+  Key read_program_key(const CellScreen& cells) override { return read_key(cells); }
+  std::optional<Key> read_program_key_for(const Screen& screen, std::chrono::milliseconds) override;
+  std::optional<Key> read_program_key_for(const CellScreen& cells,
+                                          std::chrono::milliseconds) override;
+  void line_done(const Screen&, std::string_view) override {}
+  void line_done(const CellScreen&, std::string_view) override {}
+  CellSize window_size() override { return window; }
+  ColourDepth colour_depth() const override { return depth; }
   bool bell() override { return false; }  // lines come whole
   bool program_exists(std::string_view name) override;
   PrinterResult printer_write(std::string_view bytes, std::string& error) override;
@@ -64,6 +99,11 @@ class ScriptedFrontEnd : public FrontEnd {
 
   std::vector<Screen> frames;    // the screen waiting for each line or key, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended
+  // The same of the cell screen, while it is current.
+  std::vector<CellScreen> cell_frames;
+  std::vector<CellScreen> cells_answered;
+  CellSize window = min_cell_size;  // the window's size, as a resize step sets it
+  ColourDepth depth = ColourDepth::direct;
   std::vector<std::vector<OfferedKey>> offers;  // the keys offered, each time, in order
   std::string printer;                          // every printer byte
   // Installed: every program the build declares, but these.
@@ -79,13 +119,16 @@ class ScriptedFrontEnd : public FrontEnd {
   bool interrupt_at_end = false;            // Ctrl-C instead of end of input after the lines
 
  private:
+  std::optional<Key> next(bool cells, bool timed);
   Script steps_;
   size_t step_ = 0, char_ = 0;
   int printer_writes_ = 0;
 };
 
 struct ScriptOptions {
-  Screen screen{};  // the screen the program starts on
+  Screen screen{};                                 // the screen the program starts on
+  CellSize window = min_cell_size;                 // the window the cell screen takes
+  ColourDepth colour_depth = ColourDepth::direct;  // the colours it is shown in
   std::uint8_t keyboard_status = 0;
   bool printer_fails = false;
   int printer_fails_from = 0;  // set: the printer takes the writes before this one (from 1)
@@ -102,6 +145,12 @@ struct ScriptRun {
   Screen screen;                 // the screen when the program stopped
   std::vector<Screen> frames;    // the screen waiting for each line or key, and at the end
   std::vector<Screen> answered;  // the screen as each typed line was ended, before its Return
+  // The cell screen when the program stopped, if it was current then; the
+  // cell screen waiting for each line or key and at the end while it was
+  // current, and as each typed line on it was ended.
+  std::optional<CellScreen> cells;
+  std::vector<CellScreen> cell_frames;
+  std::vector<CellScreen> cells_answered;
   std::string printer;
   std::vector<std::string> drafts;              // the paths of the drafts written, in order
   std::vector<std::vector<OfferedKey>> offers;  // the keys offered, each time, in order
@@ -113,6 +162,9 @@ struct ScriptRun {
   std::vector<std::string> rows() const;
   // Rows first..last (from 1) of the final screen.
   std::vector<std::string> rows(int first, int last) const;
+  // The final cell screen's rows as text (code page 437 bytes), trailing
+  // blanks dropped; none when the program stopped on the colour text screen.
+  std::vector<std::string> cell_rows() const;
   bool switched_to(const std::string& name) const {
     return exit.kind == ProgramExit::switched && exit.program == name;
   }
@@ -127,5 +179,10 @@ ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& op
 
 // A screen's 25 rows as text.
 std::vector<std::string> rows_of(const Screen& screen);
+// A cell screen's rows as text.
+std::vector<std::string> rows_of(const CellScreen& cells);
+// Row r (from 0) of a cell screen: each cell's foreground, or background.
+std::vector<Rgb> foregrounds(const CellScreen& cells, int r);
+std::vector<Rgb> backgrounds(const CellScreen& cells, int r);
 
 }  // namespace volan
