@@ -66,9 +66,8 @@ void edits(benchmark::State& state, Operation there, Operation back, bool render
   Console con(front, suite::console_policy(), Screen{}, 0);
   View view;
   auto draw = [&] {
-    Floats f = model.floats();
-    view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, f.warp, f.weft,
-                    model.float_limit(), model.modified()});
+    view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
+                    model.float_limit(), model.modified(), &model.float_counter()});
     if (render) front.frame(con.screen());
   };
   draw();

@@ -89,7 +89,7 @@ TEST(Dalwick, ATypedDraftOpensInTheEditor) {
   EXPECT_EQ(editor::uppers(s, 6, 75, 4) + editor::lowers(s, 6, 75, 4), "07777077");
   std::vector<std::string> rows = rows_of(s);
   EXPECT_EQ(rows[21], "THREAD 1 OF 4  PICK 1 OF 4  HARNESS 1 OF 4  TREADLE 1 OF 4");
-  EXPECT_EQ(rows[22], "LONGEST FLOAT: WARP 2, WEFT 2 (LIMIT 7)");
+  EXPECT_EQ(rows[22], "LONGEST FLOAT: FACE WARP 2, WEFT 2; BACK WARP 2, WEFT 2 (LIMIT 7)");
   EXPECT_EQ(rows[23],
             "THREADING     COLOUR VIEW                                       H OR F1: KEYS");
   EXPECT_EQ(rows[24], "");

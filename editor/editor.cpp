@@ -10,6 +10,7 @@
 #include "draft/wif.h"
 #include "editor/colours.h"
 #include "editor/files.h"
+#include "editor/kept.h"
 #include "editor/model.h"
 #include "editor/printout.h"
 #include "editor/view.h"
@@ -26,7 +27,6 @@ Key kind(Key::Kind k) { return Key{k}; }
 constexpr std::uint8_t text_colours = 0x07;
 
 constexpr int most_copies = draft::max_threads;
-constexpr int most_float_limit = 10000;
 
 // A whole row in the text colours (its last column written, so nothing
 // scrolls), the cursor left at its start.
@@ -89,9 +89,9 @@ class Session {
     view_ = View{};
   }
   Scene scene() const {
-    Floats f = model_->floats();
-    return {model_->draft(),       model_->cursor(),  kind_, f.warp, f.weft,
-            model_->float_limit(), model_->modified()};
+    return {model_->draft(),         model_->cursor(),      kind_,
+            model_->floats(),        model_->float_limit(), model_->modified(),
+            &model_->float_counter()};
   }
   void redraw_all() {
     con_.set_color(7, 0);
@@ -123,6 +123,7 @@ class Session {
   void begin_new();
   void print();
   void show_keys();
+  void next_long_float();
   int page() const;
 
   Console& con_;
@@ -243,6 +244,7 @@ bool Session::save() {
     return false;
   }
   draft::Draft written = model_->draft();
+  keep_float_limit(written, model_->float_limit());
   written.program = options_.program;
   written.program_version.clear();  // the suite's own version
   std::string text = draft::format_wif(written);
@@ -328,6 +330,22 @@ void Session::show_keys() {
   con_.locate(question_row, 38, 0);
   con_.read_key();
   redraw_all();
+}
+
+// G: the cursor to the beginning of the next float longer than the limit,
+// what it is on row 25.
+void Session::next_long_float() {
+  const Cursor& c = model_->cursor();
+  int limit = model_->float_limit();
+  std::optional<LongFloat> f = model_->float_counter().next_long_float(c.pick, c.thread, limit);
+  if (!f) return message("NO FLOAT IS LONGER THAN " + std::to_string(limit));
+  Cursor to = c;
+  to.thread = f->thread;
+  to.pick = f->pick;
+  model_->apply(Place{to});
+  message(std::string(f->back ? "BACK " : "FACE ") + (f->warp ? "WARP" : "WEFT") + " FLOAT OF " +
+          std::to_string(f->length) + " FROM THREAD " + std::to_string(f->thread + 1) + ", PICK " +
+          std::to_string(f->pick + 1));
 }
 
 int Session::page() const {
@@ -433,6 +451,8 @@ void Session::command(Command c) {
       if (limit) model_->set_float_limit(*limit);
       return;
     }
+    case Command::next_float:
+      return next_long_float();
     case Command::save:
       save();
       return;
@@ -527,6 +547,7 @@ const std::vector<Binding>& key_table() {
       {Command::liftplan, {letter('L')}, "L", "LIFTPLAN, OR TREADLES"},
       {Command::view, {letter('V')}, "V", "COLOUR OR STRUCTURE VIEW"},
       {Command::float_limit, {letter('F')}, "F", "THE LONGEST FLOAT ALLOWED"},
+      {Command::next_float, {letter('G')}, "G", "GO TO THE NEXT LONG FLOAT"},
       {Command::save, {letter('S')}, "S", "SAVE AS WIF"},
       {Command::print, {letter('P')}, "P", "PRINT THE DRAFT"},
       {Command::open, {letter('O')}, "O", "OPEN ANOTHER FILE"},

@@ -64,6 +64,7 @@ enum class Command {
   liftplan,
   view,
   float_limit,
+  next_float,
   save,
   print,
   open,

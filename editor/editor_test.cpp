@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/testing/scripted.h"
 #include "console/testing/temp_folder.h"
 #include "draft/wif.h"
+#include "editor/kept.h"
 #include "editor/model.h"
 #include "editor/printout.h"
 #include "editor/screen_test.h"
@@ -81,7 +84,8 @@ TEST(Editor, AToggleWritesOnlyWhatItChanges) {
         (r < 21 ? columns : rows).insert(r < 21 ? c + 1 : r + 1);
   EXPECT_EQ(columns, (std::set<int>{2}));    // thread 2's threading and its cloth
   EXPECT_EQ(rows, (std::set<int>{23, 24}));  // the floats, and NOT SAVED
-  EXPECT_EQ(after.row_text(22), "LONGEST FLOAT: WARP 4, WEFT 3 (LIMIT 7)");
+  EXPECT_EQ(after.row_text(22),
+            "LONGEST FLOAT: FACE WARP 4, WEFT 3; BACK WARP 4, WEFT 3 (LIMIT 7)");
 }
 
 TEST(Editor, TabGoesFromGridToGrid) {
@@ -198,9 +202,36 @@ TEST(Editor, StructureViewAndTheFloatLimit) {
   EXPECT_EQ(e.row(1, 24).substr(14, 14), "STRUCTURE VIEW");
   EXPECT_EQ(e.row(2, 24), "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: 7)?");
   // Thread 2 is raised at picks 5, 6, 1 and 2: round the repeat, four.
-  EXPECT_EQ(e.row(3, 23), "LONGEST FLOAT: WARP 4, WEFT 2 (LIMIT 1)");
+  EXPECT_EQ(e.row(3, 23), "LONGEST FLOAT: FACE WARP 4, WEFT 2; BACK WARP 4, WEFT 2 (LIMIT 1)");
   EXPECT_EQ(e.at(3).attr_at(22, 0), 0x0C);
-  EXPECT_EQ(uppers(e.at(4), 6, 1, 8), "44006600");
+  // Every crossing of a 2/2 twill is in a float of two or more: all marked,
+  // bright red (C), yellow (E) on the red warp (4).
+  EXPECT_EQ(uppers(e.at(3), 6, 1, 8), "CCCCCCCC");
+  EXPECT_EQ(uppers(e.at(4), 6, 1, 8), "EECCCCCC");
+}
+
+// Floats past the limit marked on the cloth, and G going from one to the
+// next, on the overshot of floats_test.cpp (pattern picks 1 and 3 floating
+// over threads 1 to 7).
+TEST(Editor, LongFloatsMarkedAndVisitedOneByOne) {
+  Editing e = edit_with({key('F'), "6", key('g'), key('G'), key('F'), "7", key('G'), key('Q'), "N"},
+                        overshot());
+  EXPECT_EQ(e.row(0, 23), "LONGEST FLOAT: FACE WARP 3, WEFT 7; BACK WARP 3, WEFT 3 (LIMIT 7)");
+  EXPECT_EQ(uppers(e.at(0), 6, 1, 10), "1111111FFF");
+  EXPECT_EQ(e.at(0).attr_at(22, 0), 0x07);
+  // Past 6: the pattern weft (blue, 1) marked bright red where it floats;
+  // pick 2 below it, and the warp, as they are.
+  EXPECT_EQ(e.at(2).attr_at(22, 0), 0x0C);
+  EXPECT_EQ(uppers(e.at(2), 6, 1, 10), "CCCCCCCFFF");
+  EXPECT_EQ(lowers(e.at(2), 6, 1, 10), "F1F1F1FF1F");
+  EXPECT_EQ(uppers(e.at(2), 7, 1, 10), "CCCCCCCFFF");
+  EXPECT_EQ(e.row(3, 25), "FACE WEFT FLOAT OF 7 FROM THREAD 1, PICK 3");
+  EXPECT_EQ(e.row(3, 22).substr(0, 27), "THREAD 1 OF 10  PICK 3 OF 4");
+  EXPECT_EQ(e.row(4, 25), "FACE WEFT FLOAT OF 7 FROM THREAD 1, PICK 1");
+  EXPECT_EQ(e.row(4, 22).substr(0, 27), "THREAD 1 OF 10  PICK 1 OF 4");
+  // Within the limit again: no marks, and nothing to go to.
+  EXPECT_EQ(uppers(e.at(6), 6, 1, 10), "1111111FFF");
+  EXPECT_EQ(e.row(7, 25), "NO FLOAT IS LONGER THAN 7");
 }
 
 TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
@@ -208,9 +239,14 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
   std::vector<std::string> shown;
   for (int r = 1; r <= 24; ++r) shown.push_back(e.row(1, r));
   EXPECT_EQ(shown[0], "THE EDITOR'S KEYS");
-  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              B         REVERSE THE RANGE");
-  EXPECT_EQ(shown[14], "Y         MIRROR THE RANGE AFTER IT     Q         DONE");
-  EXPECT_EQ(shown[16], "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
+  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              T         TREADLE AS DRAWN IN");
+  EXPECT_EQ(shown[3], "TAB       THE NEXT GRID                 W         TURN THE DRAFT");
+  // Under the two columns, a blank row and what the mouse does.
+  auto mouse = std::find(shown.begin(), shown.end(),
+                         "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
+  ASSERT_NE(mouse, shown.end());
+  EXPECT_EQ(*(mouse - 1), "");
+  EXPECT_NE(*(mouse - 2), "");
   EXPECT_EQ(shown[23], "PRESS ANY KEY TO GO BACK TO THE DRAFT");
   // Every command of the table is on it.
   std::string all;
@@ -301,7 +337,7 @@ TEST(Editor, APrinterFailureShowsWholeUnderTheDraft) {
   EXPECT_EQ(e.row(1, 24) + e.row(1, 25),
             "PRINTER NOT AVAILABLE: LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER "
             "DOES NOT EXIST");
-  EXPECT_EQ(e.row(1, 23), "LONGEST FLOAT: WARP 4, WEFT 2 (LIMIT 7)");
+  EXPECT_EQ(e.row(1, 23), "LONGEST FLOAT: FACE WARP 4, WEFT 2; BACK WARP 4, WEFT 2 (LIMIT 7)");
   EXPECT_EQ(e.row(1, 22), e.row(0, 22));
 }
 
@@ -404,6 +440,35 @@ TEST(Editor, OffersItsMainKeysWhileItRuns) {
       {"KEYS", Command::keys}, {"DONE", Command::done}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(e.run.offers[1].empty());
+}
+
+// The limit is kept with the draft in the editor's own section, which
+// another program's reader passes over as any section it does not know,
+// and comes back when the file is opened again.
+TEST_F(EditorFiles, TheFloatLimitIsSavedWithTheDraftAndReadBack) {
+  Editing e = edit_with({key('F'), "9", key('S'), "KEPT.WIF", key('Q')});
+  EXPECT_EQ(e.row(4, 25), "SAVED AS KEPT.WIF");
+  std::string text = test_support::read_file("KEPT.WIF");
+  EXPECT_NE(text.find("\r\n[PRIVATE VOLAN EDITOR]\r\nFloat Limit=9\r\n"), std::string::npos)
+      << text;
+  draft::ReadResult read = draft::parse_wif(text);
+  ASSERT_TRUE(read.draft);
+  EXPECT_TRUE(read.warnings.empty());
+  Editing again = edit_with({key('F'), "", key('Q')}, *read.draft);
+  EXPECT_EQ(again.row(0, 23).substr(56), "(LIMIT 9)");
+  EXPECT_EQ(again.row(1, 24), "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: 9)?");
+  // A change of the limit alone is a change to save; the same limit again is none.
+  Editing changed = edit_with({key('F'), "5", key('F'), "9", key('Q')}, *read.draft);
+  EXPECT_EQ(changed.row(2, 24).substr(50, 9), "NOT SAVED");
+  EXPECT_EQ(changed.row(4, 24).find("NOT SAVED"), std::string::npos);
+  EXPECT_EQ(changed.run.exit.kind, ProgramExit::ended);
+  // Saved once more: the one line changed, nothing added.
+  Editing resaved =
+      edit_with({key('F'), "12", key('S'), "", key('Q')}, *read.draft, {"TEST", "KEPT.WIF", {}});
+  std::string after = test_support::read_file("KEPT.WIF");
+  EXPECT_NE(after.find("[PRIVATE VOLAN EDITOR]\r\nFloat Limit=12\r\n"), std::string::npos);
+  EXPECT_EQ(after.find("Float Limit=9"), std::string::npos);
+  EXPECT_EQ(kept_float_limit(*draft::parse_wif(after).draft), 12);
 }
 
 }  // namespace

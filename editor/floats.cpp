@@ -9,37 +9,26 @@ namespace volan::editor {
 
 using draft::Mask;
 
+int Floats::longest() const { return std::max({warp, weft, back_warp, back_weft}); }
+
 namespace {
 
-// A cyclic line of n crossings with a bit set where one thread stays on top,
-// and the lengths of its runs of set bits (a float each).
-struct Line {
-  int n = 0;
-  std::vector<std::uint64_t> bits;
-  // How many runs of each length: the short ones counted in place, the
-  // longer (rare in a cloth) in a map; the longest kept.
+// How many runs of each length one value of a line makes: the short ones
+// counted in place, the longer (rare in a cloth) in a map; the longest kept.
+struct Runs {
   std::array<int, 65> short_runs{};
   std::map<int, int> long_runs;
-  int longest_run = 0;
-  int members = 0;  // threads (or picks) of this class in the cloth
+  int longest = 0;
 
-  bool get(int i) const { return bits[i >> 6] >> (i & 63) & 1; }
-  void put(int i, bool v) {
-    if (v)
-      bits[i >> 6] |= std::uint64_t{1} << (i & 63);
-    else
-      bits[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
-  }
-  int longest() const { return longest_run; }
-  void add_run(int length) {
+  void add(int length) {
     if (length <= 0) return;
     if (length < static_cast<int>(short_runs.size()))
       ++short_runs[length];
     else
       ++long_runs[length];
-    longest_run = std::max(longest_run, length);
+    longest = std::max(longest, length);
   }
-  void remove_run(int length) {
+  void remove(int length) {
     if (length <= 0) return;
     int left;
     if (length < static_cast<int>(short_runs.size())) {
@@ -49,27 +38,54 @@ struct Line {
       left = --it->second;
       if (left == 0) long_runs.erase(it);
     }
-    if (left > 0 || length != longest_run) return;
+    if (left > 0 || length != longest) return;
     if (!long_runs.empty()) {
-      longest_run = long_runs.rbegin()->first;
+      longest = long_runs.rbegin()->first;
       return;
     }
     int l = std::min(length, static_cast<int>(short_runs.size()) - 1);
     while (l > 0 && short_runs[l] == 0) --l;
-    longest_run = l;
+    longest = l;
   }
-  void clear_runs() {
+  void clear() {
     short_runs.fill(0);
     long_runs.clear();
-    longest_run = 0;
+    longest = 0;
   }
+};
 
-  // Set bits at j, j-1, ... round the line, at most `limit`.
-  int ones_down(int j, int limit) const {
+// A run of one value along a line.
+struct Run {
+  int start = 0, length = 0;
+  bool value = false;
+};
+
+// A cyclic line of n crossings with a bit set where one thread stays on
+// top, and the runs of set bits (floats on one face) and of unset bits
+// (floats on the other).
+struct Line {
+  int n = 0;
+  std::vector<std::uint64_t> bits;
+  std::array<Runs, 2> runs;  // [1] set bits, [0] unset
+  int members = 0;           // threads (or picks) of this class in the cloth
+
+  bool get(int i) const { return bits[i >> 6] >> (i & 63) & 1; }
+  void put(int i, bool v) {
+    if (v)
+      bits[i >> 6] |= std::uint64_t{1} << (i & 63);
+    else
+      bits[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+  }
+  int before(int i) const { return i == 0 ? n - 1 : i - 1; }
+  int after(int i) const { return i + 1 == n ? 0 : i + 1; }
+  bool long_run(int limit) const { return std::max(runs[0].longest, runs[1].longest) > limit; }
+
+  // Bits equal to v at j, j-1, ... round the line, at most `limit`.
+  int same_down(int j, int limit, bool v) const {
     int total = 0;
     while (total < limit) {
       int w = j >> 6, b = j & 63;
-      std::uint64_t x = bits[w] << (63 - b);
+      std::uint64_t x = (v ? bits[w] : ~bits[w]) << (63 - b);
       int c = std::min(std::countl_one(x), b + 1);
       total += c;
       if (c < b + 1) break;
@@ -78,7 +94,7 @@ struct Line {
     return std::min(total, limit);
   }
   // Bits equal to v at j, j+1, ... round the line, at most `limit`.
-  int same_up(int j, int limit, bool v = true) const {
+  int same_up(int j, int limit, bool v) const {
     int total = 0;
     while (total < limit) {
       int w = j >> 6, b = j & 63;
@@ -91,9 +107,34 @@ struct Line {
     }
     return std::min(total, limit);
   }
-  int ones_up(int j, int limit) const { return same_up(j, limit); }
 
-  // The bits from the crossings, then their runs, a word at a time.
+  // A crossing where the value changes from the one before it; none when
+  // the line is all one value.
+  std::optional<int> boundary() const {
+    if (n == 0) return std::nullopt;
+    int first_other = same_up(0, n, get(0));
+    if (first_other == n) return std::nullopt;
+    return first_other;
+  }
+
+  // Every run in turn, from a boundary, so that no run is split at the end.
+  template <typename Each>
+  void each_run(Each each, int limit = 0) const {
+    std::optional<int> from = boundary();
+    if (!from) {
+      if (n > 0) each(Run{0, n, get(0)});
+      return;
+    }
+    for (int i = *from, left = n; left > 0;) {
+      bool v = get(i);
+      int length = same_up(i, left, v);
+      if (length > limit) each(Run{i, length, v});
+      i = (i + length) % n;
+      left -= length;
+    }
+  }
+
+  // The bits from the crossings, a word at a time, then their runs.
   template <typename Set>
   void build(Set set) {
     bits.assign((n + 63) / 64, 0);
@@ -103,55 +144,57 @@ struct Line {
         word |= std::uint64_t{set(i)} << (i & 63);
       bits[w] = word;
     }
-    clear_runs();
-    if (n == 0) return;
-    int zero = -1;
-    for (int w = 0; w * 64 < n && zero < 0; ++w) {
-      std::uint64_t unset = ~bits[w];
-      if (int last = n - w * 64; last < 64) unset &= (std::uint64_t{1} << last) - 1;
-      if (unset) zero = w * 64 + std::countr_zero(unset);
-    }
-    if (zero < 0) {
-      add_run(n);
-      return;
-    }
-    // From just after a crossing that is not set, so that no run goes round.
-    int i = zero + 1 == n ? 0 : zero + 1, left = n;
-    while (left > 0) {
-      bool v = get(i);
-      int length = same_up(i, left, v);
-      if (v) add_run(length);
-      i = (i + length) % n;
-      left -= length;
-    }
+    runs[0].clear();
+    runs[1].clear();
+    each_run([&](const Run& r) { runs[r.value].add(r.length); });
   }
 
-  // Bit i to v, the runs beside it joined or split.
+  // Bit i to v: the runs of v beside it join, the run of the other value
+  // it was in splits.
   void flip(int i, bool v) {
     if (get(i) == v) return;
-    int left = n > 1 ? ones_down(i == 0 ? n - 1 : i - 1, n - 1) : 0;
-    int right = n > 1 ? ones_up(i + 1 == n ? 0 : i + 1, n - 1) : 0;
-    bool rest_all_set = left == n - 1;
-    if (v) {
-      if (rest_all_set) {
-        remove_run(n - 1);
-        add_run(n);
-      } else {
-        remove_run(left);
-        remove_run(right);
-        add_run(left + right + 1);
-      }
+    auto beside = [&](bool value) {
+      return std::pair{n > 1 ? same_down(before(i), n - 1, value) : 0,
+                       n > 1 ? same_up(after(i), n - 1, value) : 0};
+    };
+    Runs& joined = runs[v];
+    auto [left, right] = beside(v);
+    if (left == n - 1) {  // every other crossing is v already
+      joined.remove(n - 1);
+      joined.add(n);
     } else {
-      if (rest_all_set) {
-        remove_run(n);
-        add_run(n - 1);
-      } else {
-        remove_run(left + right + 1);
-        add_run(left);
-        add_run(right);
-      }
+      joined.remove(left);
+      joined.remove(right);
+      joined.add(left + right + 1);
+    }
+    Runs& split = runs[!v];
+    auto [down, up] = beside(!v);
+    if (down == n - 1) {
+      split.remove(n);
+      split.add(n - 1);
+    } else {
+      split.remove(down + up + 1);
+      split.add(down);
+      split.add(up);
     }
     put(i, v);
+  }
+
+  // Marks crossings first..first+count-1 of the line that lie in a run
+  // longer than `limit`: mark(i) for each.
+  template <typename Mark>
+  void mark_long(int first, int count, int limit, Mark mark) const {
+    int end = first + count;
+    for (int i = first; i < end;) {
+      bool v = get(i);
+      int ahead = same_up(i, std::min(n, std::max(end - i, limit + 1)), v);
+      int behind = i == first ? same_down(before(i), std::min(n, limit + 1), v) : 0;
+      int length = std::min(n, ahead + behind);
+      int here = std::min(ahead, end - i);
+      if (length > limit)
+        for (int k = i; k < i + here; ++k) mark(k);
+      i += here;
+    }
   }
 };
 
@@ -162,20 +205,28 @@ void count_longest(std::map<int, int>& longest, int length, int by) {
   if (c == 0) longest.erase(length);
 }
 
+// The longest floats of one kind: the classes present counted by their longest.
+struct Longest {
+  std::map<int, int> lengths;
+  int get() const { return lengths.empty() ? 0 : lengths.rbegin()->first; }
+};
+
 }  // namespace
 
 // Threads are grouped by their harnesses: a class's line runs along the
-// picks, set where those harnesses are raised (its warp floats). Picks are
-// grouped by their shed: a class's line runs along the threads, set where
-// the shed leaves the thread down (its weft floats). A class no thread or
-// pick belongs to any more is kept a while, so that toggling a cell back
-// and forth builds nothing.
+// picks, set where those harnesses are raised (its warp floats on the face;
+// unset, on the back). Picks are grouped by their shed: a class's line runs
+// along the threads, set where the shed leaves the thread down (its weft
+// floats on the face; unset, on the back). A class no thread or pick
+// belongs to any more is kept a while, so that toggling a cell back and
+// forth builds nothing.
 struct FloatCounter::State {
   std::vector<Mask> threads, sheds;
   std::unordered_map<Mask, Line> thread_classes, shed_classes;
   // The same classes in a row, for the walk each change makes over them.
   std::vector<std::pair<Mask, Line*>> thread_list, shed_list;
-  std::map<int, int> warp_longest, weft_longest;
+  // [1] the face, [0] the back.
+  std::array<Longest, 2> warp, weft;
   int unused = 0;
 
   static bool warp_up(Mask harnesses, Mask shed) { return (harnesses & shed) != 0; }
@@ -203,26 +254,27 @@ struct FloatCounter::State {
     return line;
   }
 
-  void join(Line& line, std::map<int, int>& longest, int by) {
+  void join(Line& line, std::array<Longest, 2>& longest, int by) {
     if (by > 0 && line.members++ == 0) {
-      count_longest(longest, line.longest(), 1);
+      for (int v : {0, 1}) count_longest(longest[v].lengths, line.runs[v].longest, 1);
       --unused;
     }
     if (by < 0 && --line.members == 0) {
-      count_longest(longest, line.longest(), -1);
+      for (int v : {0, 1}) count_longest(longest[v].lengths, line.runs[v].longest, -1);
       ++unused;
     }
   }
   // A bit of a line to v, the cloth's longest floats kept.
-  static void flip(Line& line, int i, bool v, std::map<int, int>& longest) {
+  static void flip(Line& line, int i, bool v, std::array<Longest, 2>& longest) {
     if (line.get(i) == v) return;
-    int before = line.longest();
+    std::array<int, 2> before{line.runs[0].longest, line.runs[1].longest};
     line.flip(i, v);
-    int after = line.longest();
-    if (line.members > 0 && after != before) {
-      count_longest(longest, before, -1);
-      count_longest(longest, after, 1);
-    }
+    if (line.members == 0) return;
+    for (int k : {0, 1})
+      if (line.runs[k].longest != before[k]) {
+        count_longest(longest[k].lengths, before[k], -1);
+        count_longest(longest[k].lengths, line.runs[k].longest, 1);
+      }
   }
   void forget_unused() {
     if (unused <= 32) return;
@@ -245,12 +297,8 @@ FloatCounter::FloatCounter(const draft::Draft& draft) : state_(std::make_unique<
   s.threads = draft.threading;
   s.sheds.resize(draft.pick_count());
   for (int p = 0; p < draft.pick_count(); ++p) s.sheds[p] = draft::raised(draft, p);
-  for (Mask m : s.threads) {
-    s.join(s.thread_class(m), s.warp_longest, 1);
-  }
-  for (Mask m : s.sheds) {
-    s.join(s.shed_class(m), s.weft_longest, 1);
-  }
+  for (Mask m : s.threads) s.join(s.thread_class(m), s.warp, 1);
+  for (Mask m : s.sheds) s.join(s.shed_class(m), s.weft, 1);
 }
 
 void FloatCounter::set_thread(int t, Mask harnesses) {
@@ -259,12 +307,12 @@ void FloatCounter::set_thread(int t, Mask harnesses) {
   Mask old = s.threads[t];
   if (old == harnesses) return;
   s.threads[t] = harnesses;
-  s.join(s.thread_classes.at(old), s.warp_longest, -1);
+  s.join(s.thread_classes.at(old), s.warp, -1);
   Line& now = s.thread_class(harnesses);
-  s.join(now, s.warp_longest, 1);
+  s.join(now, s.warp, 1);
   for (auto [shed, line] : s.shed_list) {
     bool down = !State::warp_up(harnesses, shed);
-    if (down != !State::warp_up(old, shed)) State::flip(*line, t, down, s.weft_longest);
+    if (down != !State::warp_up(old, shed)) State::flip(*line, t, down, s.weft);
   }
   s.forget_unused();
 }
@@ -275,31 +323,112 @@ void FloatCounter::set_shed(int p, Mask raised) {
   Mask old = s.sheds[p];
   if (old == raised) return;
   s.sheds[p] = raised;
-  s.join(s.shed_classes.at(old), s.weft_longest, -1);
+  s.join(s.shed_classes.at(old), s.weft, -1);
   Line& now = s.shed_class(raised);
-  s.join(now, s.weft_longest, 1);
+  s.join(now, s.weft, 1);
   for (auto [harnesses, line] : s.thread_list) {
     bool up = State::warp_up(harnesses, raised);
-    if (up != State::warp_up(harnesses, old)) State::flip(*line, p, up, s.warp_longest);
+    if (up != State::warp_up(harnesses, old)) State::flip(*line, p, up, s.warp);
   }
   s.forget_unused();
 }
 
 Floats FloatCounter::floats() const {
   const State& s = *state_;
-  return {s.warp_longest.empty() ? 0 : s.warp_longest.rbegin()->first,
-          s.weft_longest.empty() ? 0 : s.weft_longest.rbegin()->first};
+  return {s.warp[1].get(), s.weft[1].get(), s.warp[0].get(), s.weft[0].get()};
 }
 
-// Along each thread the picks it is raised for, along each pick the threads
-// it passes over, each line counted round the repeat: a run through the
-// last crossing goes on from the first.
+std::vector<std::uint8_t> FloatCounter::long_crossings(int first_pick, int picks, int first_thread,
+                                                       int threads, int limit) const {
+  const State& s = *state_;
+  int all_picks = static_cast<int>(s.sheds.size()),
+      all_threads = static_cast<int>(s.threads.size());
+  first_pick = std::clamp(first_pick, 0, all_picks);
+  first_thread = std::clamp(first_thread, 0, all_threads);
+  picks = std::clamp(picks, 0, all_picks - first_pick);
+  threads = std::clamp(threads, 0, all_threads - first_thread);
+  std::vector<std::uint8_t> marks(static_cast<std::size_t>(picks) * threads, 0);
+  if (picks == 0 || threads == 0) return marks;
+  for (int i = 0; i < threads; ++i) {
+    const Line& line = s.thread_classes.at(s.threads[first_thread + i]);
+    if (!line.long_run(limit)) continue;
+    line.mark_long(first_pick, picks, limit, [&](int p) {
+      marks[static_cast<std::size_t>(p - first_pick) * threads + i] = 1;
+    });
+  }
+  for (int k = 0; k < picks; ++k) {
+    const Line& line = s.shed_classes.at(s.sheds[first_pick + k]);
+    if (!line.long_run(limit)) continue;
+    std::uint8_t* row = marks.data() + static_cast<std::size_t>(k) * threads;
+    line.mark_long(first_thread, threads, limit, [&](int t) { row[t - first_thread] = 1; });
+  }
+  return marks;
+}
+
+std::optional<LongFloat> FloatCounter::next_long_float(int pick, int thread, int limit) const {
+  const State& s = *state_;
+  long long all_threads = static_cast<long long>(s.threads.size());
+  long long total = all_threads * static_cast<long long>(s.sheds.size());
+  if (total == 0) return std::nullopt;
+  long long here = static_cast<long long>(pick) * all_threads + thread;
+  // How far on from here a float's beginning is, round the cloth; here
+  // itself last.
+  auto distance = [&](int p, int t) {
+    long long d = static_cast<long long>(p) * all_threads + t - here;
+    return d <= 0 ? d + total : d;
+  };
+  std::optional<LongFloat> best;
+  long long best_distance = 0;
+  auto offer = [&](const LongFloat& f) {
+    long long d = distance(f.pick, f.thread);
+    if (!best || d < best_distance) {
+      best = f;
+      best_distance = d;
+    }
+  };
+  // Along the threads: the long runs of each class, in the order they begin.
+  std::unordered_map<const Line*, std::vector<Run>> starts;
+  for (int t = 0; t < static_cast<int>(all_threads); ++t) {
+    const Line& line = s.thread_classes.at(s.threads[t]);
+    if (!line.long_run(limit)) continue;
+    auto [it, fresh] = starts.try_emplace(&line);
+    std::vector<Run>& runs = it->second;
+    if (fresh) {
+      line.each_run([&](const Run& r) { runs.push_back(r); }, limit);
+      std::sort(runs.begin(), runs.end(),
+                [](const Run& a, const Run& b) { return a.start < b.start; });
+    }
+    // The first after here on this thread, else its first (round the cloth).
+    auto later = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
+      return r.start > pick || (r.start == pick && t > thread);
+    });
+    const Run& r = later != runs.end() ? *later : runs.front();
+    offer({t, r.start, true, !r.value, r.length});
+  }
+  // Along the picks, from here on: the first pick with a long run gives the
+  // first of them; none later can come sooner.
+  int all_picks = static_cast<int>(s.sheds.size());
+  for (int k = 0; k <= all_picks; ++k) {
+    int p = (pick + k) % all_picks;
+    const Line& line = s.shed_classes.at(s.sheds[p]);
+    if (!line.long_run(limit)) continue;
+    std::vector<Run> runs;
+    line.each_run([&](const Run& r) { runs.push_back(r); }, limit);
+    for (const Run& r : runs) offer({r.start, p, false, !r.value, r.length});
+    if (best && best_distance <= static_cast<long long>(k + 1) * all_threads - thread) break;
+  }
+  return best;
+}
+
+// Along each thread the picks it is raised for (and left down for), along
+// each pick the threads it passes over (and under), each line counted round
+// the repeat: a run through the last crossing goes on from the first.
 Floats longest_floats(const draft::Draft& draft) {
-  auto longest_run = [](const std::vector<bool>& on) {
+  auto longest_run = [](const std::vector<bool>& on, bool value) {
     int n = static_cast<int>(on.size());
     int best = 0, run = 0;
     for (int k = 0; k < 2 * n; ++k) {
-      run = on[k % n] ? run + 1 : 0;
+      run = on[k % n] == value ? run + 1 : 0;
       best = std::max(best, run);
     }
     return std::min(best, n);
@@ -308,16 +437,18 @@ Floats longest_floats(const draft::Draft& draft) {
   int threads = draft.threads(), picks = draft.pick_count();
   std::vector<Mask> sheds(picks);
   for (int p = 0; p < picks; ++p) sheds[p] = draft::raised(draft, p);
-  std::vector<bool> on;
+  std::vector<bool> up;
   for (int t = 0; t < threads; ++t) {
-    on.assign(picks, false);
-    for (int p = 0; p < picks; ++p) on[p] = (draft.threading[t] & sheds[p]) != 0;
-    f.warp = std::max(f.warp, longest_run(on));
+    up.assign(picks, false);
+    for (int p = 0; p < picks; ++p) up[p] = (draft.threading[t] & sheds[p]) != 0;
+    f.warp = std::max(f.warp, longest_run(up, true));
+    f.back_warp = std::max(f.back_warp, longest_run(up, false));
   }
   for (int p = 0; p < picks; ++p) {
-    on.assign(threads, false);
-    for (int t = 0; t < threads; ++t) on[t] = (draft.threading[t] & sheds[p]) == 0;
-    f.weft = std::max(f.weft, longest_run(on));
+    up.assign(threads, false);
+    for (int t = 0; t < threads; ++t) up[t] = (draft.threading[t] & sheds[p]) != 0;
+    f.weft = std::max(f.weft, longest_run(up, false));
+    f.back_weft = std::max(f.back_weft, longest_run(up, true));
   }
   return f;
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "editor/model.h"
+#include "editor/screen_test.h"
 
 namespace volan::editor {
 namespace {
@@ -26,7 +27,9 @@ Mask on(std::initializer_list<int> harnesses) {
 //   pick 4  {1,2}  X X . . X
 //
 // Thread 1 is up at picks 4, 1 and 2 round the repeat (3; 2 within it);
-// pick 3 passes over threads 5, 1, 2 and 3 (4; 3 within it).
+// pick 3 passes over threads 5, 1, 2 and 3 (4; 3 within it). On the back,
+// thread 3 is down at picks 3, 4 and 1 (3), and pick 1 passes under
+// threads 5, 1 and 2 (3).
 Draft counted_by_hand() {
   Draft d;
   d.harnesses = 4;
@@ -36,27 +39,92 @@ Draft counted_by_hand() {
 }
 
 TEST(Floats, AHandCountedClothCountedRoundTheRepeat) {
-  EXPECT_EQ(longest_floats(counted_by_hand()), (Floats{3, 4}));
+  EXPECT_EQ(longest_floats(counted_by_hand()), (Floats{3, 4, 3, 3}));
   Model m(counted_by_hand(), {});
-  EXPECT_EQ(m.floats(), (Floats{3, 4}));
+  EXPECT_EQ(m.floats(), (Floats{3, 4, 3, 3}));
   EXPECT_FALSE(m.floats_too_long());
   m.set_float_limit(3);
   EXPECT_TRUE(m.floats_too_long());
   // Thread 5 onto harness 4: pick 1 passes over threads 3, 4 and 5, and so
-  // do picks 3 (1, 2, 3) and 4.
+  // do picks 3 (1, 2, 3) and 4; thread 5 is down at picks 1, 2 and 4 round
+  // the repeat, and pick 3 passes under threads 4 and 5.
   m.apply(Place{{Grid::threading, 4, 0, 3, 0}});
   m.apply(Toggle{});
-  EXPECT_EQ(m.floats(), (Floats{3, 3}));
+  EXPECT_EQ(m.floats(), (Floats{3, 3, 3, 2}));
 }
 
 TEST(Floats, AThreadNeverDownFloatsTheWholeRepeat) {
   Draft d = counted_by_hand();
   d.picks = {on({1}), on({1}), on({1, 2})};
-  // Threads 1 and 5 are up at every pick: a float of the whole repeat.
-  EXPECT_EQ(longest_floats(d), (Floats{3, 3}));
+  // Threads 1 and 5 are up at every pick: a float of the whole repeat;
+  // thread 3 down at all three, on the back.
+  EXPECT_EQ(longest_floats(d), (Floats{3, 3, 3, 3}));
   d.picks = {0, 0};
-  EXPECT_EQ(longest_floats(d), (Floats{0, 5}));
-  EXPECT_EQ(FloatCounter(d).floats(), (Floats{0, 5}));
+  EXPECT_EQ(longest_floats(d), (Floats{0, 5, 2, 0}));
+  EXPECT_EQ(FloatCounter(d).floats(), (Floats{0, 5, 2, 0}));
+}
+
+TEST(Floats, BothFacesOfAHandCountedOvershot) {
+  EXPECT_EQ(longest_floats(overshot()), (Floats{3, 7, 3, 3}));
+  FloatCounter counter(overshot());
+  EXPECT_EQ(counter.floats(), (Floats{3, 7, 3, 3}));
+  // Past 6 only the pattern picks' floats: picks 1 and 3, threads 1 to 7.
+  std::vector<std::uint8_t> marks = counter.long_crossings(0, 4, 0, 10, 6);
+  std::string rows;
+  for (int p = 0; p < 4; ++p) {
+    for (int t = 0; t < 10; ++t) rows += marks[p * 10 + t] ? 'M' : '.';
+    rows += '\n';
+  }
+  EXPECT_EQ(rows, "MMMMMMM...\n..........\nMMMMMMM...\n..........\n");
+  // A window of it: picks 3 and 4, threads 5 to 9 (a float reaching in
+  // from outside the window is marked in it).
+  EXPECT_EQ(counter.long_crossings(2, 2, 4, 5, 6),
+            (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+  // Past 2, the back's floats too: thread 1's picks 3, 4 and 1, and the
+  // pattern weft under threads 8 to 10.
+  marks = counter.long_crossings(0, 4, 0, 10, 2);
+  EXPECT_EQ(marks[0 * 10 + 0] + marks[2 * 10 + 0] + marks[3 * 10 + 0], 3);
+  EXPECT_EQ(marks[1 * 10 + 0], 0);  // thread 1 up at pick 2: a float of one
+  EXPECT_EQ(marks[0 * 10 + 8], 1);
+  EXPECT_EQ(counter.long_crossings(0, 4, 0, 10, 7), std::vector<std::uint8_t>(40, 0));
+}
+
+TEST(Floats, TheNextLongFloatInReadingOrderRoundTheCloth) {
+  FloatCounter counter(overshot());
+  // Past 6: the pattern picks' floats, from thread 1; after the last, the first.
+  EXPECT_EQ(counter.next_long_float(0, 0, 6), (LongFloat{0, 2, false, false, 7}));
+  EXPECT_EQ(counter.next_long_float(2, 0, 6), (LongFloat{0, 0, false, false, 7}));
+  EXPECT_EQ(counter.next_long_float(3, 9, 6), (LongFloat{0, 0, false, false, 7}));
+  EXPECT_EQ(counter.next_long_float(0, 0, 7), std::nullopt);
+  // Past 2, from pick 1 thread 1: thread 2 down at picks 1 to 3 (on the
+  // back) begins at pick 1; thread 1's back float begins at pick 3, and
+  // thread 9's face float too (at thread 9).
+  EXPECT_EQ(counter.next_long_float(0, 0, 2), (LongFloat{1, 0, true, true, 3}));
+  EXPECT_EQ(counter.next_long_float(2, 0, 2), (LongFloat{2, 2, true, true, 3}));
+  EXPECT_EQ(counter.next_long_float(2, 7, 2), (LongFloat{8, 2, true, false, 3}));
+}
+
+// Which crossings lie in a float longer than `limit`, looked at one by one:
+// along its thread and along its pick, the run of crossings alike.
+std::vector<std::uint8_t> long_by_hand(const Draft& d, int limit) {
+  draft::Drawdown cloth = draft::weave(d);
+  int picks = cloth.picks, threads = cloth.threads;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(picks) * threads);
+  for (int p = 0; p < picks; ++p)
+    for (int t = 0; t < threads; ++t) {
+      bool up = cloth.warp_on_top(p, t);
+      int along_thread = 1, along_pick = 1;
+      while (along_thread < picks && cloth.warp_on_top((p + along_thread) % picks, t) == up)
+        ++along_thread;
+      for (int k = 1; along_thread < picks && k < picks; ++k, ++along_thread)
+        if (cloth.warp_on_top((p - k + picks) % picks, t) != up) break;
+      while (along_pick < threads && cloth.warp_on_top(p, (t + along_pick) % threads) == up)
+        ++along_pick;
+      for (int k = 1; along_pick < threads && k < threads; ++k, ++along_pick)
+        if (cloth.warp_on_top(p, (t - k + threads) % threads) != up) break;
+      out[static_cast<std::size_t>(p) * threads + t] = along_thread > limit || along_pick > limit;
+    }
+  return out;
 }
 
 // The counter kept through every kind of change agrees with a count made
@@ -105,6 +173,16 @@ TEST(Floats, KeptUpToDateThroughRandomEditsAsCountedAfresh) {
           break;
       }
       ASSERT_EQ(m.floats(), longest_floats(m.draft())) << "round " << round << " step " << step;
+      if (step % 10 == 0)
+        ASSERT_EQ(
+            m.float_counter().long_crossings(0, m.draft().pick_count(), 0, m.draft().threads(), 2),
+            long_by_hand(m.draft(), 2))
+            << "round " << round << " step " << step;
+      // Every long float the counter finds is marked where it begins.
+      if (std::optional<LongFloat> f = m.float_counter().next_long_float(0, 0, 2)) {
+        ASSERT_EQ(m.float_counter().long_crossings(f->pick, 1, f->thread, 1, 2).at(0), 1);
+        ASSERT_GT(f->length, 2);
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "draft/select.h"
 #include "draft/wif.h"
+#include "editor/kept.h"
 
 namespace volan::editor {
 
@@ -69,7 +70,19 @@ struct Model::Impl {
   Damage damage;
   Step* recording = nullptr;
   long next_id = 1;
+  // The draft as last saved (or opened; none: never in a file), the step
+  // the history was at then, and the float limit then.
+  std::shared_ptr<const Draft> saved;
   long saved_id = 0;
+  int saved_limit = 7;
+  // The step whose state the history starts from: the last one dropped off
+  // its far end (0: the draft as opened).
+  long base_id = 0;
+  // Changes applied, undone or redone; and the last comparison with the
+  // saved draft, kept until the next.
+  long changes = 0;
+  mutable long compared_id = -1, compared_changes = -1;
+  mutable bool differs = false;
 
   explicit Impl(Model& model) : m(model), floats(model.draft_) {}
 
@@ -78,7 +91,7 @@ struct Model::Impl {
   int threads() const { return m.draft_.threads(); }
   int picks() const { return m.draft_.pick_count(); }
 
-  long top_id() const { return undo.empty() ? 0 : undo.back().id; }
+  long top_id() const { return undo.empty() ? base_id : undo.back().id; }
 
   // ---- changes, each recorded for undo and marked for the view ----------
 
@@ -442,30 +455,6 @@ struct Model::Impl {
     const Draft& dr = d();
     if (dr.threads() == 0 || dr.pick_count() == 0)
       return {Outcome::refused, "A DRAFT WITHOUT THREADS OR PICKS IS NOT TURNED"};
-    Draft next = dr;
-    next.threading = dr.picks;
-    next.picks = dr.threading;
-    std::swap(next.warp_colours, next.weft_colours);
-    std::swap(next.warp_spacing, next.weft_spacing);
-    std::swap(next.warp_thickness, next.weft_thickness);
-    std::swap(next.warp, next.weft);
-    for (draft::OtherSection& o : next.other_entries)  // a yarn's symbol and the like
-      o.name = o.name == "WARP" ? "WEFT" : o.name == "WEFT" ? "WARP" : o.name;
-    std::stable_sort(next.other_entries.begin(), next.other_entries.end(),
-                     [](const draft::OtherSection& a, const draft::OtherSection& b) {
-                       auto place = [](const std::string& n) {
-                         return n == "WEAVING" ? 0 : n == "WARP" ? 1 : 2;
-                       };
-                       return place(a.name) < place(b.name);
-                     });
-    if (!dr.liftplan()) {
-      next.harnesses = dr.treadles;
-      next.treadles = dr.harnesses;
-      next.tieup.assign(next.treadles, 0);
-      for (int t = 0; t < dr.treadles && t < static_cast<int>(dr.tieup.size()); ++t)
-        for (int h = 0; h < dr.harnesses; ++h)
-          if (dr.tieup[t] >> h & 1) next.tieup[h] |= bit(t);
-    }
     Cursor& k = c();
     std::swap(k.thread, k.pick);
     if (!dr.liftplan()) std::swap(k.harness, k.treadle);
@@ -486,7 +475,7 @@ struct Model::Impl {
         break;
     }
     if (m.mark_) m.mark_->axis = m.mark_->axis == Axis::threads ? Axis::picks : Axis::threads;
-    replace(std::move(next));
+    replace(turned(dr));
     return {Outcome::changed, {}};
   }
 
@@ -597,6 +586,7 @@ struct Model::Impl {
     m.mark_ = step.mark;
     clamp();
     damage.cursor = true;
+    ++changes;
     redo.push_back(std::move(step));
     return {Outcome::changed, {}};
   }
@@ -640,8 +630,12 @@ struct Model::Impl {
     Outcome out = std::visit(*this, step.operation);
     recording = nullptr;
     if (out.kind == Outcome::changed) {
+      ++changes;
       undo.push_back(std::move(step));
-      while (undo.size() > static_cast<std::size_t>(history_steps)) undo.pop_front();
+      while (undo.size() > static_cast<std::size_t>(history_steps)) {
+        base_id = undo.front().id;
+        undo.pop_front();
+      }
     }
     return out;
   }
@@ -670,8 +664,10 @@ Model::Model(Draft draft, std::span<const Rgb> display) : draft_(std::move(draft
   add(draft::default_warp_colour);
   add(draft::default_weft_colour);
   for (Rgb colour : display) add(colour);
+  float_limit_ = kept_float_limit(draft_).value_or(default_float_limit);
   impl_ = std::make_unique<Impl>(*this);
   impl_->clamp();
+  mark_saved();
 }
 
 Model::~Model() = default;
@@ -697,12 +693,81 @@ Damage Model::take_damage() {
 }
 
 Floats Model::floats() const { return impl_->floats.floats(); }
-bool Model::floats_too_long() const {
-  Floats f = floats();
-  return std::max(f.warp, f.weft) > float_limit_;
+const FloatCounter& Model::float_counter() const { return impl_->floats; }
+bool Model::floats_too_long() const { return floats().longest() > float_limit_; }
+
+// The saved draft is kept whole, so that a step undone past the history's
+// end, or a change made and made again by hand, is told by the draft itself;
+// the history's step at saving tells it quickly where nothing else changed.
+bool Model::modified() const {
+  const Impl& i = *impl_;
+  if (float_limit_ != i.saved_limit) return true;
+  if (!i.saved) return true;
+  if (i.top_id() == i.saved_id) return false;
+  if (i.compared_id != i.top_id() || i.compared_changes != i.changes) {
+    i.compared_id = i.top_id();
+    i.compared_changes = i.changes;
+    i.differs = !(draft_ == *i.saved);
+  }
+  return i.differs;
 }
-bool Model::modified() const { return impl_->top_id() != impl_->saved_id; }
-void Model::mark_saved() { impl_->saved_id = impl_->top_id(); }
+void Model::mark_saved() {
+  impl_->saved = std::make_shared<const Draft>(draft_);
+  impl_->saved_id = impl_->top_id();
+  impl_->saved_limit = float_limit_;
+}
+void Model::mark_unsaved() { impl_->saved.reset(); }
+
+// Seen from the same face, the cloth turned has the old weft for its warp,
+// and where the old warp was on top the new weft is: the crossings
+// transposed and inverted. The tie-up carries the inversion (a treadle per
+// old harness, tied to the new harnesses, the old treadles, it was not
+// tied to), so a thread on one harness and a pick on one treadle weave it
+// exactly. A liftplan has no tie-up: the new threading is what each old
+// pick left down, the new liftplan what each old thread is not on, and
+// the shed changes (the harnesses listed sink), so the new pick raises
+// just the old thread's harnesses; for a rising liftplan of threads on one
+// harness each that is exact, and turning again undoes every part of it.
+Draft turned(const Draft& dr) {
+  Draft next = dr;
+  Mask harnesses = all_of(dr.harnesses);
+  // A draft that has no colours of its own shows the default ones, which
+  // go over with their threads like any others.
+  if (next.warp_colours.empty()) next.warp_colours.assign(dr.threads(), draft::default_warp_colour);
+  if (next.weft_colours.empty())
+    next.weft_colours.assign(dr.pick_count(), draft::default_weft_colour);
+  std::swap(next.warp_colours, next.weft_colours);
+  std::swap(next.warp_spacing, next.weft_spacing);
+  std::swap(next.warp_thickness, next.weft_thickness);
+  std::swap(next.warp, next.weft);
+  for (draft::OtherSection& o : next.other_entries)  // a yarn's symbol and the like
+    o.name = o.name == "WARP" ? "WEFT" : o.name == "WEFT" ? "WARP" : o.name;
+  std::stable_sort(next.other_entries.begin(), next.other_entries.end(),
+                   [](const draft::OtherSection& a, const draft::OtherSection& b) {
+                     auto place = [](const std::string& n) {
+                       return n == "WEAVING" ? 0 : n == "WARP" ? 1 : 2;
+                     };
+                     return place(a.name) < place(b.name);
+                   });
+  if (dr.liftplan()) {
+    next.threading.resize(dr.pick_count());
+    for (int p = 0; p < dr.pick_count(); ++p) next.threading[p] = ~dr.picks[p] & harnesses;
+    next.picks.resize(dr.threads());
+    for (int t = 0; t < dr.threads(); ++t) next.picks[t] = ~dr.threading[t] & harnesses;
+    next.rising_shed = !dr.rising_shed;
+    return next;
+  }
+  next.threading = dr.picks;
+  next.picks = dr.threading;
+  next.harnesses = dr.treadles;
+  next.treadles = dr.harnesses;
+  next.tieup.assign(next.treadles, 0);
+  for (int h = 0; h < dr.harnesses; ++h)
+    for (int t = 0; t < dr.treadles; ++t)
+      if (!(t < static_cast<int>(dr.tieup.size()) && (dr.tieup[t] >> h & 1)))
+        next.tieup[h] |= bit(t);
+  return next;
+}
 
 Draft new_draft(int threads, int picks, int harnesses, int treadles) {
   Draft d;
@@ -711,6 +776,8 @@ Draft new_draft(int threads, int picks, int harnesses, int treadles) {
   d.threading.assign(std::clamp(threads, 0, draft::max_threads), 0);
   d.picks.assign(std::clamp(picks, 0, draft::max_picks), 0);
   d.tieup.assign(d.treadles, 0);
+  d.warp_colours.assign(d.threads(), draft::default_warp_colour);
+  d.weft_colours.assign(d.pick_count(), draft::default_weft_colour);
   return d;
 }
 

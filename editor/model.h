@@ -15,6 +15,7 @@
 
 #include "draft/draft.h"
 #include "editor/floats.h"
+#include "editor/kept.h"
 
 namespace volan::editor {
 
@@ -122,9 +123,8 @@ struct Reverse {};
 // treadle numbered as thread k's harness(es), a treadle with no ties tied to
 // its own harness; with a liftplan, pick k lifts thread k's harnesses.
 struct TreadleAsDrawnIn {};
-// W: threading and treadling change places (threads and picks, with their
-// colours and yarns), the tie-up transposed, harness and treadle counts
-// exchanged; a liftplan and the threading exchange.
+// W: the cloth turned through 90 degrees and seen from the same face (see
+// `turned`), the cursor and the mark going with their threads and picks.
 struct Turn {};
 // The harness or treadle count (1 to 64). Harnesses removed: their ties,
 // liftplan lifts and threads go, a thread left on none is unthreaded.
@@ -188,17 +188,22 @@ class Model {
   // What changed since the last call, which forgets it.
   Damage take_damage();
 
-  // The longest warp and weft floats over the whole cloth, round the repeat.
+  // The longest floats of both faces over the whole cloth, round the repeat,
+  // and where they lie.
   Floats floats() const;
-  // The weaver's limit (default 7); the status row is red above it.
+  const FloatCounter& float_counter() const;
+  // The weaver's limit (as the draft's file kept it, else 7); the status row
+  // is red above it. Not a step of the history, but a change to save.
   int float_limit() const { return float_limit_; }
   void set_float_limit(int limit) { float_limit_ = limit; }
   bool floats_too_long() const;
 
-  // Changed since opened or since mark_saved (undoing back to that point
-  // counts as unchanged).
+  // Whether the draft (or the float limit) differs from the one last saved,
+  // or opened; a draft that never was in a file (`saved` false at the
+  // start: typed, or a blend just made) differs until it is saved.
   bool modified() const;
   void mark_saved();
+  void mark_unsaved();
 
   // The colours Space steps through.
   const std::vector<draft::Rgb>& colours() const { return colours_; }
@@ -211,10 +216,19 @@ class Model {
   draft::Draft draft_;
   Cursor cursor_;
   std::optional<Mark> mark_;
-  int float_limit_ = 7;
+  int float_limit_ = default_float_limit;
   std::vector<draft::Rgb> colours_;
   std::unique_ptr<Impl> impl_;
 };
+
+// The draft of the cloth turned through 90 degrees, seen from the same
+// face: threading and treadling change places (threads and picks, with
+// their colours, spacing, thickness and yarns), harness and treadle counts
+// exchanged, the tie-up transposed and inverted, so that a crossing where
+// the warp was on top is one where the new weft is; a liftplan transposed
+// and inverted the same way. Turned twice, the draft is as it was (a draft
+// without colours of its own then has them as it showed them).
+draft::Draft turned(const draft::Draft& draft);
 
 // A new empty draft: `threads` unthreaded threads, `picks` picks pressing
 // nothing, the counts given, no tie-up, white warp and blue weft.

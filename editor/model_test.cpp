@@ -65,6 +65,14 @@ std::vector<std::uint8_t> transposed(const draft::Drawdown& w) {
   return out;
 }
 
+// The cloth turned and seen from the same face: transposed, and where the
+// warp was on top the weft is.
+std::vector<std::uint8_t> turned_over(const draft::Drawdown& w) {
+  std::vector<std::uint8_t> out = transposed(w);
+  for (std::uint8_t& c : out) c = !c;
+  return out;
+}
+
 TEST(EditorModel, TheCursorStartsOnThreadOneHarnessOneOfTheThreading) {
   Model m(twill(), display);
   EXPECT_EQ(m.cursor(), (Cursor{Grid::threading, 0, 0, 0, 0}));
@@ -374,7 +382,7 @@ TEST(EditorModel, TreadlingAsDrawnInFollowsTheThreading) {
     for (int t = 0; t < 6; ++t) EXPECT_EQ(w.warp_on_top(p, t), p == t);
 }
 
-TEST(EditorModel, TurningExchangesThreadingAndTreadlingAndTransposesTheCloth) {
+TEST(EditorModel, TurningExchangesThreadingAndTreadlingAndKeepsTheFace) {
   Draft d = make(3, 4, {1, 2, 3, 2, 1}, {{1}, {1, 2}, {3}, {2, 3}}, {4, 2, 1});
   d.warp_colours = {black, blue, green, red, yellow};
   d.weft_colours = {white, white, rose};
@@ -390,26 +398,70 @@ TEST(EditorModel, TurningExchangesThreadingAndTreadlingAndTransposesTheCloth) {
   EXPECT_EQ(t.harnesses, 4);
   EXPECT_EQ(t.treadles, 3);
   EXPECT_EQ(treadling_of(t), (std::vector<int>{1, 2, 3, 2, 1}));
-  EXPECT_EQ(t.tieup, (std::vector<Mask>{on({1, 2}), on({2, 4}), on({3, 4})}));
+  // Treadle 1 (harness 1 before) tied to what did not lift harness 1 before:
+  // treadles 3 and 4; treadle 2 to 1 and 3; treadle 3 to 1 and 2.
+  EXPECT_EQ(t.tieup, (std::vector<Mask>{on({3, 4}), on({1, 3}), on({1, 2})}));
   EXPECT_EQ(t.weft_colours, d.warp_colours);
+  EXPECT_EQ(t.warp_colours, d.weft_colours);
   EXPECT_EQ(t.weft_spacing, d.warp_spacing);
   EXPECT_TRUE(t.warp_spacing.empty());
-  EXPECT_EQ(transposed(draft::weave(d)), draft::weave(t).warp_up);
+  EXPECT_EQ(turned_over(draft::weave(d)), draft::weave(t).warp_up);
   EXPECT_EQ(m.cursor(), (Cursor{Grid::treadling, 0, 4, 0, 2}));
   m.apply(Turn{});
   EXPECT_EQ(m.draft(), d);
 }
 
-TEST(EditorModel, ATurnedLiftplanExchangesItWithTheThreading) {
+// A point twill on four harnesses, 24 threads and 24 picks: turned, each of
+// its 576 crossings has the other thread on top; turned again, as it was.
+TEST(EditorModel, APointTwillTurnedIsTheSameFaceCrossingByCrossing) {
+  std::vector<int> point;
+  for (int i = 0; i < 24; ++i) point.push_back(std::vector<int>{1, 2, 3, 4, 3, 2}[i % 6]);
+  Draft d = make(4, 4, point, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, point);
+  d.warp_colours.assign(24, red);
+  d.weft_colours.assign(24, black);
+  for (bool rising : {true, false}) {
+    d.rising_shed = rising;
+    Draft t = turned(d);
+    std::vector<std::uint8_t> before = draft::weave(d).warp_up, after = draft::weave(t).warp_up;
+    EXPECT_EQ(after, turned_over(draft::weave(d))) << rising;
+    int alike = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+      alike += after[i] == transposed(draft::weave(d))[i];
+    EXPECT_EQ(alike, 0);
+    EXPECT_EQ(before.size(), 576u);
+    EXPECT_EQ(turned(t), d);
+  }
+}
+
+// A new draft, and one without colours of its own: turned, the warp is the
+// blue the weft was, as for a draft whose file gave those colours.
+TEST(EditorModel, ANewDraftTurnedExchangesItsColoursToo) {
+  Draft t = turned(new_draft(3, 2, 2, 2));
+  EXPECT_EQ(t.warp_colours, std::vector<draft::Rgb>(2, draft::default_weft_colour));
+  EXPECT_EQ(t.weft_colours, std::vector<draft::Rgb>(3, draft::default_warp_colour));
+  EXPECT_EQ(turned(turned(t)), t);
+  Draft bare = make(2, 2, {1, 2, 1}, {{1}, {2}}, {1, 2});
+  EXPECT_EQ(turned(bare).warp_colours, t.warp_colours);
+}
+
+TEST(EditorModel, ATurnedLiftplanIsTheSameFaceAndTurnsBack) {
   Draft d = make(4, 0, {1, 2, 3, 4, 4}, {}, {});
   d.picks = {on({1, 2}), on({3}), on({2, 4})};
+  d.warp_colours.assign(5, yellow);
+  d.weft_colours.assign(3, blue);
   Model m(d, display);
   m.apply(Turn{});
-  EXPECT_EQ(m.draft().threading, d.picks);
-  EXPECT_EQ(m.draft().picks, d.threading);
+  // Each new thread on the harnesses its pick left down; each new pick
+  // listing the harnesses its thread is not on, which sink.
+  EXPECT_EQ(m.draft().threading, (std::vector<Mask>{on({3, 4}), on({1, 2, 4}), on({1, 3})}));
+  EXPECT_EQ(m.draft().picks, (std::vector<Mask>{on({2, 3, 4}), on({1, 3, 4}), on({1, 2, 4}),
+                                                on({1, 2, 3}), on({1, 2, 3})}));
+  EXPECT_FALSE(m.draft().rising_shed);
   EXPECT_EQ(m.draft().harnesses, 4);
   EXPECT_TRUE(m.draft().liftplan());
-  EXPECT_EQ(transposed(draft::weave(d)), draft::weave(m.draft()).warp_up);
+  EXPECT_EQ(turned_over(draft::weave(d)), draft::weave(m.draft()).warp_up);
+  m.apply(Turn{});
+  EXPECT_EQ(m.draft(), d);
 }
 
 // Undo tells the view which cells it put back, as the change did.

@@ -26,6 +26,28 @@ inline draft::Draft twill() {
   return d;
 }
 
+// A small overshot: a pattern block of seven threads on harnesses 1 and 2,
+// three on 3 and 4, woven pattern, tabby, pattern, tabby:
+//
+//   pick 1  lifts 3,4   . . . . . . . X X X     (X: the warp on top)
+//   pick 2  lifts 1,3   X . X . X . X X . X
+//   pick 3  lifts 3,4   . . . . . . . X X X
+//   pick 4  lifts 2,4   . X . X . X . . X .
+//
+// Face: the pattern weft floats over threads 1 to 7 (7); threads 8 and 10
+// are up at picks 1 to 3, thread 9 at 3, 4 and 1 (3). Back: the pattern
+// weft passes under threads 8 to 10 (3); thread 1 is down at picks 3, 4
+// and 1, thread 2 at 1, 2 and 3 (3).
+inline draft::Draft overshot() {
+  draft::Draft d;
+  d.harnesses = 4;
+  d.treadles = 3;
+  for (int h : {1, 2, 1, 2, 1, 2, 1, 3, 4, 3}) d.threading.push_back(bit(h));
+  d.tieup = {bit(3) | bit(4), bit(1) | bit(3), bit(2) | bit(4)};
+  d.picks = {bit(1), bit(2), bit(1), bit(3)};
+  return d;
+}
+
 // Cells of a row (from 1), from column `first` (from 1), `count` of them:
 // "X" a filled grid cell (219), "." an empty one (250), "?" anything else.
 inline std::string squares(const Screen& s, int row, int first, int count) {

@@ -87,9 +87,22 @@ std::string status_text(const draft::Draft& d, const Cursor& c) {
   return s;
 }
 
-std::string float_text(int warp, int weft, int limit) {
-  return "LONGEST FLOAT: WARP " + std::to_string(warp) + ", WEFT " + std::to_string(weft) +
-         " (LIMIT " + std::to_string(limit) + ")";
+std::string float_text(const Floats& f, int limit) {
+  auto n = [](int v) { return std::to_string(v); };
+  return "LONGEST FLOAT: FACE WARP " + n(f.warp) + ", WEFT " + n(f.weft) + "; BACK WARP " +
+         n(f.back_warp) + ", WEFT " + n(f.back_weft) + " (LIMIT " + n(limit) + ")";
+}
+
+int float_mark(int colour) {
+  switch (colour) {
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+      return 14;
+    default:
+      return 12;
+  }
 }
 
 const ThreadColours& View::colours(const draft::Draft& d) {
@@ -199,6 +212,10 @@ std::vector<Row> View::cells(const Scene& s, bool follow_it) {
 
   // The drawdown, the treadling and the weft colours, two picks to a row.
   draft::Drawdown cloth = draft::weave(d, at_.pick, l.picks_shown(), at_.thread, l.thread_columns);
+  std::vector<std::uint8_t> long_floats;
+  if (s.counter)
+    long_floats = s.counter->long_crossings(at_.pick, l.picks_shown(), at_.thread, l.thread_columns,
+                                            s.float_limit);
   for (int r = 0; r < l.pick_rows; ++r) {
     Row& row = rows[l.drawdown_top() - 1 + r];
     int p = at_.pick + 2 * r;  // the pick in the upper half
@@ -206,8 +223,10 @@ std::vector<Row> View::cells(const Scene& s, bool follow_it) {
     bool lower = p + 1 < d.pick_count();
     auto crossing = [&](int pick, int t) {
       bool warp = cloth.warp_on_top(pick - at_.pick, t - at_.thread);
-      if (s.view == ViewKind::structure) return warp ? structure_warp : structure_weft;
-      return static_cast<int>(warp ? yarn.warp[t] : yarn.weft[pick]);
+      int colour = s.view == ViewKind::structure ? (warp ? structure_warp : structure_weft)
+                                                 : (warp ? yarn.warp[t] : yarn.weft[pick]);
+      std::size_t at = static_cast<std::size_t>(pick - at_.pick) * cloth.threads + (t - at_.thread);
+      return at < long_floats.size() && long_floats[at] ? float_mark(colour) : colour;
     };
     for (int i = 0; i < threads; ++i) {
       int t = at_.thread + i;
@@ -236,8 +255,8 @@ std::vector<Row> View::cells(const Scene& s, bool follow_it) {
   }
 
   put_text(rows[status_row - 1], 1, status_text(d, c), attr(7, 0));
-  bool over = s.warp_float > s.float_limit || s.weft_float > s.float_limit;
-  put_text(rows[float_row - 1], 1, float_text(s.warp_float, s.weft_float, s.float_limit),
+  bool over = s.floats.longest() > s.float_limit;
+  put_text(rows[float_row - 1], 1, float_text(s.floats, s.float_limit),
            over ? attr(12, 0) : attr(7, 0));
   return rows;
 }

@@ -26,6 +26,7 @@
 #include "console/console.h"
 #include "draft/draft.h"
 #include "editor/colours.h"
+#include "editor/floats.h"
 #include "editor/model.h"
 
 namespace volan::editor {
@@ -47,9 +48,12 @@ struct Scene {
   const draft::Draft& draft;
   Cursor cursor;
   ViewKind view = ViewKind::colour;
-  int warp_float = 0, weft_float = 0;  // the longest floats of the whole cloth
+  Floats floats;  // the longest floats of the whole cloth
   int float_limit = 7;
   bool unsaved = false;
+  // Where the floats longer than the limit lie, marked on the cloth; none:
+  // no marks.
+  const FloatCounter* counter = nullptr;
 };
 
 // Where the parts of the screen are for a draft of given counts.
@@ -86,8 +90,11 @@ using Row = std::array<Cell, 80>;
 
 // "THREAD 12 OF 400  PICK 3 OF 300  HARNESS 2 OF 8  TREADLE 4 OF 10"
 std::string status_text(const draft::Draft& draft, const Cursor& cursor);
-// "LONGEST FLOAT: WARP 3, WEFT 5 (LIMIT 7)"
-std::string float_text(int warp, int weft, int limit);
+// "LONGEST FLOAT: FACE WARP 3, WEFT 7; BACK WARP 7, WEFT 3 (LIMIT 7)"
+std::string float_text(const Floats& floats, int limit);
+// The colour a crossing in a float longer than the limit is shown in, over
+// the colour of its yarn: bright red, or yellow on a red or magenta yarn.
+int float_mark(int colour);
 
 class View {
  public:

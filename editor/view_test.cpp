@@ -52,7 +52,7 @@ TEST(View, TwillAsWeaversDrawIt) {
   EXPECT_EQ(s.attr_at(0, 1) >> 4, 4);
   EXPECT_EQ(s.attr_at(0, 4) >> 4, 6);
   EXPECT_EQ(s.row_text(21), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
-  EXPECT_EQ(s.row_text(22), "LONGEST FLOAT: WARP 0, WEFT 0 (LIMIT 7)");
+  EXPECT_EQ(s.row_text(22), "LONGEST FLOAT: FACE WARP 0, WEFT 0; BACK WARP 0, WEFT 0 (LIMIT 7)");
 }
 
 TEST(View, StructureViewWarpDarkOnLight) {
@@ -94,10 +94,11 @@ TEST(View, CursorShownInItsGridAndMarkedBesideTheOthers) {
 TEST(View, FloatsPastTheLimitInBrightRed) {
   draft::Draft d = twill();
   Screenful f;
-  f.draw({d, {}, ViewKind::colour, 3, 9, 8});
-  EXPECT_EQ(f.screen().row_text(22), "LONGEST FLOAT: WARP 3, WEFT 9 (LIMIT 8)");
-  EXPECT_EQ(f.screen().attr_at(22, 0), 0x0C);
-  f.draw({d, {}, ViewKind::colour, 3, 8, 8});
+  f.draw({d, {}, ViewKind::colour, {3, 8, 2, 9}, 8});
+  EXPECT_EQ(f.screen().row_text(22),
+            "LONGEST FLOAT: FACE WARP 3, WEFT 8; BACK WARP 2, WEFT 9 (LIMIT 8)");
+  EXPECT_EQ(f.screen().attr_at(22, 0), 0x0C);  // a float on the back counts too
+  f.draw({d, {}, ViewKind::colour, {3, 8, 8, 1}, 8});
   EXPECT_EQ(f.screen().attr_at(22, 0), 0x07);
 }
 

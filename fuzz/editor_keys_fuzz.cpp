@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptRun run = run_keys([&](Console& con) { edit(con, d, {"FUZZ", "", {}}); }, steps);
   FUZZ_CHECK(run.exit.kind == ProgramExit::input_closed);
   for (const Screen& s : run.frames)
-    if (s.row_text(22).rfind("LONGEST FLOAT: WARP ", 0) == 0)
+    if (s.row_text(22).rfind("LONGEST FLOAT: FACE WARP ", 0) == 0)
       FUZZ_CHECK(sound_status(s.row_text(21)));
   return 0;
 }

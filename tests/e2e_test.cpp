@@ -154,7 +154,8 @@ TEST(EndToEnd, DrawdownShowsALongPrinterFailureWhole) {
   t.keys("P");
   ASSERT_TRUE(t.shows("DIRECTORY")) << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 2  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2") << t.screen();
-  EXPECT_EQ(t.row(23), "LONGEST FLOAT: WARP 1, WEFT 1 (LIMIT 7)") << t.screen();
+  EXPECT_EQ(t.row(23), "LONGEST FLOAT: FACE WARP 1, WEFT 1; BACK WARP 1, WEFT 1 (LIMIT 7)")
+      << t.screen();
   EXPECT_EQ(t.row(24) + t.row(25),
             "PRINTER NOT AVAILABLE: CANNOT OPEN " + printer + ": NO SUCH FILE OR DIRECTORY")
       << t.screen();

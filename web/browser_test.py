@@ -354,7 +354,8 @@ try:
         # and pick 2, from the thread unthreaded, weaves no shed: a weft float
         # across all eight threads, until treadled as drawn in again.
         (["w"], [[75, 0, 119, 0, 0, 0, 0]], "THREAD 2 OF 8  PICK 1 OF 8  HARNESS 1 OF 4  "
-                                             "TREADLE 2 OF 4\nLONGEST FLOAT: WARP 4, WEFT 8 (LIMIT 7)"
+                                             "TREADLE 2 OF 4\nLONGEST FLOAT: FACE WARP 4, "
+                                             "WEFT 8; BACK WARP 5, WEFT 4 (LIMIT 7)"
                                              "\nTHREADING     STRUCTURE VIEW  MARK: THREAD 1"),
         (["t"], [[75, 0, 116, 0, 0, 0, 0]], "WEFT 4 (LIMIT 7)"),
         ([Keys.F1], [[75, 18, 0, 1, 0, 0, 0]], "PRESS ANY KEY TO GO BACK TO THE DRAFT"),
