@@ -1,0 +1,137 @@
+// The Leclerc WeaveBird: 9600 baud; every message both ways is ESC, a
+// letter, its data, CR. To the loom: "I" and four bytes (harnesses 1 to 8
+// first, the lowest harness the lowest bit) the next shed, "E" energise the
+// solenoids, "R" release them, "Q" the state. From it: "?" started, "C" a
+// cycle done (the shed closed: the next pick wanted), "T" timed out (the
+// shed not opened in time), "S" and a state byte (1 energised, 2 the shed
+// opening, 4 the shed closed, 8 timed out). A shed may be set only while
+// the shed is closed and the solenoids are not energised.
+#include "loom/protocols.h"
+#include "loom/shed.h"
+
+namespace volan::loom {
+
+namespace {
+
+constexpr char esc = '\x1b';
+constexpr char cr = '\r';
+
+class Leclerc : public ShedDriver {
+ public:
+  using ShedDriver::ShedDriver;
+
+  std::string start() override { return command("Q"); }
+  // Unanswered, or waiting on a timed-out or open shed: ask its state again.
+  std::string quiet() override { return !answered_ || !closed_ ? command("Q") : std::string(); }
+  std::string stop() override { return command("R"); }
+
+  std::vector<Event> feed(std::string_view bytes) override {
+    std::vector<Event> events;
+    JunkCount junk;
+    for (char c : bytes) {
+      message_.push_back(c);
+      if (message_.size() == 1) {
+        if (c != esc) {
+          ++junk.count;
+          message_.clear();
+        }
+        continue;
+      }
+      // "S" carries one data byte, which may be a CR; the rest end at CR.
+      bool status = message_[1] == 'S';
+      if (status ? message_.size() < 4 : c != cr) {
+        if (message_.size() > 64) {
+          junk.count += static_cast<int>(message_.size());
+          message_.clear();
+        }
+        continue;
+      }
+      if (status && c != cr) {
+        junk.count += static_cast<int>(message_.size());
+        message_.clear();
+        continue;
+      }
+      junk.flush(events);
+      handle(message_, events);
+      message_.clear();
+    }
+    junk.flush(events);
+    return events;
+  }
+
+  std::string set_lift(const std::vector<bool>& lifted) override {
+    held_ = loom_shed(lifted);
+    if (!closed_ || energised_) return {};
+    return send_held();
+  }
+
+ private:
+  static std::string command(std::string_view c) {
+    return std::string(1, esc) + std::string(c) + cr;
+  }
+
+  std::string send_held() {
+    auto word = bits(*held_);
+    last_ = std::move(held_);
+    held_.reset();
+    std::string shed;
+    for (int i = 0; i < 4; ++i) shed.push_back(static_cast<char>((word >> (8 * i)) & 0xff));
+    energised_ = true;
+    return command("I" + shed) + command("E");
+  }
+
+  void handle(const std::string& m, std::vector<Event>& events) {
+    answered_ = true;
+    char code = m[1];
+    if (code == 'C') {
+      closed_ = true;
+      energised_ = false;
+      if (timed_out_) clear_error(events);
+      if (held_)
+        out_ += send_held();
+      else
+        events.push_back({Event::want_pick, {}, 0});
+    } else if (code == 'T') {
+      // The shed was not opened in time: the pick was not woven. The lift
+      // is set again once the loom says its shed is closed.
+      energised_ = false;
+      closed_ = false;
+      if (!timed_out_) events.push_back({Event::error, "TIMED OUT", 0});
+      timed_out_ = true;
+      if (last_) held_ = last_;
+      out_ += command("R");
+    } else if (code == 'S') {
+      auto state = static_cast<unsigned char>(m[2]);
+      closed_ = (state & 4) != 0;
+      energised_ = (state & 1) != 0;
+      if ((state & 8) && !timed_out_) {
+        timed_out_ = true;
+        events.push_back({Event::error, "TIMED OUT", 0});
+        if (last_ && !held_) held_ = last_;
+        out_ += command("R");
+        energised_ = false;
+      } else if (!(state & 8) && timed_out_ && closed_) {
+        clear_error(events);
+      }
+      if (closed_ && !energised_ && held_) out_ += send_held();
+    }
+    // "?" (started) and the firmware's own greeting need nothing.
+  }
+
+  void clear_error(std::vector<Event>& events) {
+    timed_out_ = false;
+    events.push_back({Event::error_cleared, {}, 0});
+  }
+
+  std::string message_;
+  bool closed_ = false;
+  bool energised_ = false;
+  bool timed_out_ = false;
+  std::optional<std::vector<bool>> last_;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> make_leclerc(const Config& c) { return std::make_unique<Leclerc>(c); }
+
+}  // namespace volan::loom

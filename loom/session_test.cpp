@@ -1,0 +1,252 @@
+// Sessions with simulated looms on pseudo-terminals (and the Compu-Dobby IV
+// over TCP): whole repeats woven, the device pulled out and put back, junk,
+// a silent loom, a busy or missing device, the log.
+#include "loom/session.h"
+
+#include <gtest/gtest.h>
+
+#include "console/testing/temp_folder.h"
+#include "loom/testing/simulator.h"
+
+namespace volan::loom {
+namespace {
+
+using testing::exchange;
+using testing::shed;
+using testing::Shed;
+using testing::SimulatedLoom;
+using testing::Weaver;
+
+const std::vector<Shed> twill = {shed("11000000"), shed("01100000"), shed("00110000"),
+                                 shed("10010000")};
+
+std::vector<std::string> texts(const std::vector<Shed>& sheds) {
+  std::vector<std::string> t;
+  for (const auto& s : sheds) t.push_back(testing::text_of(s));
+  return t;
+}
+
+std::vector<std::string> repeated(const std::vector<Shed>& picks, const std::vector<int>& order) {
+  std::vector<std::string> t;
+  for (int i : order) t.push_back(testing::text_of(picks[static_cast<std::size_t>(i)]));
+  return t;
+}
+
+class LoomSession : public test_support::InTempFolder {
+ protected:
+  std::string device() const { return (std::filesystem::current_path() / "ttyLOOM").string(); }
+};
+
+struct Loom {
+  Kind kind;
+  bool tcp;
+};
+
+class EveryLoom : public LoomSession, public ::testing::WithParamInterface<Loom> {};
+
+TEST_P(EveryLoom, WeavesTwoRepeatsPickByPick) {
+  SimulatedLoom loom(GetParam().kind, 8, device(), GetParam().tcp);
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
+  for (std::size_t pick = 1; pick <= 8; ++pick) {
+    // A Séguin or a Leclerc takes pick 1 before any is woven.
+    if (loom.lifts().size() < pick) loom.weave_pick();
+    ASSERT_TRUE(weaver.until_lifts(loom, pick)) << "pick " << pick << " " << session.status();
+  }
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(loom.refused(), 0);
+  EXPECT_EQ(session.status(), "");
+  session.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looms, EveryLoom,
+                         ::testing::Values(Loom{Kind::avl_cd1, false}, Loom{Kind::avl_cd2, false},
+                                           Loom{Kind::avl_cd4, false}, Loom{Kind::avl_cd4, true},
+                                           Loom{Kind::seguin, false}, Loom{Kind::toika, false},
+                                           Loom{Kind::leclerc, false},
+                                           Loom{Kind::arm_patronic, false},
+                                           Loom{Kind::arm_designer, false}),
+                         [](const auto& info) {
+                           std::string n(name_of(info.param.kind));
+                           for (char& c : n)
+                             if (c == '-') c = '_';
+                           return n + (info.param.tcp ? "_tcp" : "");
+                         });
+
+TEST_F(LoomSession, ANegativeDobbyIsSentTheComplement) {
+  SimulatedLoom loom(Kind::avl_cd2, 8, device());
+  Config c = loom.config();
+  c.negative = true;
+  Session session(c);
+  Weaver weaver{session, {shed("1100"), shed("0011")}};  // a 4-harness draft on 8
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 2));
+  EXPECT_EQ(texts(loom.lifts()), (std::vector<std::string>{"00111111", "11001111"}));
+}
+
+TEST_F(LoomSession, UnweavingOnTheLoomsButtonGoesBack) {
+  SimulatedLoom loom(Kind::seguin, 8, device());
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  for (std::size_t pick = 1; pick <= 3; ++pick) {
+    loom.weave_pick();
+    ASSERT_TRUE(weaver.until_lifts(loom, pick + 1));  // the Séguin had pick 1 at once
+  }
+  loom.press_direction(false);
+  ASSERT_TRUE(exchange(
+      session, loom, [&](const Event& e) { weaver.on_event(e); }, [&] { return !weaver.weaving; }));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 5));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 3, 2}));
+}
+
+TEST_F(LoomSession, TheDevicePulledOutAndPutBackGoesOnFromTheSamePick) {
+  SimulatedLoom loom(Kind::avl_cd2, 8, device());
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 2));
+
+  loom.unplug();
+  ASSERT_TRUE(exchange(
+      session, loom, [&](const Event& e) { weaver.on_event(e); },
+      [&] { return !session.connected(); }));
+  EXPECT_EQ(session.status(),
+            "THE LOOM IS NOT ANSWERING ON " + device() + ": THE DEVICE WAS DISCONNECTED");
+  // Keys keep working: the weaver moves on a pick by hand while the loom is away.
+  weaver.jump(2);
+
+  loom.plug();
+  ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
+  EXPECT_EQ(session.status(), "");
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 4));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 3}));
+}
+
+TEST_F(LoomSession, AMissingDeviceIsSaidAndTriedAgain) {
+  Config c;
+  c.kind = Kind::toika;
+  c.harnesses = 8;
+  c.device = device();
+  Session session(c);
+  session.set_lift(shed("1"));
+  auto start = Session::Clock::now();
+  session.poll(start);
+  EXPECT_EQ(session.status(),
+            "THE LOOM IS NOT ANSWERING ON " + device() + ": NO SUCH FILE OR DIRECTORY");
+  SimulatedLoom loom(Kind::toika, 8, device());
+  session.poll(start + Session::retry_interval / 2);
+  EXPECT_FALSE(session.connected());  // not yet: every few seconds
+  session.poll(start + Session::retry_interval);
+  EXPECT_TRUE(session.connected());
+}
+
+TEST_F(LoomSession, ADeviceHeldByAnotherSessionIsBusy) {
+  SimulatedLoom loom(Kind::seguin, 8, device());
+  Session first(loom.config());
+  first.poll();
+  ASSERT_TRUE(first.connected()) << first.status();
+  Session second(loom.config());
+  second.poll();
+  EXPECT_FALSE(second.connected());
+  EXPECT_EQ(second.status(),
+            "THE LOOM IS NOT ANSWERING ON " + device() + ": DEVICE OR RESOURCE BUSY");
+}
+
+TEST_F(LoomSession, AFileThatIsNotASerialDeviceIsRefused) {
+  test_support::write_file("ttyLOOM", "not a loom");
+  Config c;
+  c.kind = Kind::seguin;
+  c.device = device();
+  Session session(c);
+  session.poll();
+  EXPECT_EQ(session.status(),
+            "THE LOOM IS NOT ANSWERING ON " + device() + ": IT IS NOT A SERIAL DEVICE");
+}
+
+TEST_F(LoomSession, ASilentLoomIsSaidAndRemindedButNeverHoldsThePoll) {
+  SimulatedLoom loom(Kind::avl_cd2, 8, device());
+  loom.set_silent(true);
+  Session session(loom.config());
+  auto start = Session::Clock::now();
+  session.poll(start);
+  ASSERT_TRUE(session.connected());
+  loom.pump();
+  EXPECT_EQ(loom.received(), std::string("\x0f\x03", 2));
+  session.poll(start + Session::quiet_interval);
+  loom.pump();
+  EXPECT_EQ(loom.received(), std::string("\x0f\x03\x0f\x03", 4));  // the reset again
+  EXPECT_EQ(session.status(), "");
+  session.poll(start + Session::answer_wait);
+  EXPECT_EQ(session.status(), "THE LOOM IS NOT ANSWERING ON " + device() + ": NO REPLY");
+  loom.set_silent(false);
+  session.poll(start + Session::answer_wait + Session::quiet_interval);
+  loom.pump();
+  session.poll(start + Session::answer_wait + Session::quiet_interval);
+  EXPECT_EQ(session.status(), "");
+}
+
+TEST_F(LoomSession, JunkIsCountedAndNeverWeavesAPick) {
+  SimulatedLoom loom(Kind::toika, 8, device());
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  loom.send_junk(std::string("\x00\xff\x10garbage", 10));
+  ASSERT_TRUE(exchange(
+      session, loom, [&](const Event& e) { weaver.on_event(e); },
+      [&] { return session.junk() == 10; }));
+  EXPECT_TRUE(loom.lifts().empty());
+  EXPECT_EQ(weaver.index, 0);
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0}));
+}
+
+TEST_F(LoomSession, TheLoomsErrorIsToldAsTheLoomNamesIt) {
+  SimulatedLoom loom(Kind::avl_cd4, 8, device(), true);
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  loom.raise_error("Solenoid 3 open");
+  ASSERT_TRUE(exchange(
+      session, loom, [&](const Event& e) { weaver.on_event(e); },
+      [&] { return !weaver.events.empty() && weaver.events.back().type == Event::error; }));
+  EXPECT_EQ(weaver.events.back().text, "ERROR SOLENOID 3 OPEN");
+}
+
+TEST_F(LoomSession, TheLogHasEveryByteBothWays) {
+  SimulatedLoom loom(Kind::seguin, 8, device());
+  auto log = LoomLog::open("loom.log");
+  ASSERT_TRUE(std::holds_alternative<LoomLog>(log));
+  {
+    Session session(loom.config(), std::move(std::get<LoomLog>(log)));
+    Weaver weaver{session, twill};
+    weaver.begin();
+    ASSERT_TRUE(weaver.until_ready(loom));
+  }
+  std::string text = test_support::read_file("loom.log");
+  EXPECT_NE(text.find(" NOTE      OPENED " + device() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" TO LOOM   3D 51 0D "), std::string::npos) << text;
+  EXPECT_NE(text.find(" FROM LOOM 3D 73 31 0D "), std::string::npos) << text;
+  EXPECT_NE(text.find(" NOTE      CLOSED\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace volan::loom
