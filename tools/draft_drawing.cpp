@@ -54,13 +54,26 @@ class DraftDrawer {
         if (d_.picks[p] >> t & 1) cell(row, l_.right_column + t, 1, ink_colour);
       if (l_.strips) cell(row, l_.weft_strip_column, 1, weft_colour(d_, p));
     }
-    // The drawdown a row at a time, each run of one colour as one rectangle.
     draft::Drawdown down = draft::weave(d_, w_.first_pick, w_.picks, w_.first_thread, w_.threads);
     auto shown = [&](int p, int t) {
       if (structure_) return down.warp_on_top(p, t) ? ink_colour : paper_colour;
       return down.warp_on_top(p, t) ? warp_colour(d_, w_.first_thread + t)
                                     : weft_colour(d_, w_.first_pick + p);
     };
+    // The drawdown as one image, a colour a crossing, where the canvas
+    // takes one; else a row at a time, each run of one colour as one
+    // rectangle.
+    if (c_.takes_images()) {
+      if (down.picks == 0 || down.threads == 0) return;
+      std::vector<Rgb> colours(static_cast<std::size_t>(down.picks) * down.threads);
+      for (int p = 0; p < down.picks; ++p) {
+        std::size_t at = static_cast<std::size_t>(l_.pick_row(p) - l_.drawdown_row) * down.threads;
+        for (int t = 0; t < down.threads; ++t) colours[at + t] = shown(p, t);
+      }
+      c_.image(l_.drawdown_column * l_.pitch, l_.drawdown_row * l_.pitch, l_.pitch, down.threads,
+               down.picks, colours);
+      return;
+    }
     for (int p = 0; p < down.picks; ++p) {
       int t = 0;
       while (t < down.threads) {
@@ -130,6 +143,32 @@ void VectorCanvas::end_layer() {
     cairo_fill(cr_);
   }
   batches_.clear();
+}
+
+void VectorCanvas::image(int x, int y, int pitch, int columns, int rows,
+                         const std::vector<Rgb>& colours) {
+  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, rows);
+  if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(pixels);
+    unsigned char* data = cairo_image_surface_get_data(pixels);
+    int stride = cairo_image_surface_get_stride(pixels);
+    for (int row = 0; row < rows; ++row) {
+      auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(row) * stride);
+      for (int column = 0; column < columns; ++column)
+        line[column] = packed(colours[static_cast<std::size_t>(row) * columns + column]);
+    }
+    cairo_surface_mark_dirty(pixels);
+    cairo_save(cr_);
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, pitch, pitch);
+    cairo_set_source_surface(cr_, pixels, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+  // A surface that failed is cairo's nil surface: painting nothing, it
+  // leaves its status to the caller's check of the context.
+  cairo_surface_destroy(pixels);
 }
 
 std::vector<Rgb> colours_drawn(const draft::Draft& d, const DraftLayout& l, bool structure) {

@@ -28,23 +28,35 @@ class Canvas {
   virtual ~Canvas() = default;
   virtual void fill(int x, int y, int w, int h, draft::Rgb colour) = 0;
   virtual void end_layer() {}
+  // Whether the canvas takes a block of cells as one image: `columns` by
+  // `rows` colours, row after row, each filling a whole cell of `pitch`
+  // from (x, y), the grid lines then drawn over them.
+  virtual bool takes_images() const { return false; }
+  virtual void image(int /*x*/, int /*y*/, int /*pitch*/, int /*columns*/, int /*rows*/,
+                     const std::vector<draft::Rgb>& /*colours*/) {}
 };
 
 // A cairo surface (SVG, PDF): each layer's rectangles of one colour become
-// one path.
+// one path. With `images`, a block of cells is an image scaled up without
+// smoothing: in a PDF, a few bytes a cell where each cell's rectangle took
+// tens, and as sharp.
 class VectorCanvas : public Canvas {
  public:
-  explicit VectorCanvas(cairo_t* cr) : cr_(cr) {}
+  explicit VectorCanvas(cairo_t* cr, bool images = false) : cr_(cr), images_(images) {}
   void fill(int x, int y, int w, int h, draft::Rgb c) override {
     batches_[packed(c)].push_back({x, y, w, h});
   }
   void end_layer() override;
+  bool takes_images() const override { return images_; }
+  void image(int x, int y, int pitch, int columns, int rows,
+             const std::vector<draft::Rgb>& colours) override;
 
  private:
   struct Rect {
     int x, y, w, h;
   };
   cairo_t* cr_;
+  bool images_;
   std::map<std::uint32_t, std::vector<Rect>> batches_;
 };
 

@@ -133,7 +133,7 @@ class PageSetter {
     cairo_save(cr_);
     cairo_translate(cr_, x0, y0);
     cairo_scale(cr_, plan_.cell / units_a_cell, plan_.cell / units_a_cell);
-    VectorCanvas canvas(cr_);
+    VectorCanvas canvas(cr_, true);
     draw_parts(d_, l, structure_, canvas);
     cairo_restore(cr_);
     numbers(l, x0, y0);

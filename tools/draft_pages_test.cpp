@@ -161,6 +161,86 @@ TEST_F(DraftPdf, AnyTitlePrints) {
   EXPECT_EQ(lines[0].substr(lines[0].size() - end.size()), end) << lines[0];
 }
 
+// A draft in two warp and two weft colours on random harnesses and treadles.
+Draft coloured(int threads, int picks) {
+  Draft d = point_twill(threads, picks);
+  unsigned seed = 7;
+  auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (Mask& t : d.threading) t = Mask{1} << next() % 8;
+  for (Mask& p : d.picks) p = Mask{1} << next() % 8;
+  for (int t = 0; t < threads; ++t)
+    d.warp_colours.push_back(t % 20 < 10 ? draft::Rgb{240, 230, 200} : draft::Rgb{20, 60, 150});
+  for (int p = 0; p < picks; ++p)
+    d.weft_colours.push_back(p % 30 < 15 ? draft::Rgb{120, 20, 40} : draft::Rgb{0, 0, 0});
+  return d;
+}
+
+// A picture read back, its pixels looked up in page coordinates: the
+// colour at (x, y) is the same within one pixel either way.
+bool within_a_pixel(const Png& image, int x, int y, std::uint32_t colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (image.at(x + dx, y + dy) == colour) return true;
+  return false;
+}
+
+// The first page, as poppler renders it at 144 dots an inch, looks as the
+// draft's picture does at 12 pixels a cell: at the paged cell, where a grid
+// line is a twelfth of a cell, one of those is a pixel. Every cell, strip and
+// grid line of the threading and the drawdown is where the picture has it, in
+// its colour, within a pixel (poppler, without smoothing, draws a line of one
+// pixel two wide). The numbers in the margins, set with a font, are left out.
+TEST_F(DraftPdf, PagesLookAsThePictureOfTheDraft) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  DraftOptions top, bottom, structure;
+  bottom.pick1_bottom = true;
+  structure.view = DraftView::structure;
+  struct {
+    const char* name;
+    Draft draft;
+    const DraftOptions& options;
+  } cases[] = {{"colour", coloured(150, 80), top},
+               {"pick 1 at the bottom", coloured(150, 80), bottom},
+               {"structure", coloured(150, 90), structure}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagePlan plan = plan_pages(c.draft, c.options);
+    ASSERT_EQ(plan.cell, paged_cell);
+    ASSERT_EQ(plan.down, 1);  // every pick on the first page, as in the picture
+    ASSERT_GT(plan.across, 1);
+    DraftLayout layout = lay_out_draft(c.draft, c.options);
+    ASSERT_EQ(layout.pitch, 12);
+    std::ostringstream picture;
+    ASSERT_TRUE(draw_draft(c.draft, DraftFormat::png, c.options, picture).ok);
+    Png expected(picture.str());
+    ASSERT_TRUE(expected.ok());
+
+    std::string file = pdf(c.draft, c.options, "page.pdf");
+    ASSERT_EQ(shell("pdftoppm -r 144 -aa no -aaVector no -f 1 -l 1 -singlefile -png " +
+                    shell_quoted(file) + " " + shell_quoted(path("page")))
+                  .status,
+              0);
+    Png page(read_file(path("page.png")));
+    ASSERT_TRUE(page.ok());
+    ASSERT_EQ(page.width(), 612 * 2);
+    // The draft's top-left corner on the page: the margin of half an inch,
+    // and below it the title's and the counts' lines.
+    const int left = 72, top_edge = 160;
+    int width = (1 + plan.threads_per_page) * 12 + 1, height = (layout.rows - 1) * 12 + 1;
+    int differing = 0, first_x = -1, first_y = -1;
+    for (int y = 12 + 1; y < height - 1; ++y)
+      for (int x = 12 + 1; x < width - 1; ++x) {
+        std::uint32_t drawn = expected.at(x, y), printed = page.at(left + x, top_edge + y);
+        if (!within_a_pixel(page, left + x, top_edge + y, drawn) ||
+            !within_a_pixel(expected, x, y, printed))
+          if (differing++ == 0) first_x = x, first_y = y;
+      }
+    EXPECT_EQ(differing, 0) << "first at " << first_x << "," << first_y << ": the picture has "
+                            << std::hex << expected.at(first_x, first_y) << ", the page "
+                            << page.at(left + first_x, top_edge + first_y);
+  }
+}
+
 // Past 500 pages a draft is refused, with the way it can still be seen.
 TEST(DraftPages, TooManyPagesIsRefused) {
   struct {
