@@ -1,7 +1,7 @@
 // The command-line tools at the sizes the suite makes: the longest printer
 // stream (LETTERDR with a 255-letter name) to PDF, a saved design to a
-// picture, drafts of 400 by 400 and 1,000 by 1,000 to PNG, and to PDF pages.
-// Run: build/bench/tools_bench [--benchmark_repetitions=5]
+// picture (as the screen, and eight times larger), drafts of 400 by 400 and 1,000 by 1,000 to PNG,
+// and to PDF pages. Run: build/bench/tools_bench [--benchmark_repetitions=5]
 // bench/print_vs_enscript.sh sets the PDF beside the classic text-to-PDF route.
 #include <benchmark/benchmark.h>
 
@@ -51,18 +51,27 @@ std::string design() {
   return format_screen_image(0xB800, 0, memory);
 }
 
-void BM_DesignPicture(benchmark::State& state, tools::PictureFormat format) {
+void BM_DesignPicture(benchmark::State& state, tools::PictureFormat format, int scale) {
   std::string file = design();
+  tools::PictureOptions options;
+  options.scale = scale;
+  std::size_t bytes = 0;
   for (auto _ : state) {
     std::istringstream in(file);
     std::ostringstream out;
-    tools::PictureResult r = tools::make_picture(in, out, format, {});
+    tools::PictureResult r = tools::make_picture(in, out, format, options);
     if (!r.ok) state.SkipWithError(r.error.c_str());
-    benchmark::DoNotOptimize(out.str().data());
+    bytes = out.str().size();
   }
+  state.counters["picture_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK_CAPTURE(BM_DesignPicture, png, tools::PictureFormat::png)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DesignPicture, svg, tools::PictureFormat::svg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignPicture, png, tools::PictureFormat::png, 1)
+    ->Unit(benchmark::kMillisecond);
+// 5120 by 3200 pixels.
+BENCHMARK_CAPTURE(BM_DesignPicture, png_scale_8, tools::PictureFormat::png, 8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DesignPicture, svg, tools::PictureFormat::svg, 1)
+    ->Unit(benchmark::kMillisecond);
 
 // A point twill on eight harnesses, `size` threads by `size` picks, in two
 // warp and two weft colours.
@@ -100,8 +109,10 @@ BENCHMARK_CAPTURE(BM_DraftPicture, png_400x400, tools::DraftFormat::png, 400)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DraftPicture, png_1000x1000, tools::DraftFormat::png, 1000)
     ->Unit(benchmark::kMillisecond);
-// 400 by 400 on 24 letter pages.
+// 400 by 400 on 24 letter pages, 1,000 by 1,000 on 154.
 BENCHMARK_CAPTURE(BM_DraftPicture, pdf_400x400, tools::DraftFormat::pdf, 400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DraftPicture, pdf_1000x1000, tools::DraftFormat::pdf, 1000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

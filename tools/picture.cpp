@@ -3,6 +3,8 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "console/screen/image.h"
 #include "console/screen/layout.h"
 #include "tools/cairo_stream.h"
+#include "tools/png_writer.h"
 
 namespace volan::tools {
 
@@ -80,21 +83,35 @@ Raster draw_screen(const Screen& screen, const ConsoleFont& font) {
   return r;
 }
 
+// A palette of the colours the picture uses, in the display's order, and
+// an index a pixel, as the draft's pictures are written: a sixteen-colour
+// picture is four bits a pixel where RGB took twenty-four, and each of the
+// raster's rows is enlarged once and copied down.
 bool write_png(const Raster& raster, int scale, std::ostream& out, std::string& error) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, raster.width * scale, raster.height * scale);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-    return finish(surface, cairo_surface_status(surface), error);
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < raster.height * scale; ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < raster.width * scale; ++x)
-      line[x] = palette[raster.at(x / scale, y / scale)];
+  std::array<std::uint8_t, 16> index{};
+  std::array<bool, 16> used{};
+  for (std::uint8_t p : raster.pixels) used[p & 15] = true;
+  PngImage image;
+  for (int colour = 0; colour < 16; ++colour)
+    if (used[colour]) {
+      index[colour] = static_cast<std::uint8_t>(image.palette.size());
+      std::uint32_t rgb = palette[colour];
+      image.palette.push_back({static_cast<std::uint8_t>(rgb >> 16),
+                               static_cast<std::uint8_t>(rgb >> 8 & 255),
+                               static_cast<std::uint8_t>(rgb & 255)});
+    }
+  image.width = raster.width * scale;
+  image.height = raster.height * scale;
+  image.rows_repeat = scale > 1;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  std::size_t width = static_cast<std::size_t>(image.width);
+  for (int y = 0; y < raster.height; ++y) {
+    std::uint8_t* row = &image.pixels[static_cast<std::size_t>(y) * scale * width];
+    for (int x = 0; x < raster.width; ++x)
+      std::fill_n(row + static_cast<std::size_t>(x) * scale, scale, index[raster.at(x, y) & 15]);
+    for (int copy = 1; copy < scale; ++copy) std::copy_n(row, width, row + copy * width);
   }
-  cairo_surface_mark_dirty(surface);
-  return finish(surface, cairo_surface_write_to_png_stream(surface, write_to_stream, &out), error);
+  return write_png(image, out, error);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "console/screen/image.h"
+#include "console/screen/layout.h"
 #include "tools/test_support.h"
 
 namespace volan::tools {
@@ -177,6 +178,43 @@ TEST_F(DesignPicture, ScaleEnlargesWithoutSmoothing) {
   ASSERT_EQ(big.height(), 3 * 400);
   for (int y = 0; y < 3 * 20; ++y)
     for (int x = 0; x < 3 * 20; ++x) ASSERT_EQ(big.at(x, y), one.at(x / 3, y / 3)) << x << "," << y;
+}
+
+// The PNG is a palette of the colours used, four bits a pixel for sixteen
+// (colour type 3 in the header), and decodes to the screen's pixels, each
+// drawn as a square of `scale` pixels: letters, blocks and all sixteen
+// colours, at the screen's size and eight times it, in 40 and 80 columns.
+TEST_F(DesignPicture, APalettePngOfTheScreensPixels) {
+  std::string memory;
+  for (int i = 0; i < memory_size / 2; ++i) {
+    memory += static_cast<char>(i % 7 ? 219 : 'A' + i % 26);
+    memory += static_cast<char>((i / 40 % 16) << 4 | (i % 16));
+  }
+  std::string design = format_screen_image(0xB800, 0, memory);
+  ConsoleFont font;
+  std::string error;
+  ASSERT_TRUE(load_console_font(screen_font_file, font, error)) << error;
+  for (int columns : {40, 80})
+    for (int scale : {1, 8}) {
+      SCOPED_TRACE(std::to_string(columns) + " columns at scale " + std::to_string(scale));
+      PictureOptions options;
+      options.columns = columns;
+      options.scale = scale;
+      std::string bytes = picture(design, PictureFormat::png, options);
+      ASSERT_GT(bytes.size(), 26u);
+      EXPECT_EQ(static_cast<int>(bytes[24]), 4);  // bits a pixel
+      EXPECT_EQ(static_cast<int>(bytes[25]), 3);  // a palette
+      Png png(bytes);
+      ASSERT_TRUE(png.ok());
+      Raster raster = draw_screen(design_screen(design, options), font);
+      ASSERT_EQ(png.width(), raster.width * scale);
+      ASSERT_EQ(png.height(), raster.height * scale);
+      int differing = 0;
+      for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+          if (png.at(x, y) != palette[raster.at(x / scale, y / scale)]) ++differing;
+      EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(DesignPicture, SvgParsesWithTheDesignsColours) {

@@ -51,8 +51,9 @@ bool encode(png_structp png, png_infop info, const PngImage& image, const png_co
   if (indexed) {
     png_set_PLTE(png, info, palette, static_cast<int>(image.palette.size()));
     // Filters predict smooth shades; a palette's indices have none, and
-    // unfiltered rows of a few long runs compress best and fastest.
-    png_set_filter(png, 0, PNG_FILTER_NONE);
+    // unfiltered rows of a few long runs compress best and fastest, unless
+    // the rows are copies.
+    png_set_filter(png, 0, image.rows_repeat ? PNG_FILTER_UP : PNG_FILTER_NONE);
   }
   png_write_info(png, info);
   if (indexed && depth < 8) png_set_packing(png);  // libpng packs our byte a pixel

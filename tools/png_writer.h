@@ -23,6 +23,10 @@ struct PngImage {
   // colour's index; without one, three bytes a pixel, red, green and blue.
   std::vector<draft::Rgb> palette;
   std::vector<std::uint8_t> pixels;  // row after row, from the top left
+  // An enlarged picture, most rows a copy of the one above: each row is
+  // written as its difference from that one, a row of zeros, which takes a
+  // fifth of the bytes and less time.
+  bool rows_repeat = false;
 };
 
 // Writes the picture to `out`; false with `error` set when it cannot be
