@@ -118,10 +118,12 @@ TEST_F(Blender, TheBlendInTheEditor) {
   // Thread 2 was moved from harness 2 onto harness 1 before the save.
   EXPECT_EQ(saved.draft->threading[1], draft::Mask{1});
   EXPECT_EQ(saved.draft->threads(), 12);
+  // The closing choice, as the screen was when it was answered.
+  std::vector<std::string> rows = rows_of(run.answered.back());
   EXPECT_NE(
-      std::find(run.rows().begin(), run.rows().end(),
+      std::find(rows.begin(), rows.end(),
                 "ENTER NUMERAL 1 TO REPEAT THIS PROGRAM; ENTER ANY OTHER NUMERAL TO RETURN TO"),
-      run.rows().end());
+      rows.end());
 }
 
 TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {

@@ -66,8 +66,9 @@ std::string place_book_path(const char* xdg_state_home, const char* home) {
 }
 
 std::string day_named(const std::tm& day, int this_year) {
-  static const char* months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                 "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  static const char* months[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                 "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                 "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
   std::string out = std::to_string(day.tm_mday) + " " + months[(day.tm_mon % 12 + 12) % 12];
   if (day.tm_year + 1900 != this_year) out += " " + std::to_string(day.tm_year + 1900);
   return out;
@@ -88,7 +89,6 @@ std::string make_folders_of(const std::string& path) {
   }
   return "";
 }
-
 
 class SqliteBook : public PlaceBook {
  public:
@@ -142,10 +142,17 @@ class SqliteBook : public PlaceBook {
     int rc = sqlite3_prepare_v2(db_, sql, -1, &q, nullptr);
     if (rc == SQLITE_OK) {
       const Place& p = k.place;
-      std::int64_t values[] = {p.step.kind, p.step.repeat,      p.step.pick,
-                               p.weaving,   p.unwoven,          p.extras.tabby,
-                               p.extras.separators, k.threading.group, k.threading.right_to_left,
-                               k.threading.done,    k.saved};
+      std::int64_t values[] = {p.step.kind,
+                               p.step.repeat,
+                               p.step.pick,
+                               p.weaving,
+                               p.unwoven,
+                               p.extras.tabby,
+                               p.extras.separators,
+                               k.threading.group,
+                               k.threading.right_to_left,
+                               k.threading.done,
+                               k.saved};
       sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
       for (int i = 0; i < 11; ++i) sqlite3_bind_int64(q, i + 2, values[i]);
       rc = sqlite3_step(q) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);

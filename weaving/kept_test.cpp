@@ -34,7 +34,10 @@ TEST(DraftKey, FoundByWhatIsWovenAlone) {
       {"a pick changed", [](draft::Draft& e) { e.picks[3] = fixtures::on({1}); }},
       {"a pick added", [](draft::Draft& e) { e.picks.push_back(fixtures::on({1})); }},
       {"sinking shed", [](draft::Draft& e) { e.rising_shed = false; }},
-      {"weft coloured", [](draft::Draft& e) { e.weft_colours.assign(4, {9, 9, 9}); }},
+      {"weft coloured",
+       [](draft::Draft& e) {
+         e.weft_colours.assign(4, {9, 9, 9});
+       }},
       {"a harness more", [](draft::Draft& e) { e.harnesses = 5; }},
   };
   std::set<std::string> keys{key};

@@ -8,9 +8,7 @@ namespace volan::weaving {
 
 namespace {
 
-Mask all_of(int harnesses) {
-  return harnesses >= 64 ? ~Mask{0} : (Mask{1} << harnesses) - 1;
-}
+Mask all_of(int harnesses) { return harnesses >= 64 ? ~Mask{0} : (Mask{1} << harnesses) - 1; }
 
 // The harnesses parted into two sheds so that neighbouring warp ends lie in
 // different ones (a plain weave): two-coloured along the threading. A

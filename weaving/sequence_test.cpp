@@ -53,8 +53,8 @@ TEST(Sequence, TabbyShedsPartNeighbouringEnds) {
 
 TEST(Sequence, TabbyAlternatesAcrossRepeatsAndFindsItsTreadle) {
   // Three picks: the tabby after repeat 2's first pick is B, after repeat 1's A.
-  draft::Draft d = make(4, 6, {1, 2, 3, 4}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {1, 3}, {2, 4}},
-                        {1, 2, 3});
+  draft::Draft d =
+      make(4, 6, {1, 2, 3, 4}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {1, 3}, {2, 4}}, {1, 2, 3});
   Sequence seq(d);
   EXPECT_EQ(seq.lift({Step::tabby, 1, 0}), on({1, 3}));
   EXPECT_EQ(seq.lift({Step::tabby, 1, 1}), on({2, 4}));
@@ -85,8 +85,7 @@ std::string named(const Step& s) {
 
 // Runs the moves from the first pick: n the next pick (as the loom asks), u
 // weave or unweave, b one back by hand, the place named after each.
-std::vector<std::string> walk(const draft::Draft& d, Extras x, std::string moves,
-                              Step from = {}) {
+std::vector<std::string> walk(const draft::Draft& d, Extras x, std::string moves, Step from = {}) {
   Sequence seq(d);
   Place p{from, true, false, x};
   std::vector<std::string> out;
@@ -147,7 +146,8 @@ TEST(Sequence, UnweavingAsksForThePickBeforeTheOneLastSent) {
        {"r1 p2", "r1 p1", "r1 p2"}},
       {"a step back by hand stops at pick 1", {}, {}, "bn", {"r1 p1", "r1 p2"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(walk(twill(), c.extras, c.moves, c.from), c.places) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(walk(twill(), c.extras, c.moves, c.from), c.places) << c.what;
 }
 
 TEST(Sequence, JumpsWithinTheRepeat) {
@@ -169,10 +169,22 @@ TEST(Sequence, ExtrasChangedUnderThePlace) {
     Extras was, now;
     std::string expected;
   } cases[] = {
-      {"tabby off on a tabby pick: the next pattern pick", {Step::tabby, 1, 1}, {true, false}, {}, "r1 p3"},
-      {"tabby off after the last pick: the separator", {Step::tabby, 2, 3}, {true, true}, {false, true}, "r2 s"},
+      {"tabby off on a tabby pick: the next pattern pick",
+       {Step::tabby, 1, 1},
+       {true, false},
+       {},
+       "r1 p3"},
+      {"tabby off after the last pick: the separator",
+       {Step::tabby, 2, 3},
+       {true, true},
+       {false, true},
+       "r2 s"},
       {"separators off: the next repeat", {Step::separator, 2, 3}, {false, true}, {}, "r3 p1"},
-      {"tabby on on a pattern pick: the place stays", {Step::pattern, 1, 1}, {}, {true, false}, "r1 p2"},
+      {"tabby on on a pattern pick: the place stays",
+       {Step::pattern, 1, 1},
+       {},
+       {true, false},
+       "r1 p2"},
   };
   for (const Case& c : cases) {
     Place p = with_extras(seq, {c.from, true, false, c.was}, c.now);
@@ -189,7 +201,8 @@ TEST(Sequence, PicksAheadInTheDirection) {
     return out;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(names(ahead(seq, {{Step::pattern, 1, 2}, true, false, {}}, 3)), (V{"r1 p4", "r2 p1", "r2 p2"}));
+  EXPECT_EQ(names(ahead(seq, {{Step::pattern, 1, 2}, true, false, {}}, 3)),
+            (V{"r1 p4", "r2 p1", "r2 p2"}));
   EXPECT_EQ(names(ahead(seq, {{Step::pattern, 1, 1}, false, false, {}}, 3)), (V{"r1 p1"}));
   EXPECT_EQ(names(ahead(seq, {{Step::pattern, 1, 1}, true, true, {}}, 2)), (V{"r1 p2", "r1 p3"}));
 }
