@@ -154,8 +154,10 @@ struct Plan {
         for (int k = 0; k < b; ++k) {
           if (!has(pattern, k)) continue;
           bool floats_here = k % 2 != j;  // a block on tie 1 floats on the class-1 picks
-          if (floats_here) lift &= ~bit(2 + k);
-          else if (swedish) lift |= bit(2 + k);
+          if (floats_here)
+            lift &= ~bit(2 + k);
+          else if (swedish)
+            lift |= bit(2 + k);
         }
         return lift;
       }
@@ -445,7 +447,8 @@ std::variant<Draft, std::string> weave_profile(const Profile& pr, const Plan& pl
       d.tieup[1] = plan.tabby(tabby_b);
     }
     for (int t = 0; t < pr.treadles; ++t)
-      for (int j = 0; j < per; ++j) d.tieup[tabbies + t * per + j] = plan.pattern_lift(pr.tieup[t], j);
+      for (int j = 0; j < per; ++j)
+        d.tieup[tabbies + t * per + j] = plan.pattern_lift(pr.tieup[t], j);
   }
   Treadler treadler{plan};
   for (std::size_t i = 0; i < pr.pattern.size(); ++i) {
@@ -478,8 +481,8 @@ Plan plan_for(const BlockChoice& c, int blocks) {
 }
 
 std::string titled(const std::string& title, const Plan& p) {
-  std::string tail = std::string(info(p.s()).name) + " ON " +
-                     counted(p.harnesses, "HARNESS", "HARNESSES");
+  std::string tail =
+      std::string(info(p.s()).name) + " ON " + counted(p.harnesses, "HARNESS", "HARNESSES");
   return title.empty() ? tail : title + ", " + tail;
 }
 
@@ -601,8 +604,10 @@ int common_units(const std::vector<ReadUnit>& threads, const std::vector<ReadUni
     }
   };
   runs(threads, [](const ReadUnit& u) { return static_cast<Mask>(u.block); });
-  if (liftplan) runs(picks, [](const ReadUnit& u) { return u.pattern; });
-  else runs(picks, [](const ReadUnit& u) { return static_cast<Mask>(u.block); });
+  if (liftplan)
+    runs(picks, [](const ReadUnit& u) { return u.pattern; });
+  else
+    runs(picks, [](const ReadUnit& u) { return static_cast<Mask>(u.block); });
   return std::max(g, 1);
 }
 
@@ -796,8 +801,9 @@ std::variant<ProfileRead, std::string> read_back(const Draft& d, int units) {
   // Monk's belt is overshot on blocks that share no harness: read as the
   // narrower structure first.
   std::vector<StructureInfo> order = structures();
-  std::stable_partition(order.begin(), order.end(),
-                        [](const StructureInfo& i) { return i.structure == Structure::monks_belt; });
+  std::stable_partition(order.begin(), order.end(), [](const StructureInfo& i) {
+    return i.structure == Structure::monks_belt;
+  });
   for (const StructureInfo& in : order) {
     // The most blocks the structure weaves on the draft's harnesses.
     int blocks = 0;

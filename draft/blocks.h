@@ -67,13 +67,13 @@ int treadles_for(const BlockChoice& choice, int block_treadles);
 // treadle a block treadle whose ties are the blocks weaving pattern (the
 // harnesses it raises), or with a liftplan each pick's raised harnesses.
 struct Profile {
-  int blocks = 0;                  // the highest harness threaded
-  std::vector<int> threading;      // the block of each thread, from 0
+  int blocks = 0;              // the highest harness threaded
+  std::vector<int> threading;  // the block of each thread, from 0
   bool liftplan = false;
-  int treadles = 0;                // block treadles (none with a liftplan)
-  std::vector<Mask> tieup;         // per block treadle: the blocks in pattern
-  std::vector<int> treadling;      // per pick: its block treadle (treadled)
-  std::vector<Mask> pattern;       // per pick: the blocks in pattern
+  int treadles = 0;            // block treadles (none with a liftplan)
+  std::vector<Mask> tieup;     // per block treadle: the blocks in pattern
+  std::vector<int> treadling;  // per pick: its block treadle (treadled)
+  std::vector<Mask> pattern;   // per pick: the blocks in pattern
 };
 // A refusal in one line where the draft cannot be read as a profile.
 std::variant<Profile, std::string> read_profile(const Draft& draft);

@@ -93,8 +93,8 @@ TEST(Blocks, EachStructuresUnitsAsWeaversWriteThem) {
        "1,3,5,7 2,4,6,8 3,4,5,6,7,8 1,2,5,6,7,8 1,2,3,4,7,8 1,2,3,4,5,6",
        "3 1 3 2 4 1 4 2 5 1 5 2 6 1 6 2"},
       {Structure::crackle, 2, "1 2 3 2 1 2 3 4 3", "1,3 2,4 1,4 1,2", "3 1 3 2 4 1 4 2"},
-      {Structure::crackle, 4, "1 2 3 2 1 2 3 4 3 2 3 4 1 4 3 4 1 2 1",
-       "1,3 2,4 1,4 1,2 2,3 3,4", "3 1 3 2 4 1 4 2 5 1 5 2 6 1 6 2"},
+      {Structure::crackle, 4, "1 2 3 2 1 2 3 4 3 2 3 4 1 4 3 4 1 2 1", "1,3 2,4 1,4 1,2 2,3 3,4",
+       "3 1 3 2 4 1 4 2 5 1 5 2 6 1 6 2"},
       {Structure::ms_and_os, 2, "1 2 1 2 3 4 3 4 1 3 1 3 2 4 2 4", "1,2 3,4 1,3 2,4",
        "1 2 1 2 1 2 1 2 3 4 3 4 3 4 3 4"},
       {Structure::bronson_lace, 2, "1 3 1 3 1 2 1 4 1 4 1 2", "1 2,3,4 2,4 2,3",
@@ -326,8 +326,9 @@ TEST(Blocks, WhatAStructureCannotWeaveIsRefusedInOneLine) {
   Draft many = straight_profile(4);
   many.treadles = 20;
   many.tieup.resize(20, 1);
-  EXPECT_EQ(refusal(many, choice(Structure::twill_blocks)),
-            "TWILL BLOCKS OF THIS PROFILE NEEDS 80 TREADLES; MAKE THE PROFILE A LIFTPLAN (L) FIRST");
+  EXPECT_EQ(
+      refusal(many, choice(Structure::twill_blocks)),
+      "TWILL BLOCKS OF THIS PROFILE NEEDS 80 TREADLES; MAKE THE PROFILE A LIFTPLAN (L) FIRST");
   Draft doubled = straight_profile(2);
   doubled.threading[1] = 3;
   EXPECT_EQ(refusal(doubled, choice(Structure::overshot)),
@@ -347,12 +348,12 @@ TEST(Blocks, HarnessesAndTreadlesForBBlocks) {
     Structure s;
     int blocks, harnesses, most;
   } cases[] = {
-      {Structure::twill_blocks, 3, 12, 16},    {Structure::summer_and_winter, 5, 7, 62},
-      {Structure::double_two_tie, 3, 8, 31},   {Structure::overshot, 5, 6, 64},
-      {Structure::monks_belt, 3, 6, 32},       {Structure::crackle, 4, 4, 64},
-      {Structure::ms_and_os, 2, 4, 2},         {Structure::bronson_lace, 6, 8, 62},
-      {Structure::spot_bronson, 3, 4, 63},     {Structure::huck_lace, 6, 8, 62},
-      {Structure::swedish_lace, 2, 4, 62},     {Structure::double_weave, 2, 8, 16},
+      {Structure::twill_blocks, 3, 12, 16},  {Structure::summer_and_winter, 5, 7, 62},
+      {Structure::double_two_tie, 3, 8, 31}, {Structure::overshot, 5, 6, 64},
+      {Structure::monks_belt, 3, 6, 32},     {Structure::crackle, 4, 4, 64},
+      {Structure::ms_and_os, 2, 4, 2},       {Structure::bronson_lace, 6, 8, 62},
+      {Structure::spot_bronson, 3, 4, 63},   {Structure::huck_lace, 6, 8, 62},
+      {Structure::swedish_lace, 2, 4, 62},   {Structure::double_weave, 2, 8, 16},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(harnesses_for(c.s, c.blocks), c.harnesses) << info(c.s).name;

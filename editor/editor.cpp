@@ -8,6 +8,7 @@
 #include "console/screen/format.h"
 #include "console/screen/layout.h"
 #include "draft/wif.h"
+#include "editor/blocks.h"
 #include "editor/colours.h"
 #include "editor/files.h"
 #include "editor/kept.h"
@@ -124,6 +125,7 @@ class Session {
   void print();
   void show_keys();
   void next_long_float();
+  void blocks(bool substitute);
   int page() const;
 
   Console& con_;
@@ -348,6 +350,28 @@ void Session::next_long_float() {
           std::to_string(f->pick + 1));
 }
 
+// K and J: the draft replaced as one step of the history (U gives it back).
+void Session::blocks(bool substitute) {
+  BlockResult r;
+  if (substitute) {
+    BlockQuestions q{[this](const std::vector<std::string>& lines) {
+                       redraw_all();
+                       for (const std::string& line : lines) con_.print_items({line});
+                     },
+                     [this](const std::string& question, int lowest, int highest) {
+                       return ask_number(question, lowest, highest);
+                     },
+                     [this](const std::string& question) { return ask_yes(question); }};
+    std::string name = model_->draft().title.empty() ? file_ : model_->draft().title;
+    r = ask_blocks(q, model_->draft(), name);
+    redraw_all();
+  } else {
+    r = profile_back(model_->draft());
+  }
+  if (r.draft) apply(ReplaceDraft{std::move(*r.draft)});
+  message(r.message);
+}
+
 int Session::page() const {
   const Layout& l = view_.layout();
   switch (model_->cursor().grid) {
@@ -441,6 +465,9 @@ void Session::command(Command c) {
     }
     case Command::liftplan:
       return model_->draft().liftplan() ? apply(ToTreadles{}) : apply(ToLiftplan{});
+    case Command::blocks:
+    case Command::profile:
+      return blocks(c == Command::blocks);
     case Command::view:
       kind_ = kind_ == ViewKind::colour ? ViewKind::structure : ViewKind::colour;
       return;
@@ -545,6 +572,8 @@ const std::vector<Binding>& key_table() {
       {Command::turn, {letter('W')}, "W", "TURN THE DRAFT"},
       {Command::counts, {letter('C')}, "C", "HARNESS AND TREADLE COUNTS"},
       {Command::liftplan, {letter('L')}, "L", "LIFTPLAN, OR TREADLES"},
+      {Command::blocks, {letter('K')}, "K", "BLOCKS: A PROFILE IN UNITS"},
+      {Command::profile, {letter('J')}, "J", "UNITS BACK TO THE PROFILE"},
       {Command::view, {letter('V')}, "V", "COLOUR OR STRUCTURE VIEW"},
       {Command::float_limit, {letter('F')}, "F", "THE LONGEST FLOAT ALLOWED"},
       {Command::next_float, {letter('G')}, "G", "GO TO THE NEXT LONG FLOAT"},

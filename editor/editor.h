@@ -62,6 +62,8 @@ enum class Command {
   turn,
   counts,
   liftplan,
+  blocks,
+  profile,
   view,
   float_limit,
   next_float,

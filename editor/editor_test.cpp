@@ -239,8 +239,8 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
   std::vector<std::string> shown;
   for (int r = 1; r <= 24; ++r) shown.push_back(e.row(1, r));
   EXPECT_EQ(shown[0], "THE EDITOR'S KEYS");
-  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              T         TREADLE AS DRAWN IN");
-  EXPECT_EQ(shown[3], "TAB       THE NEXT GRID                 W         TURN THE DRAFT");
+  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              W         TURN THE DRAFT");
+  EXPECT_EQ(shown[3], "TAB       THE NEXT GRID                 C         HARNESS AND TREADLE COUNTS");
   // Under the two columns, a blank row and what the mouse does.
   auto mouse = std::find(shown.begin(), shown.end(),
                          "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
@@ -371,6 +371,8 @@ TEST(Editor, DraftsAtTheEdgesTakeEveryKey) {
         if (b.command == Command::counts) steps.insert(steps.end(), {"2", "3"});
         if (b.command == Command::float_limit || b.command == Command::repeat) steps.push_back("2");
         if (b.command == Command::keys) steps.push_back(key(' '));
+        // A draft with threads is a profile: K asks for a structure.
+        if (b.command == Command::blocks && d.threads() > 0) steps.push_back("");
         steps.push_back(key(Key::tab));
       }
     }

@@ -569,6 +569,12 @@ struct Model::Impl {
     return {Outcome::changed, {}};
   }
 
+  Outcome operator()(const ReplaceDraft& op) {
+    if (op.draft == d()) return {};
+    replace(op.draft);
+    return {Outcome::changed, {}};
+  }
+
   Outcome operator()(const Undo&) {
     if (undo.empty()) return {};
     Step step = std::move(undo.back());

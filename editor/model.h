@@ -145,13 +145,18 @@ struct SetTreadles {
 // gets treadles. A pick that lifts nothing presses nothing.
 struct ToLiftplan {};
 struct ToTreadles {};
+// The whole draft replaced by one made from it (a profile's block weave,
+// or the profile read back from one): one step of the history, undone whole.
+struct ReplaceDraft {
+  draft::Draft draft;
+};
 // U and R.
 struct Undo {};
 struct Redo {};
 
 using Operation = std::variant<Move, Place, Toggle, StepColour, SetMark, Insert, Delete, Repeat,
                                Mirror, Reverse, TreadleAsDrawnIn, Turn, SetHarnesses, SetTreadles,
-                               ToLiftplan, ToTreadles, Undo, Redo>;
+                               ToLiftplan, ToTreadles, ReplaceDraft, Undo, Redo>;
 
 // What an operation did: changed the draft (a step of the history), only
 // moved (cursor or mark), nothing, or was refused with a line to show.
