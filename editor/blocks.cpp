@@ -39,8 +39,7 @@ BlockResult ask_blocks(const BlockQuestions& q, const draft::Draft& d, const std
   std::vector<std::string> lines = {
       "BLOCK DRAFTING: THIS DRAFT AS A PROFILE OF " + counted(blocks, "BLOCK", "BLOCKS") +
           ", HARNESS 1 BLOCK A,",
-      "EACH TREADLE A BLOCK TREADLE (TIED: PATTERN), A UNIT FOR EACH SQUARE.",
-      ""};
+      "EACH TREADLE A BLOCK TREADLE (TIED: PATTERN), A UNIT FOR EACH SQUARE.", ""};
   for (std::size_t i = 0; i < list.size(); ++i)
     lines.push_back(list_line(static_cast<int>(i + 1), list[i]));
   q.show(lines);
@@ -55,14 +54,13 @@ BlockResult ask_blocks(const BlockQuestions& q, const draft::Draft& d, const std
     auto refused = draft::substitute(d, c, name);
     if (const std::string* refusal = std::get_if<std::string>(&refused)) return {{}, *refusal};
   }
-  c.units = q.number("UNITS IN A PROFILE SQUARE (1 TO 100, RETURN: 1)", 1, draft::max_units)
-                .value_or(1);
+  c.units =
+      q.number("UNITS IN A PROFILE SQUARE (1 TO 100, RETURN: 1)", 1, draft::max_units).value_or(1);
   if (!in.unit_threads) {
     for (;;) {
-      c.unit_threads =
-          q.number("THREADS IN A UNIT (AN EVEN NUMBER, 2 TO 20, RETURN: 4)", 2,
-                   draft::max_unit_threads)
-              .value_or(4);
+      c.unit_threads = q.number("THREADS IN A UNIT (AN EVEN NUMBER, 2 TO 20, RETURN: 4)", 2,
+                                draft::max_unit_threads)
+                           .value_or(4);
       if (c.unit_threads % 2 == 0) break;
     }
   }
@@ -76,11 +74,10 @@ BlockResult ask_blocks(const BlockQuestions& q, const draft::Draft& d, const std
   auto made = draft::substitute(d, c, name);
   if (const std::string* refusal = std::get_if<std::string>(&made)) return {{}, *refusal};
   draft::Draft out = std::move(std::get<draft::Draft>(made));
-  std::string said = std::string(in.name) + ": " +
-                     counted(out.harnesses, "HARNESS", "HARNESSES") +
-                     (out.liftplan() ? ", A LIFTPLAN"
-                                     : " AND " + counted(out.treadles, "TREADLE", "TREADLES")) +
-                     "; U GIVES THE PROFILE BACK";
+  std::string said =
+      std::string(in.name) + ": " + counted(out.harnesses, "HARNESS", "HARNESSES") +
+      (out.liftplan() ? ", A LIFTPLAN" : " AND " + counted(out.treadles, "TREADLE", "TREADLES")) +
+      "; U GIVES THE PROFILE BACK";
   return {std::move(out), said};
 }
 

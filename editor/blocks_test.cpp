@@ -32,8 +32,11 @@ struct Edit {
 
 Edit edit_keys(Script steps, draft::Draft d = four_block_profile()) {
   Edit r;
-  r.run = run_keys([&](Console& con) { r.edited = edit(con, d, {"TEST", "", {}}); },
-                   std::move(steps));
+  r.run = run_keys(
+      [&](Console& con) {
+        r.edited = edit(con, d, {"TEST", "", {}});
+      },
+      std::move(steps));
   return r;
 }
 
