@@ -240,7 +240,8 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
   for (int r = 1; r <= 24; ++r) shown.push_back(e.row(1, r));
   EXPECT_EQ(shown[0], "THE EDITOR'S KEYS");
   EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              W         TURN THE DRAFT");
-  EXPECT_EQ(shown[3], "TAB       THE NEXT GRID                 C         HARNESS AND TREADLE COUNTS");
+  EXPECT_EQ(shown[3],
+            "TAB       THE NEXT GRID                 C         HARNESS AND TREADLE COUNTS");
   // Under the two columns, a blank row and what the mouse does.
   auto mouse = std::find(shown.begin(), shown.end(),
                          "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
