@@ -486,6 +486,45 @@ def wpo_read():
     write(t, "truncated", wpo(7, 100, 4, 0, 4, 4, twill, [], [], masks([1, 2], 4), table)[:60])
 
 
+def loom_drivers():
+    """A weaving session of each loom: its greeting, asks, lifts, errors."""
+    t = "loom_drivers"
+    kinds = ["none", "avl-cd1", "avl-cd2", "avl-cd4", "seguin", "toika", "leclerc",
+             "arm-patronic", "arm-designer"]
+
+    def feed(data):
+        out = b""
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        for i in range(0, len(data), 24):
+            piece = data[i:i + 24]
+            out += bytes([len(piece) - 1]) + piece
+        return out
+
+    def lift(ones):
+        return bytes([200, len(ones)]) + bytes(1 if c == "1" else 0 for c in ones)
+
+    def seed(kind, harnesses, negative, *ops):
+        write(t, kind, bytes([kinds.index(kind), harnesses, negative]) + b"".join(ops))
+
+    seed("none", 4, 0, lift("1010"), feed("x"))
+    seed("avl-cd1", 8, 1, lift("1100"), feed("\x7f\x03\x62\x03\x61\x03\x62\x03"),
+         lift("0110"), feed("zz\x03\x62\x03"))
+    seed("avl-cd2", 16, 0, lift("1" * 16), feed("\x7f\x03\x62\x03"), feed("\x61\x03\x62\x03"),
+         lift("0101"), bytes([250]))
+    seed("avl-cd4", 0, 0, lift("1010"),
+         feed("<Compu-Dobby IV, 24H, Neg Dobby, HW A.1, FW 0.1.0>\n\r<Password:><ready><down>"),
+         feed("<ready><ready><up><down>"), lift("0000"), feed("<ready><Error: jam><what>"))
+    seed("seguin", 8, 0, lift("10100000"), feed("=s1\r=s5\r=u1\r=s9\r=s1\r=c00000005\r"),
+         bytes([241]), feed("=v001\r=x\r"))
+    seed("toika", 12, 0, lift("100000000100"), feed("\x01\x01"), lift("01"), feed("\x02\x07"))
+    seed("leclerc", 16, 0, lift("1"), feed("\x1bS\x04\r\x1bC\r"), lift("01"),
+         feed("\x1bT\r\x1bS\r\r\x1bS\x04\r\x1b?\r"))
+    seed("arm-patronic", 24, 0, lift("101"), feed("M)D14.50K0AB\r\r\r\rQ"), lift("1" * 24),
+         feed("\r\rZ\r\rQ"))
+    seed("arm-designer", 8, 1, lift("1"), feed("1100"), lift("01"), feed("101x"))
+
+
 def found():
     """Inputs that once broke a target, kept in fuzz/found/<target>/ as found."""
     here = os.path.join(HERE, "found")
@@ -501,5 +540,5 @@ if __name__ == "__main__":
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
                  dtx_read, wpo_read, handover, printout, web_protocol, editor, editor_keys,
-                 found]:
+                 loom_drivers, found]:
         make()

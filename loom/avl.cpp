@@ -139,13 +139,16 @@ class CompuDobbyIV : public ShedDriver {
         continue;
       }
       in_message_ = false;
-      if (!handle(message_, events))
+      if (!handle(message_, events)) {
         junk.count += static_cast<int>(message_.size()) + 2;
-      else
-        junk.flush(events);
+        continue;
+      }
+      junk.flush(events);
+      // Each message may free the line for the next command: one "<ready>"
+      // lets one command go, however the bytes came.
+      out_ += next_command();
     }
     junk.flush(events);
-    out_ += next_command();
     return events;
   }
 

@@ -3,6 +3,7 @@
 // the loom may take it, and the output waiting to be written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,8 +16,7 @@ namespace volan::loom {
 
 class ShedDriver : public Driver {
  public:
-  explicit ShedDriver(const Config& c)
-      : config_(c), harnesses_(harnesses_taken(c.kind, c.harnesses)) {}
+  explicit ShedDriver(const Config& c) : config_(c), harnesses_(taken(c.harnesses)) {}
 
   std::string pending_output() override { return std::exchange(out_, {}); }
   std::string set_direction(bool) override { return {}; }
@@ -30,12 +30,16 @@ class ShedDriver : public Driver {
   // The shed as the loom is sent it: one entry a harness of the loom, the
   // harnesses past the draft's never lifted, complemented on a negative dobby.
   std::vector<bool> loom_shed(const std::vector<bool>& lifted) {
-    if (harnesses_ == 0)
-      harnesses_ = harnesses_taken(config_.kind, static_cast<int>(lifted.size()));
+    if (harnesses_ == 0) harnesses_ = taken(static_cast<int>(lifted.size()));
     std::vector<bool> shed(static_cast<std::size_t>(harnesses_), false);
     for (std::size_t i = 0; i < shed.size() && i < lifted.size(); ++i) shed[i] = lifted[i];
     if (config_.negative) shed.flip();
     return shed;
+  }
+  // The count raised to what the loom takes, and no more than it can have
+  // (the screen refuses a draft with more; what is past them never goes).
+  int taken(int harnesses) const {
+    return std::min(harnesses_taken(config_.kind, harnesses), most_harnesses(config_.kind));
   }
   // Harness 1 as bit 0.
   static std::uint64_t bits(const std::vector<bool>& shed) {
