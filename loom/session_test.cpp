@@ -4,6 +4,7 @@
 #include "loom/session.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "console/testing/temp_folder.h"
 #include "loom/testing/simulator.h"
@@ -246,6 +247,127 @@ TEST_F(LoomSession, TheLogHasEveryByteBothWays) {
   EXPECT_NE(text.find(" TO LOOM   3D 51 0D "), std::string::npos) << text;
   EXPECT_NE(text.find(" FROM LOOM 3D 73 31 0D "), std::string::npos) << text;
   EXPECT_NE(text.find(" NOTE      CLOSED\n"), std::string::npos) << text;
+}
+
+TEST_F(LoomSession, TheNetworkLoomGoneAndBackGoesOnFromTheSamePick) {
+  SimulatedLoom loom(Kind::avl_cd4, 8, device(), true);
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  loom.unplug();
+  ASSERT_TRUE(exchange(
+      session, loom, [&](const Event& e) { weaver.on_event(e); },
+      [&] { return !session.connected(); }));
+  EXPECT_EQ(session.status(), "THE LOOM IS NOT ANSWERING ON 127.0.0.1:" +
+                                  std::to_string(loom.port()) + ": THE CONNECTION WAS CLOSED");
+  loom.plug();
+  ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
+  loom.weave_pick();  // the arms were down when it went: pick 1 is set again
+  ASSERT_TRUE(weaver.until_lifts(loom, 2));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 0, 1}));
+}
+
+TEST_F(LoomSession, ANetworkLoomNotListeningIsSaid) {
+  int port;
+  {
+    SimulatedLoom gone(Kind::avl_cd4, 8, device(), true);
+    port = gone.port();
+  }
+  Config c;
+  c.kind = Kind::avl_cd4;
+  c.host = "127.0.0.1";
+  c.port = port;
+  Session session(c);
+  auto until = Session::Clock::now() + std::chrono::seconds(20);
+  while (session.status().empty() && Session::Clock::now() < until) {
+    session.poll();
+    pollfd p{session.fd(), POLLOUT, 0};
+    ::poll(&p, session.fd() >= 0 ? 1 : 0, 20);
+  }
+  EXPECT_EQ(session.status(), "THE LOOM IS NOT ANSWERING ON 127.0.0.1:" + std::to_string(port) +
+                                  ": CONNECTION REFUSED");
+}
+
+TEST_F(LoomSession, AJumpIsWovenAtTheLoomsNextAsk) {
+  SimulatedLoom loom(Kind::toika, 8, device());
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  weaver.jump(3);  // PICK TO WEAVE NEXT? 4
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 2));
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 3, 0}));
+  EXPECT_EQ(loom.refused(), 0);
+}
+
+TEST_F(LoomSession, TheToikasButtonUnweaves) {
+  SimulatedLoom loom(Kind::toika, 8, device());
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  for (std::size_t pick = 1; pick <= 3; ++pick) {
+    loom.weave_pick();
+    ASSERT_TRUE(weaver.until_lifts(loom, pick));
+  }
+  loom.press_direction(false);  // the Toika tells it with its next ask
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 4));
+  EXPECT_FALSE(weaver.weaving);
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 1}));
+}
+
+TEST_F(LoomSession, ATimedOutShedIsSaidAndSetAgain) {
+  SimulatedLoom loom(Kind::leclerc, 8, device());
+  Session session(loom.config());
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom));
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  loom.raise_error();                        // the weaver was away: the shed was not opened in time
+  ASSERT_TRUE(weaver.until_lifts(loom, 2));  // asked its state again, then set again
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 0}));
+  ASSERT_FALSE(weaver.events.empty());
+  bool timed_out = false;
+  for (const auto& e : weaver.events)
+    timed_out = timed_out || (e.type == Event::error && e.text == "TIMED OUT");
+  EXPECT_TRUE(timed_out);
+  loom.weave_pick();
+  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 0, 1}));
+}
+
+TEST_F(LoomSession, ALoomInTheBackgroundServesASessionPolledAlone) {
+  SimulatedLoom loom(Kind::seguin, 8, device());
+  loom.start_background();
+  Session session(loom.config());
+  session.set_lift(twill[0]);
+  auto until = Session::Clock::now() + std::chrono::seconds(20);
+  while (!session.answered() && Session::Clock::now() < until) {
+    session.poll();
+    pollfd p{session.fd(), POLLIN, 0};
+    ::poll(&p, session.fd() >= 0 ? 1 : 0, 20);
+  }
+  ASSERT_TRUE(session.answered()) << session.status();
+  loom.weave_pick();
+  bool asked = false;
+  while (!asked && Session::Clock::now() < until) {
+    for (const auto& e : session.poll()) asked = asked || e.type == Event::want_pick;
+    pollfd p{session.fd(), POLLIN, 0};
+    ::poll(&p, 1, 20);
+  }
+  EXPECT_TRUE(asked);
+  loom.stop_background();
 }
 
 }  // namespace
