@@ -147,7 +147,8 @@ void run_blender(Console& con) {
     std::string enter;
     con.input_values("PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR", false, {&enter});
     // The same editor the drawdown program opens its drafts in.
-    editor::edit(con, std::move(blend), editor::EditOptions{"BLENDER", "", {}});
+    // A blend just made is in no file yet: Q asks before it is lost.
+    editor::edit(con, std::move(blend), editor::EditOptions{"BLENDER", "", {}, true, false});
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
     con.set_color(7, 0);
     con.clear_screen();

@@ -81,7 +81,7 @@ bool shown_at_any_line(const ScriptRun& run, const std::string& line) {
 const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4"};
 
 TEST_F(Blender, TheDialogueAndItsScreen) {
-  ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "0"}));
+  ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
       "A DRAFT-BLENDER",
@@ -129,7 +129,7 @@ TEST_F(Blender, TheBlendInTheEditor) {
 TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
   Lines typed = {"missing.wif", "",   "twill.wif", "plain.wif", "3", "x",    "2",
                  "0",           "21", "2.5",       "2",         "0", "many", ""};
-  ScriptRun run = run_keys(run_blender, then(typed, {"", key('Q'), "0"}));
+  ScriptRun run = run_keys(run_blender, then(typed, {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
       "FIRST DRAFT (FILE)?",
@@ -173,7 +173,7 @@ TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
   write_file("nopicks.wif", draft::format_wif(empty));
   ScriptRun run = run_keys(
       run_blender, then(Lines{"nopicks.wif", "twill.wif", "nopicks.wif", "plain.wif", "1", "2", ""},
-                        {"", key('Q'), "0"}));
+                        {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
       "FIRST DRAFT (FILE)? nopicks.wif",
@@ -191,7 +191,7 @@ TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
 TEST_F(Blender, ABlendTooLargeOrPastTheLoomAsksTheStepsAgain) {
   ScriptRun run = run_keys(
       run_blender, then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1", "64", "2", "2", ""},
-                        {key('Q'), "0"}));
+                        {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   EXPECT_TRUE(shown_at_any_line(run, "A BLEND HAS AT MOST 10000 THREADS"));
   EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 66 HARNESSES AND 64 TREADLES"));
@@ -205,7 +205,7 @@ TEST_F(Blender, TheBlendIsKeptAsADraftThatWeavesIt) {
   std::filesystem::create_directory("drafts");
   ScriptOptions options;
   options.drafts_folder = "drafts";
-  ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "1"}), options);
+  ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "N", "1"}), options);
   ASSERT_EQ(run.drafts.size(), 1u);
   draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
   ASSERT_TRUE(kept.draft) << kept.refusal.reason;

@@ -20,9 +20,21 @@ bool dtx_text(std::string_view bytes) {
 
 }  // namespace
 
+Format format_of(std::string_view bytes) {
+  if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 123) return Format::wpo;
+  if (dtx_text(bytes)) return Format::dtx;
+  return Format::wif;
+}
+
 ReadResult parse_draft(std::string_view bytes) {
-  if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 123) return parse_wpo(bytes);
-  if (dtx_text(bytes)) return parse_dtx(bytes);
+  switch (format_of(bytes)) {
+    case Format::wpo:
+      return parse_wpo(bytes);
+    case Format::dtx:
+      return parse_dtx(bytes);
+    case Format::wif:
+      break;
+  }
   return parse_wif(bytes);
 }
 

@@ -22,9 +22,12 @@ inline constexpr std::size_t max_wpo_bytes = 4 << 20;
 inline constexpr std::size_t max_draft_bytes =
     std::max({max_wif_bytes, max_dtx_bytes, max_wpo_bytes});
 
-// WIF, Fiberworks .dtx or WeavePoint .wpo, chosen by the bytes, not the name:
-// a first byte 123 is a .wpo; text whose first line begins with "@@" a .dtx;
-// anything else is read as WIF.
+enum class Format { wif, dtx, wpo };
+// Which reader takes the bytes, not the name: a first byte 123 is a .wpo;
+// text whose first line that is not blank begins with "@@" (after any
+// byte-order mark and blanks) a .dtx; anything else WIF.
+Format format_of(std::string_view bytes);
+// The draft, read by the reader format_of chooses.
 ReadResult parse_draft(std::string_view bytes);
 // Reads a regular file without blocking on anything else; refusals name no
 // file (describe() adds it).

@@ -1,14 +1,17 @@
 #include "drawdown/dalwick.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/screen/format.h"
 #include "draft/formats.h"
 #include "draft/wif.h"
 #include "drawdown/typed.h"
 #include "editor/editor.h"
 #include "editor/files.h"
+#include "editor/model.h"
 #include "os/capitals.h"
 #include "suite/closing.h"
 #include "suite/suite.h"
@@ -17,14 +20,46 @@ namespace volan::drawdown {
 
 namespace {
 
-constexpr int most_typed = 32;  // harnesses or treadles of a typed draft
+constexpr int most_typed = draft::max_harnesses;  // harnesses or treadles of a typed draft
+static_assert(draft::max_treadles == most_typed);
 
 struct Opened {
   draft::Draft draft;
   std::string name;                   // the file as typed; empty for a typed draft
   std::vector<std::string> warnings;  // what the reader noticed in the file
   bool wif = true;                    // the file is a WIF file
+  bool saved = true;                  // as a file holds it (a typed draft is in none)
 };
+
+// A whole number from 1 to `highest`; none for an empty answer, and asked
+// again for anything else.
+std::optional<int> ask_size(Console& con, const std::string& question, int highest) {
+  for (;;) {
+    std::string answer;
+    con.input_values(question, true, {&answer});
+    if (answer.empty()) return std::nullopt;
+    ParsedNumber p = parse_number(answer);
+    if (int n = p.error == NumberError::none ? whole_in_range(p.value, highest) : 0) return n;
+    con.print_items({"PLEASE TYPE A WHOLE NUMBER FROM 1 TO " + std::to_string(highest)});
+  }
+}
+
+// "*": an empty draft of the size asked, as the editor's N begins one; an
+// empty answer goes back to the first question.
+std::optional<draft::Draft> begin_empty(Console& con) {
+  con.print_items({""});
+  std::optional<int> threads = ask_size(con, "NUMBER OF THREADS (1 TO 10000)", draft::max_threads);
+  if (!threads) return std::nullopt;
+  std::optional<int> picks = ask_size(con, "NUMBER OF PICKS (1 TO 10000)", draft::max_picks);
+  if (!picks) return std::nullopt;
+  std::optional<int> harnesses = ask_size(con, "NUMBER OF HARNESSES (1 TO 64)", most_typed);
+  if (!harnesses) return std::nullopt;
+  std::optional<int> treadles = ask_size(con, "NUMBER OF TREADLES (1 TO 64)", most_typed);
+  if (!treadles) return std::nullopt;
+  draft::Draft d = editor::new_draft(*threads, *picks, *harnesses, *treadles);
+  d.program = "DALWICK";
+  return d;
+}
 
 void text_colours(Console& con) { con.set_color(7, 0); }
 
@@ -35,7 +70,7 @@ int ask_count(Console& con, const std::string& question) {
     float value = 0;
     con.input_values(question, true, {&value});
     if (int n = whole_in_range(value, most_typed)) return n;
-    con.print_items({"PLEASE TYPE A WHOLE NUMBER FROM 1 TO 32"});
+    con.print_items({"PLEASE TYPE A WHOLE NUMBER FROM 1 TO " + std::to_string(most_typed)});
   }
 }
 
@@ -79,8 +114,8 @@ draft::Draft type_draft(Console& con) {
   draft::Draft d;
   d.program = "DALWICK";
   con.print_items({""});
-  d.harnesses = ask_count(con, "NUMBER OF HARNESSES (1 TO 32)");
-  d.treadles = ask_count(con, "NUMBER OF TREADLES (1 TO 32)");
+  d.harnesses = ask_count(con, "NUMBER OF HARNESSES (1 TO 64)");
+  d.treadles = ask_count(con, "NUMBER OF TREADLES (1 TO 64)");
   con.print_items({""});
   con.print_items({"THREADING: THE HARNESS OF EACH THREAD, THREAD 1 FIRST, SEPARATED BY"});
   con.print_items({"COMMAS, ON AS MANY LINES AS NEEDED. AN EMPTY LINE ENDS IT."});
@@ -105,12 +140,17 @@ Opened open_draft(Console& con) {
   con.print_items({"DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM"});
   con.print_items({""});
   con.print_items({"THE CLOTH A DRAFT WEAVES, FROM A WIF FILE OF ANOTHER WEAVING PROGRAM"});
-  con.print_items({"OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE."});
+  con.print_items({"OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE; * BEGINS AN EMPTY ONE."});
   con.print_items({""});
   for (;;) {
     std::string name;
     con.input_values("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT", true, {&name});
-    if (name.empty()) return {type_draft(con), "", {}};
+    if (name.empty()) return {type_draft(con), "", {}, true, false};
+    if (name == "*") {
+      if (std::optional<draft::Draft> empty = begin_empty(con)) return {std::move(*empty), "", {}};
+      con.print_items({"NO NEW DRAFT"});
+      continue;
+    }
     editor::OpenedFile read = editor::open_draft_file(con, name);
     if (read.draft) return {std::move(*read.draft), name, std::move(read.warnings), read.wif};
     con.print_items({read.refusal});
@@ -129,7 +169,7 @@ void run_dalwick(Console& con) {
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status & ~caps_lock_bit);
     Opened opened = open_draft(con);
     editor::edit(con, std::move(opened.draft),
-                 {"DALWICK", opened.name, opened.warnings, opened.wif});
+                 {"DALWICK", opened.name, opened.warnings, opened.wif, opened.saved});
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
     text_colours(con);
     con.clear_screen();

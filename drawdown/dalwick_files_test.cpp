@@ -102,6 +102,23 @@ TEST_F(DalwickFiles, FiberworksAndWeavePointDraftsOpenAsTheirWifTwin) {
   }
 }
 
+// However a Fiberworks file begins (a byte-order mark, a blank line,
+// blanks), it is known by the reader that took it: Return at S never
+// writes WIF over it.
+TEST_F(DalwickFiles, AFiberworksFileHoweverItBeginsIsNeverWrittenOverByReturn) {
+  const std::string dtx =
+      "@@StartDTX\r\n@@Info\r\n%%shafts 2\r\n%%treadles 2\r\n%%ends 2\r\n%%picks 2\r\n"
+      "@@Threading\r\n1 2\r\n@@Tieup\r\n10\r\n01\r\n@@Treadling\r\n1 2\r\n@@EndDTX\r\n";
+  for (const std::string& start : {std::string("\xEF\xBB\xBF"), std::string("\r\n"),
+                                   std::string("  "), std::string("\xEF\xBB\xBF \r\n\t")}) {
+    write_file("N.DTX", start + dtx);
+    ScriptRun run = run_keys(run_dalwick, {"N.DTX", key(' '), key('S'), "", key('Q'), "N", "0"});
+    EXPECT_EQ(rows_of(waiting_for(run, 3))[23], "WIF FILE TO SAVE AS (RETURN: NONE)?");
+    EXPECT_EQ(rows_of(waiting_for(run, 4))[24], "NOTHING SAVED");
+    EXPECT_EQ(read_file("N.DTX"), start + dtx);
+  }
+}
+
 TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('Q'), "0"});

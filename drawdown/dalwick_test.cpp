@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "drawdown/dalwick_screen_test.h"
 #include "editor/screen_test.h"
 #include "suite/closing.h"
@@ -30,7 +32,7 @@ TEST(Dalwick, StartScreen) {
                 "DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM",
                 "",
                 "THE CLOTH A DRAFT WEAVES, FROM A WIF FILE OF ANOTHER WEAVING PROGRAM",
-                "OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE.",
+                "OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE; * BEGINS AN EMPTY ONE.",
                 "",
                 "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?",
             }));
@@ -49,8 +51,8 @@ TEST(Dalwick, TypedDraftQuestions) {
             (std::vector<std::string>{
                 "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?",
                 "",
-                "NUMBER OF HARNESSES (1 TO 32)? 4",
-                "NUMBER OF TREADLES (1 TO 32)? 4",
+                "NUMBER OF HARNESSES (1 TO 64)? 4",
+                "NUMBER OF TREADLES (1 TO 64)? 4",
                 "",
                 "THREADING: THE HARNESS OF EACH THREAD, THREAD 1 FIRST, SEPARATED BY",
                 "COMMAS, ON AS MANY LINES AS NEEDED. AN EMPTY LINE ENDS IT.",
@@ -74,7 +76,7 @@ TEST(Dalwick, TypedDraftQuestions) {
 // The typed twill in the editor: the threading and tie-up as typed, the
 // treadling, and the cloth in a white warp and a blue weft.
 TEST(Dalwick, ATypedDraftOpensInTheEditor) {
-  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "0"}));
+  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   const Screen& s = waiting_for(run, typed_twill.size());
   std::vector<std::string> threading, tieup;
@@ -90,8 +92,9 @@ TEST(Dalwick, ATypedDraftOpensInTheEditor) {
   std::vector<std::string> rows = rows_of(s);
   EXPECT_EQ(rows[21], "THREAD 1 OF 4  PICK 1 OF 4  HARNESS 1 OF 4  TREADLE 1 OF 4");
   EXPECT_EQ(rows[22], "LONGEST FLOAT: FACE WARP 2, WEFT 2; BACK WARP 2, WEFT 2 (LIMIT 7)");
+  // Typed, it is in no file: not saved, and Q asks.
   EXPECT_EQ(rows[23],
-            "THREADING     COLOUR VIEW                                       H OR F1: KEYS");
+            "THREADING     COLOUR VIEW                         NOT SAVED     H OR F1: KEYS");
   EXPECT_EQ(rows[24], "");
   // The closing choice, on a cleared screen in the standard mode.
   std::vector<std::string> closing = rows_of(run.answered.back());
@@ -100,17 +103,17 @@ TEST(Dalwick, ATypedDraftOpensInTheEditor) {
 }
 
 TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
-  Lines lines = {"",    "0", "2.5", "33",  "X", "4", "4",   "", "1,2", "3,5",     "3,,",
+  Lines lines = {"",    "0", "2.5", "65",  "X", "4", "4",   "", "1,2", "3,5",     "3,,",
                  "3,4", "",  "1,9", "1,2", "",  "3", "4,1", "", "A",   "1,2,3,4", ""};
-  ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('q'), "0"}));
+  ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   struct Case {
     size_t line;  // the answer that is refused
     std::string message;
   } cases[] = {
-      {1, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 32"},
-      {2, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 32"},
-      {3, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 32"},
+      {1, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
+      {2, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
+      {3, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
       {4, "PLEASE TYPE A NUMBER"},
       {7, "PLEASE TYPE AT LEAST ONE THREAD"},
       {9, "5 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
@@ -137,7 +140,7 @@ TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
 // line that the next one goes on from.
 TEST(Dalwick, NumbersSeparatedByBlanksOrCommasOrBoth) {
   Lines lines = {"", "4", "4", "1 2", "3,", "4 ,", "", "1 2", "2, 3", "3 4,", "4,1", "1 2 3 4", ""};
-  ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('Q'), "0"}));
+  ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   const Screen& s = waiting_for(run, lines.size());
   std::vector<std::string> grids;
@@ -147,15 +150,36 @@ TEST(Dalwick, NumbersSeparatedByBlanksOrCommasOrBoth) {
   EXPECT_EQ(editor::uppers(s, 7, 75, 4) + editor::lowers(s, 7, 75, 4), "77077770");
 }
 
+// "*" at the first question: an empty draft of the size asked, with no
+// typed draft first; an empty answer asks the first question again.
+TEST(Dalwick, AnEmptyDraftFromTheFirstQuestion) {
+  ScriptRun run = run_keys(run_dalwick, {"*", "20", "", "*", "20", "30", "64", "64", key(Key::tab),
+                                         key(' '), key('Q'), "N", "0"});
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> again = rows_of(waiting_for(run, 3));
+  auto asked = std::find(again.begin(), again.end(), "NUMBER OF PICKS (1 TO 10000)?");
+  ASSERT_NE(asked, again.end());
+  EXPECT_EQ(*(asked + 1), "NO NEW DRAFT");
+  EXPECT_EQ(*(asked + 2), "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?");
+  std::vector<std::string> sizes = rows_of(waiting_for(run, 7));
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), "NUMBER OF HARNESSES (1 TO 64)? 64"),
+            sizes.end());
+  std::vector<std::string> editing = rows_of(waiting_for(run, 8));
+  EXPECT_EQ(editing[21], "THREAD 1 OF 20  PICK 1 OF 30  HARNESS 1 OF 64  TREADLE 1 OF 64");
+  // Nothing to lose until it is changed: then Q asks.
+  EXPECT_EQ(editing[23].find("NOT SAVED"), std::string::npos);
+  EXPECT_EQ(rows_of(waiting_for(run, 11))[23], "SAVE CHANGES (Y/N)?");
+}
+
 TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {
-  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "1"}));
+  ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "N", "1"}));
   EXPECT_EQ(run.exit.kind, ProgramExit::input_closed);
   std::vector<std::string> closing = rows_of(run.answered.back());
   EXPECT_EQ(closing[3], suite::closing_text);
   EXPECT_EQ(closing[4], "MENU? 1");
   EXPECT_EQ(rows_of(run.frames.back())[0], "DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM");
   for (const char* other : {"0", "2", "1.5"}) {
-    ScriptRun back = run_keys(run_dalwick, keyed(typed_twill, {key('q'), other}));
+    ScriptRun back = run_keys(run_dalwick, keyed(typed_twill, {key('q'), "N", other}));
     EXPECT_TRUE(back.switched_to("VOLAN")) << other;
   }
 }

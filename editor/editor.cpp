@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -56,6 +57,34 @@ std::string joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// A name to save as: one without a dot in its last part gets ".wif".
+std::string with_extension(const std::string& name) {
+  std::size_t slash = name.find_last_of('/');
+  std::string_view last = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (last.empty() || last.find('.') != std::string_view::npos) return name;
+  return name + ".wif";
+}
+
+// What lowering a count would drop: "4 THREADS AND 2 TIES ARE ON HARNESS 4:
+// DROP THEM"; empty when nothing would go.
+std::string dropped(const std::vector<std::pair<int, const char*>>& counts, const char* what,
+                    const char* whats, int first, int last) {
+  std::string parts;
+  int items = 0, total = 0;
+  for (auto [n, name] : counts) {
+    if (n == 0) continue;
+    parts += (parts.empty() ? "" : " AND ") + std::to_string(n) + " " + name + (n > 1 ? "S" : "");
+    ++items;
+    total += n;
+  }
+  if (items == 0) return "";
+  bool one = items == 1 && total == 1;
+  std::string where = first == last ? std::string(what) + " " + std::to_string(first)
+                                    : std::string(whats) + " " + std::to_string(first) + " TO " +
+                                          std::to_string(last);
+  return parts + (one ? " IS ON " : " ARE ON ") + where + (one ? ": DROP IT" : ": DROP THEM");
+}
+
 const char* grid_name(const draft::Draft& d, Grid grid) {
   switch (grid) {
     case Grid::threading:
@@ -80,6 +109,7 @@ class Session {
         file_(options.file),
         own_name_(!options.file.empty() && options.wif_file) {
     open_model(std::move(draft));
+    if (!options.saved) model_->mark_unsaved();
   }
 
   Edited run();
@@ -120,6 +150,13 @@ class Session {
   bool ask_yes(const std::string& question);
   bool save();
   bool save_changes_first();
+  // What fewer harnesses or treadles would drop, as the question asks it.
+  std::string harness_losses(int count) const;
+  std::string treadle_losses(int count) const;
+  // True when nothing would be lost, or the weaver says to drop it.
+  bool keep_or_drop(const std::string& losses) {
+    return losses.empty() || ask_yes(losses + " (Y/N)");
+  }
   void open_file();
   void begin_new();
   void print();
@@ -245,6 +282,8 @@ bool Session::save() {
     message("NOTHING SAVED");
     return false;
   }
+  name = with_extension(name);
+  same = same || (own_name_ && name == file_);
   draft::Draft written = model_->draft();
   keep_float_limit(written, model_->float_limit());
   written.program = options_.program;
@@ -270,6 +309,29 @@ bool Session::save() {
   own_name_ = true;
   message("SAVED AS " + name);
   return true;
+}
+
+std::string Session::harness_losses(int count) const {
+  const draft::Draft& d = model_->draft();
+  if (count >= d.harnesses) return "";
+  draft::Mask beyond = ~draft::Mask{0} << count;
+  int threads = 0, ties = 0, lifts = 0;
+  for (draft::Mask m : d.threading) threads += (m & beyond) != 0;
+  for (draft::Mask m : d.tieup) ties += std::popcount(m & beyond);
+  if (d.liftplan())
+    for (draft::Mask m : d.picks) lifts += std::popcount(m & beyond);
+  return dropped({{threads, "THREAD"}, {ties, "TIE"}, {lifts, "LIFT"}}, "HARNESS", "HARNESSES",
+                 count + 1, d.harnesses);
+}
+
+std::string Session::treadle_losses(int count) const {
+  const draft::Draft& d = model_->draft();
+  if (count >= d.treadles) return "";
+  draft::Mask beyond = ~draft::Mask{0} << count;
+  int picks = 0, ties = 0;
+  for (draft::Mask m : d.picks) picks += (m & beyond) != 0;
+  for (int k = count; k < static_cast<int>(d.tieup.size()); ++k) ties += std::popcount(d.tieup[k]);
+  return dropped({{picks, "PICK"}, {ties, "TIE"}}, "TREADLE", "TREADLES", count + 1, d.treadles);
 }
 
 // Before the draft is left: with unsaved changes, whether to save them.
@@ -455,12 +517,14 @@ void Session::command(Command c) {
       std::optional<int> h =
           ask_number("NUMBER OF HARNESSES (1 TO 64, RETURN: " + std::to_string(d.harnesses) + ")",
                      1, draft::max_harnesses);
-      if (h && *h != model_->draft().harnesses) apply(SetHarnesses{*h});
+      if (h && *h != model_->draft().harnesses && keep_or_drop(harness_losses(*h)))
+        apply(SetHarnesses{*h});
       if (model_->draft().liftplan()) return;
       std::optional<int> t = ask_number(
           "NUMBER OF TREADLES (1 TO 64, RETURN: " + std::to_string(model_->draft().treadles) + ")",
           1, draft::max_treadles);
-      if (t && *t != model_->draft().treadles) apply(SetTreadles{*t});
+      if (t && *t != model_->draft().treadles && keep_or_drop(treadle_losses(*t)))
+        apply(SetTreadles{*t});
       return;
     }
     case Command::liftplan:

@@ -20,6 +20,9 @@ struct EditOptions {
   // The file is a WIF file: Return at S saves into it. Another program's own
   // file (.dtx, .wpo) is not written over with WIF unless named again.
   bool wif_file = true;
+  // The draft is as a file holds it. A draft typed, or a blend just made,
+  // is in no file: it counts as not saved until it is, and Q asks first.
+  bool saved = true;
 };
 
 // What the weaver left: the draft as it is when Q ends the editing, the

@@ -369,7 +369,7 @@ TEST(Editor, DraftsAtTheEdgesTakeEveryKey) {
         continue;
       for (const Key& k : b.keys) {
         steps.push_back(k);
-        if (b.command == Command::counts) steps.insert(steps.end(), {"2", "3"});
+        if (b.command == Command::counts) steps.insert(steps.end(), {"64", "64"});
         if (b.command == Command::float_limit || b.command == Command::repeat) steps.push_back("2");
         if (b.command == Command::keys) steps.push_back(key(' '));
         // A draft with threads is a profile: K asks for a structure.
@@ -443,6 +443,65 @@ TEST(Editor, OffersItsMainKeysWhileItRuns) {
       {"KEYS", Command::keys}, {"DONE", Command::done}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(e.run.offers[1].empty());
+}
+
+// Fewer harnesses or treadles than the draft uses: asked first, naming
+// what would go; N keeps the count.
+TEST(Editor, CountsThatWouldDropThreadsOrTiesAskFirst) {
+  Editing e = edit_with({key('C'), "3", "N", "2", "Y", key('C'), "", "1", "Y", key('Q'), "N"});
+  EXPECT_EQ(e.row(2, 24), "2 THREADS AND 2 TIES ARE ON HARNESS 4: DROP THEM (Y/N)?");
+  EXPECT_EQ(e.row(3, 24), "NUMBER OF TREADLES (1 TO 64, RETURN: 4)?");
+  EXPECT_EQ(e.row(4, 24), "2 PICKS AND 4 TIES ARE ON TREADLES 3 TO 4: DROP THEM (Y/N)?");
+  EXPECT_EQ(e.row(5, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 2");
+  // One pick left on treadle 2 (pick 2, and pick 6), one tie (harness 2, 3).
+  EXPECT_EQ(e.row(8, 24), "2 PICKS AND 2 TIES ARE ON TREADLE 2: DROP THEM (Y/N)?");
+  EXPECT_EQ(e.edited.draft.harnesses, 4);
+  EXPECT_EQ(e.edited.draft.treadles, 1);
+  // One thing alone: said so.
+  draft::Draft one = twill();
+  one.threading = {bit(1), bit(2), bit(3), bit(4)};
+  one.tieup = {bit(1), bit(2), bit(3), bit(3)};
+  Editing single = edit_with({key('C'), "3", "N", "", key('Q')}, one);
+  EXPECT_EQ(single.row(2, 24), "1 THREAD IS ON HARNESS 4: DROP IT (Y/N)?");
+}
+
+// A name saved as without a dot in its last part gets ".wif".
+TEST_F(EditorFiles, ANameWithoutADotIsSavedAsWif) {
+  std::filesystem::create_directory("v1.0");
+  Editing e = edit_with({key(' '), key('S'), "mine", key('S'), "v1.0/other", key('Q')});
+  EXPECT_EQ(e.row(3, 25), "SAVED AS mine.wif");
+  EXPECT_EQ(e.row(5, 25), "SAVED AS v1.0/other.wif");
+  EXPECT_TRUE(std::filesystem::exists("mine.wif"));
+  EXPECT_TRUE(std::filesystem::exists("v1.0/other.wif"));
+  EXPECT_FALSE(std::filesystem::exists("mine"));
+  EXPECT_EQ(e.edited.file, "v1.0/other.wif");
+}
+
+// Past the history's 256 steps, undone to NOTHING TO UNDO: the draft still
+// differs from the one opened, so it is not saved and Q asks.
+TEST(Editor, ChangesPastTheHistoryStayUnsaved) {
+  Script steps;
+  for (int i = 0; i < 257; ++i) steps.push_back(key(' '));
+  for (int i = 0; i < 257; ++i) steps.push_back(key('U'));
+  steps.push_back(key('Q'));
+  steps.push_back("N");
+  Editing e = edit_with(steps);
+  EXPECT_EQ(e.row(514, 25), "NOTHING TO UNDO");
+  EXPECT_EQ(e.row(514, 24).substr(50, 9), "NOT SAVED");
+  EXPECT_EQ(e.row(515, 24), "SAVE CHANGES (Y/N)?");
+  EXPECT_FALSE(e.edited.saved);
+  // A change made and made again by hand is no change.
+  Editing twice = edit_with({key(' '), key(' '), key('Q')});
+  EXPECT_EQ(twice.row(2, 24).find("NOT SAVED"), std::string::npos);
+  EXPECT_EQ(twice.run.exit.kind, ProgramExit::ended);
+}
+
+// A draft in no file (typed, a blend just made) is not saved until it is.
+TEST(Editor, ADraftInNoFileCountsAsNotSaved) {
+  Editing e = edit_with({key('Q'), "N"}, twill(), {"TEST", "", {}, true, false});
+  EXPECT_EQ(e.row(0, 24).substr(50, 9), "NOT SAVED");
+  EXPECT_EQ(e.row(1, 24), "SAVE CHANGES (Y/N)?");
+  EXPECT_FALSE(e.edited.saved);
 }
 
 // The limit is kept with the draft in the editor's own section, which

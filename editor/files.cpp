@@ -24,9 +24,8 @@ OpenedFile open_draft_file(Console& con, const std::string& name) {
     opened.refusal = printable(draft::describe(read.refusal, name));
     return opened;
   }
-  // The library tells the formats apart by their first bytes (formats.h).
-  const std::string& t = file.text;
-  opened.wif = !(!t.empty() && static_cast<unsigned char>(t[0]) == 123) && t.rfind("@@", 0) != 0;
+  // Known by the reader that took it, however the file begins.
+  opened.wif = draft::format_of(file.text) == draft::Format::wif;
   opened.draft = std::move(read.draft);
   opened.warnings = std::move(read.warnings);
   return opened;

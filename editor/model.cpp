@@ -283,7 +283,12 @@ struct Model::Impl {
         int column = dr.liftplan() ? k.harness : k.treadle;
         int columns = dr.liftplan() ? dr.harnesses : dr.treadles;
         if (picks() == 0 || columns <= 0) return {};
-        set_pick(k.pick, dr.picks[k.pick] ^ bit(column));
+        // A draft of one treadle to a pick keeps one: the press moves it
+        // (on the pressed one, lets it go). Several to a pick: each toggles.
+        bool single = !dr.liftplan() && std::all_of(dr.picks.begin(), dr.picks.end(),
+                                                    [](Mask m) { return std::popcount(m) <= 1; });
+        Mask now = dr.picks[k.pick];
+        set_pick(k.pick, single ? (now == bit(column) ? 0 : bit(column)) : now ^ bit(column));
         return {Outcome::changed, {}};
       }
       case Grid::warp_colours:

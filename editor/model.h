@@ -93,9 +93,10 @@ struct Place {
   Cursor to;
 };
 // Space at the cursor: threading, the thread onto the cursor's harness only
-// (again: unthreaded); tie-up, the tie; treadling, the pick's treadle (others
-// of the pick stay pressed); liftplan, the harness; colour grids, the next
-// colour (as StepColour).
+// (again: unthreaded); tie-up, the tie; treadling, in a draft of at most one
+// treadle to each pick the pick's treadle moved there (again: none), in one
+// with several to a pick the treadle pressed or let go (the others stay);
+// liftplan, the harness; colour grids, the next colour (as StepColour).
 struct Toggle {};
 // The thread's or pick's colour to the next (by 1) or previous (by -1) of
 // the colour list: the draft's own colours, then the display's sixteen.

@@ -184,10 +184,24 @@ TEST(EditorModel, SpaceTogglesTiesTreadlesAndLifts) {
   m.apply(Toggle{});
   EXPECT_EQ(m.draft().tieup[1], on({2, 3, 4}));
   EXPECT_EQ(m.take_damage().tieup, on({2}));
+  // One treadle to each pick: the pick's treadle moves; on it, it lets go.
   m.apply(Place{{Grid::treadling, 0, 2, 0, 0}});  // pick 3, treadle 1
   m.apply(Toggle{});
-  EXPECT_EQ(m.draft().picks[2], on({1, 3}));  // a second treadle for the pick
+  EXPECT_EQ(m.draft().picks[2], on({1}));
   EXPECT_EQ(m.take_damage().picks, std::vector<int>{2});
+  m.apply(Toggle{});
+  EXPECT_EQ(m.draft().picks[2], Mask{0});
+  m.apply(Toggle{});
+  EXPECT_EQ(m.draft().picks[2], on({1}));
+  // Several treadles to a pick somewhere: each press toggles its treadle.
+  Draft several = twill();
+  several.picks[0] = on({1, 3});
+  Model s(several, display);
+  s.apply(Place{{Grid::treadling, 0, 2, 0, 0}});  // pick 3 (treadle 3), treadle 1
+  s.apply(Toggle{});
+  EXPECT_EQ(s.draft().picks[2], on({1, 3}));
+  s.apply(Toggle{});
+  EXPECT_EQ(s.draft().picks[2], on({3}));
 
   Draft lift = twill();
   lift.treadles = 0;
@@ -462,6 +476,28 @@ TEST(EditorModel, ATurnedLiftplanIsTheSameFaceAndTurnsBack) {
   EXPECT_EQ(turned_over(draft::weave(d)), draft::weave(m.draft()).warp_up);
   m.apply(Turn{});
   EXPECT_EQ(m.draft(), d);
+}
+
+// The mark of changes not saved follows the draft, not the history: 300
+// changes, every step the history keeps undone, and the draft still
+// differs; saved there, undone and redone back to it, it is saved.
+TEST(EditorModel, NotSavedFollowsTheDraftNotTheHistory) {
+  Model m(twill(), display);
+  for (int i = 0; i < 300; ++i) {
+    m.apply(Place{{Grid::threading, i % 8, 0, i % 4, 0}});
+    m.apply(Toggle{});
+  }
+  while (m.can_undo()) m.apply(Undo{});
+  EXPECT_NE(m.draft(), twill());
+  EXPECT_TRUE(m.modified());
+  m.mark_saved();
+  EXPECT_FALSE(m.modified());
+  m.apply(Redo{});
+  EXPECT_TRUE(m.modified());
+  m.apply(Undo{});
+  EXPECT_FALSE(m.modified());
+  m.mark_unsaved();
+  EXPECT_TRUE(m.modified());
 }
 
 // Undo tells the view which cells it put back, as the change did.

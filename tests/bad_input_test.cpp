@@ -104,8 +104,8 @@ const std::vector<Question> number_questions = {
     {"DDLESSON", 39, "?"},
     {"DDLESSON", 40, "MENU?"},
     {"TARKE", 4, "MENU?"},
-    {"DALWICK", 2, "NUMBER OF HARNESSES (1 TO 32)?"},
-    {"DALWICK", 3, "NUMBER OF TREADLES (1 TO 32)?"},
+    {"DALWICK", 2, "NUMBER OF HARNESSES (1 TO 64)?"},
+    {"DALWICK", 3, "NUMBER OF TREADLES (1 TO 64)?"},
     {"DALWICK", 25, "MENU?"},
 };
 
@@ -184,9 +184,9 @@ TEST_F(BadInput, NumbersOutsideAProgramsRangeAreAskedAgain) {
        {"-0", "1e-45", "2.0000002", "3e38"},
        "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 40"},
       {{"DUOWEFT", 1, " Background color (number)?"}, {"-1", "16", "15.5", "1e38", "-1e38"}, ""},
-      {{"DALWICK", 3, "NUMBER OF TREADLES (1 TO 32)?"},
-       {"-0", "0", "1e-45", "33", "2.5", "1e38", "-1e38"},
-       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 32"},
+      {{"DALWICK", 3, "NUMBER OF TREADLES (1 TO 64)?"},
+       {"-0", "0", "1e-45", "65", "2.5", "1e38", "-1e38"},
+       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
       {{"DUOWEFT", 8, " Which row do you want to change?"},
        {"-0", "0", "20", "1.5", "1e-45", "1e38"},
        ""},

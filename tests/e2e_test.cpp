@@ -141,7 +141,7 @@ TEST(EndToEnd, ABlendFromTheMenu) {
   t.keys("Enter");
   ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
-  quit_editor_and_suite(t);
+  quit_editor_and_suite(t, true);
 }
 
 // A printer that cannot be reached, with a reason longer than a row: the

@@ -96,6 +96,7 @@ const Lines blend_twill_into_plain = {"NONE.WIF",
                                       "3",
                                       "",
                                       key('q'),
+                                      "N",
                                       "0"};
 
 std::vector<Session> with_programs(std::vector<Session> sessions) {

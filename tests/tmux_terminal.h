@@ -156,8 +156,13 @@ inline void type_two_by_two_draft(Terminal& t) {
 
 // From the draft editor reached from the menu: Q, back to the menu, and 12,
 // which ends the suite with the terminal as it was.
-inline void quit_editor_and_suite(Terminal& t) {
+// `unsaved`: the draft is in no file (a blend just made), and Q asks first.
+inline void quit_editor_and_suite(Terminal& t, bool unsaved = false) {
   t.keys("q");
+  if (unsaved) {
+    ASSERT_TRUE(t.shows("SAVE CHANGES (Y/N)?")) << t.screen();
+    t.keys("n Enter");
+  }
   ASSERT_TRUE(t.shows("MENU?")) << t.screen();
   t.keys("0 Enter");
   ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
