@@ -2,6 +2,7 @@
 // too long for the protocol passed over as junk.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,21 @@
 #include "loom/shed.h"
 
 namespace volan::loom {
+
+// Hex digits (either case) as a number: up to eight of them, nothing else.
+inline std::optional<unsigned> hex_value(std::string_view s) {
+  if (s.empty() || s.size() > 8) return std::nullopt;
+  unsigned v = 0;
+  for (char c : s) {
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  return v;
+}
 
 class LineSplitter {
  public:

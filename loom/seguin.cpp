@@ -15,20 +15,6 @@ namespace volan::loom {
 
 namespace {
 
-std::optional<unsigned> hex_value(std::string_view s) {
-  if (s.empty() || s.size() > 8) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s) {
-    int d = c >= '0' && c <= '9'   ? c - '0'
-            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                   : -1;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<unsigned>(d);
-  }
-  return v;
-}
-
 class Seguin : public ShedDriver {
  public:
   using ShedDriver::ShedDriver;

@@ -38,6 +38,18 @@ class LoomSession : public test_support::InTempFolder {
   std::string device() const { return (std::filesystem::current_path() / "ttyLOOM").string(); }
 };
 
+// A simulated loom of 8 harnesses, a session on it and the screen's part,
+// the first pick set.
+struct AtLoom {
+  SimulatedLoom loom;
+  Session session;
+  Weaver weaver;
+  AtLoom(Kind kind, const std::string& device, bool tcp = false)
+      : loom(kind, 8, device, tcp), session(loom.config()), weaver{session, twill} {
+    weaver.begin();
+  }
+};
+
 struct Loom {
   Kind kind;
   bool tcp;
@@ -46,16 +58,10 @@ struct Loom {
 class EveryLoom : public LoomSession, public ::testing::WithParamInterface<Loom> {};
 
 TEST_P(EveryLoom, WeavesTwoRepeatsPickByPick) {
-  SimulatedLoom loom(GetParam().kind, 8, device(), GetParam().tcp);
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(GetParam().kind, device(), GetParam().tcp);
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
-  for (std::size_t pick = 1; pick <= 8; ++pick) {
-    // A Séguin or a Leclerc takes pick 1 before any is woven.
-    if (loom.lifts().size() < pick) loom.weave_pick();
-    ASSERT_TRUE(weaver.until_lifts(loom, pick)) << "pick " << pick << " " << session.status();
-  }
+  ASSERT_TRUE(weaver.weave_until(loom, 8)) << loom.lifts().size() << " " << session.status();
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_EQ(loom.refused(), 0);
   EXPECT_EQ(session.status(), "");
@@ -84,41 +90,29 @@ TEST_F(LoomSession, ANegativeDobbyIsSentTheComplement) {
   Weaver weaver{session, {shed("1100"), shed("0011")}};  // a 4-harness draft on 8
   weaver.begin();
   ASSERT_TRUE(weaver.until_ready(loom));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 1));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 2));
+  ASSERT_TRUE(weaver.weave_until(loom, 1));
+  ASSERT_TRUE(weaver.weave_until(loom, 2));
   EXPECT_EQ(texts(loom.lifts()), (std::vector<std::string>{"00111111", "11001111"}));
 }
 
 TEST_F(LoomSession, UnweavingOnTheLoomsButtonGoesBack) {
-  SimulatedLoom loom(Kind::seguin, 8, device());
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::seguin, device());
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
-  for (std::size_t pick = 1; pick <= 3; ++pick) {
-    loom.weave_pick();
-    ASSERT_TRUE(weaver.until_lifts(loom, pick + 1));  // the Séguin had pick 1 at once
-  }
+  ASSERT_TRUE(weaver.weave_until(loom, 4));
   loom.press_direction(false);
   ASSERT_TRUE(exchange(
       session, loom, [&](const Event& e) { weaver.on_event(e); }, [&] { return !weaver.weaving; }));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 5));
+  ASSERT_TRUE(weaver.weave_until(loom, 5));
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 3, 2}));
 }
 
 TEST_F(LoomSession, TheDevicePulledOutAndPutBackGoesOnFromTheSamePick) {
-  SimulatedLoom loom(Kind::avl_cd2, 8, device());
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::avl_cd2, device());
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 1));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 2));
+  ASSERT_TRUE(weaver.weave_until(loom, 1));
+  ASSERT_TRUE(weaver.weave_until(loom, 2));
 
   loom.unplug();
   ASSERT_TRUE(exchange(
@@ -132,10 +126,8 @@ TEST_F(LoomSession, TheDevicePulledOutAndPutBackGoesOnFromTheSamePick) {
   loom.plug();
   ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
   EXPECT_EQ(session.status(), "");
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 3));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 4));
+  ASSERT_TRUE(weaver.weave_until(loom, 3));
+  ASSERT_TRUE(weaver.weave_until(loom, 4));
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 3}));
 }
 
@@ -203,10 +195,8 @@ TEST_F(LoomSession, ASilentLoomIsSaidAndRemindedButNeverHoldsThePoll) {
 }
 
 TEST_F(LoomSession, JunkIsCountedAndNeverWeavesAPick) {
-  SimulatedLoom loom(Kind::toika, 8, device());
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::toika, device());
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
   loom.send_junk(std::string("\x00\xff\x10garbage", 10));
   ASSERT_TRUE(exchange(
@@ -214,16 +204,13 @@ TEST_F(LoomSession, JunkIsCountedAndNeverWeavesAPick) {
       [&] { return session.junk() == 10; }));
   EXPECT_TRUE(loom.lifts().empty());
   EXPECT_EQ(weaver.index, 0);
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  ASSERT_TRUE(weaver.weave_until(loom, 1));
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0}));
 }
 
 TEST_F(LoomSession, TheLoomsErrorIsToldAsTheLoomNamesIt) {
-  SimulatedLoom loom(Kind::avl_cd4, 8, device(), true);
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::avl_cd4, device(), true);
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
   loom.raise_error("Solenoid 3 open");
   ASSERT_TRUE(exchange(
@@ -250,13 +237,10 @@ TEST_F(LoomSession, TheLogHasEveryByteBothWays) {
 }
 
 TEST_F(LoomSession, TheNetworkLoomGoneAndBackGoesOnFromTheSamePick) {
-  SimulatedLoom loom(Kind::avl_cd4, 8, device(), true);
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::avl_cd4, device(), true);
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  ASSERT_TRUE(weaver.weave_until(loom, 1));
   loom.unplug();
   ASSERT_TRUE(exchange(
       session, loom, [&](const Event& e) { weaver.on_event(e); },
@@ -267,8 +251,7 @@ TEST_F(LoomSession, TheNetworkLoomGoneAndBackGoesOnFromTheSamePick) {
   ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
   loom.weave_pick();  // the arms were down when it went: pick 1 is set again
   ASSERT_TRUE(weaver.until_lifts(loom, 2));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  ASSERT_TRUE(weaver.weave_until(loom, 3));
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 0, 1}));
 }
 
@@ -294,44 +277,31 @@ TEST_F(LoomSession, ANetworkLoomNotListeningIsSaid) {
 }
 
 TEST_F(LoomSession, AJumpIsWovenAtTheLoomsNextAsk) {
-  SimulatedLoom loom(Kind::toika, 8, device());
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::toika, device());
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 1));
+  ASSERT_TRUE(weaver.weave_until(loom, 1));
   weaver.jump(3);  // PICK TO WEAVE NEXT? 4
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 2));
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  ASSERT_TRUE(weaver.weave_until(loom, 2));
+  ASSERT_TRUE(weaver.weave_until(loom, 3));
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 3, 0}));
   EXPECT_EQ(loom.refused(), 0);
 }
 
 TEST_F(LoomSession, TheToikasButtonUnweaves) {
-  SimulatedLoom loom(Kind::toika, 8, device());
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::toika, device());
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
-  for (std::size_t pick = 1; pick <= 3; ++pick) {
-    loom.weave_pick();
-    ASSERT_TRUE(weaver.until_lifts(loom, pick));
-  }
+  ASSERT_TRUE(weaver.weave_until(loom, 3));
   loom.press_direction(false);  // the Toika tells it with its next ask
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 4));
+  ASSERT_TRUE(weaver.weave_until(loom, 4));
   EXPECT_FALSE(weaver.weaving);
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1, 2, 1}));
 }
 
 TEST_F(LoomSession, ATimedOutShedIsSaidAndSetAgain) {
-  SimulatedLoom loom(Kind::leclerc, 8, device());
-  Session session(loom.config());
-  Weaver weaver{session, twill};
-  weaver.begin();
+  AtLoom at(Kind::leclerc, device());
+  auto& [loom, session, weaver] = at;
   ASSERT_TRUE(weaver.until_ready(loom));
   ASSERT_TRUE(weaver.until_lifts(loom, 1));
   loom.raise_error();                        // the weaver was away: the shed was not opened in time
@@ -342,8 +312,7 @@ TEST_F(LoomSession, ATimedOutShedIsSaidAndSetAgain) {
   for (const auto& e : weaver.events)
     timed_out = timed_out || (e.type == Event::error && e.text == "TIMED OUT");
   EXPECT_TRUE(timed_out);
-  loom.weave_pick();
-  ASSERT_TRUE(weaver.until_lifts(loom, 3));
+  ASSERT_TRUE(weaver.weave_until(loom, 3));
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 0, 1}));
 }
 

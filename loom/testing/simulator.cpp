@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "loom/line_protocol.h"
+
 namespace volan::loom::testing {
 
 Shed shed(std::string_view ones) {
@@ -29,20 +31,6 @@ std::string text_of(const Shed& s) {
 }
 
 namespace {
-
-std::optional<unsigned> hex(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s) {
-    int d = c >= '0' && c <= '9'   ? c - '0'
-            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                   : -1;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<unsigned>(d);
-  }
-  return v;
-}
 
 Shed from_bits(std::uint64_t word, int harnesses) {
   Shed s(static_cast<std::size_t>(harnesses), false);
@@ -276,7 +264,7 @@ void SimulatedLoom::handle(std::string_view bytes) {
           greeted_ = true;
           say(error_ ? "=s9\r" : "=s1\r");
         } else if (m.starts_with("=C")) {
-          if (auto w = hex(m.substr(2))) {
+          if (auto w = hex_value(m.substr(2))) {
             record(from_bits(*w, harnesses_), true);
             char reply[16];
             std::snprintf(reply, sizeof reply, "=c%08x\r", *w);
@@ -350,9 +338,9 @@ void SimulatedLoom::handle(std::string_view bytes) {
         } else if (m == "M)D14.50K0") {
           stopped_ = true;
         } else if (m.starts_with("M)D14.54K0")) {
-          high_ = hex(m.substr(10));
+          high_ = hex_value(m.substr(10));
         } else if (m.starts_with("M)D14.52K0") && high_) {
-          auto low = hex(m.substr(10));
+          auto low = hex_value(m.substr(10));
           unsigned word24 = (*high_ << 16) | low.value_or(0);
           Shed s(static_cast<std::size_t>(harnesses_), false);
           for (int k = 0; k < harnesses_ && k < 24; ++k)
@@ -526,6 +514,14 @@ bool Weaver::until_ready(SimulatedLoom& loom) {
   return exchange(
       session, loom, [this](const Event& e) { on_event(e); },
       [&] { return session.connected() && (!handshake || session.answered()); });
+}
+
+bool Weaver::weave_until(SimulatedLoom& loom, std::size_t count) {
+  for (std::size_t pick = loom.lifts().size() + 1; pick <= count; ++pick) {
+    loom.weave_pick();
+    if (!until_lifts(loom, pick)) return false;
+  }
+  return true;
 }
 
 bool Weaver::until_lifts(SimulatedLoom& loom, std::size_t count) {

@@ -139,7 +139,7 @@ struct Weaver {
   std::vector<Shed> picks;
   int index = 0;  // the pick sent last
   bool weaving = true;
-  std::vector<Event> events;
+  std::vector<Event> events = {};
 
   void begin() { session.set_lift(picks[static_cast<std::size_t>(index)]); }
   void jump(int to) {
@@ -150,6 +150,9 @@ struct Weaver {
   // Exchanges until the link is open and a loom with a handshake has
   // answered it (one without can be woven on once the line is open).
   bool until_ready(SimulatedLoom& loom);
+  // Weaves picks at the loom, one at a time, until it has been sent `count`
+  // lifts in all (a Séguin or a Leclerc takes pick 1 before any is woven).
+  bool weave_until(SimulatedLoom& loom, std::size_t count);
   // Exchanges until the loom has recorded `count` lifts.
   bool until_lifts(SimulatedLoom& loom, std::size_t count);
 };
