@@ -5,10 +5,15 @@
 // written, so both should answer alike. Run: build/bench/dalwick_bench
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "console/front/render.h"
+#include "console/front/sgr.h"
 #include "console/frontend.h"
+#include "console/screen/cp437.h"
 #include "console/screen/layout.h"
 #include "editor/colours.h"
 #include "editor/model.h"
@@ -40,19 +45,128 @@ draft::Draft random_draft(int threads, int picks, int harnesses, int treadles) {
   return d;
 }
 
-// The terminal front end's renderer, counting the bytes it would write.
+// A cell as the terminal is told it: its character and the SGR parameters
+// of its colours (a blank's foreground and blinking are not seen).
+struct Told {
+  std::uint8_t ch;
+  std::string fg, bg;
+  bool blink;
+  bool operator==(const Told&) const = default;
+};
+
+bool blank_char(std::uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
+std::vector<Told> told(const Screen& screen) {
+  std::vector<Told> cells;
+  for (const CellRow& row : lay_out(screen))
+    for (const LaidOutCell& c : row) {
+      bool b = blank_char(c.ch);
+      cells.push_back({c.ch, b ? "" : std::to_string(sgr_code(c.style.fg, false)),
+                       std::to_string(sgr_code(c.style.bg, true)), !b && c.style.blink});
+    }
+  return cells;
+}
+
+std::vector<Told> told(const CellScreen& screen, ColourDepth depth) {
+  std::vector<Told> cells;
+  for (int r = 0; r < screen.rows(); ++r)
+    for (int c = 0; c < screen.columns(); ++c) {
+      const volan::Cell& cell = screen.at(r, c);
+      Told t{cell.ch, "", "", false};
+      if (!blank_char(cell.ch)) append_sgr_colour(t.fg, cell.fg, false, depth);
+      append_sgr_colour(t.bg, cell.bg, true, depth);
+      cells.push_back(t);
+    }
+  return cells;
+}
+
+// The terminal front end's renderer, counting the bytes it would write, and
+// the bytes the changed cells need however they are reached: each one's
+// character in UTF-8, and the SGR for each colour or blinking that differs
+// from the changed cell before it (no cursor moves). DALWICK_BENCH_SHOW=1
+// prints every frame.
 class CountingFrontEnd : public FrontEnd {
  public:
-  CountingFrontEnd() : renderer(false) {}
-  void frame(const Screen& screen) override { bytes += renderer.frame(screen).size(); }
+  CountingFrontEnd() : renderer(ColourDepth::indexed) { renderer.set_terminal_size(80, 25); }
   Key read_key(const Screen&) override { return {Key::end_of_input}; }
   bool program_exists(std::string_view) override { return true; }
   PrinterResult printer_write(std::string_view, std::string&) override {
     return PrinterResult::sent;
   }
+  void frame(const Screen& screen) override {
+    std::string out = renderer.frame(screen);
+    if (measuring) count(out, told(screen));
+    bytes += out.size();
+  }
+  void frame(const CellScreen& cells) override {
+    std::string out = renderer.frame(cells);
+    if (measuring) count(out, told(cells, renderer.depth()));
+    bytes += out.size();
+  }
+  // The pen before a changed cell is taken as the cell's before it on the
+  // screen (the first changed cell of a frame), then the changed cell's before.
+  void count(const std::string& out, std::vector<Told> now) {
+    if (std::getenv("DALWICK_BENCH_SHOW")) std::fprintf(stderr, "%s\n", printable(out).c_str());
+    measured_bytes += out.size();
+    const Told* pen = nullptr;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (i < last.size() && now[i] == last[i]) continue;
+      const Told& t = now[i];
+      if (!pen && i > 0) pen = &now[i - 1];
+      std::size_t sgr = 0;
+      auto param = [&](const std::string& p) { sgr += (sgr == 0 ? 3 : 1) + p.size(); };
+      if (!t.fg.empty() && (!pen || t.fg != pen->fg)) param(t.fg);
+      if (!pen || t.bg != pen->bg) param(t.bg);
+      if (pen && t.blink != pen->blink) param(t.blink ? "5" : "25");
+      cell_bytes += cp437_utf8(t.ch).size() + sgr;
+      pen = &now[i];
+    }
+    last = std::move(now);
+  }
+  static std::string printable(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '\x1b')
+        out += "^[";
+      else if (c == '\n')
+        out += "\\n";
+      else if (c == '\r')
+        out += "\\r";
+      else if (c == '\b')
+        out += "\\b";
+      else
+        out += c;
+    }
+    return out;
+  }
   Renderer renderer;
   std::size_t bytes = 0;
+  // Counted only while measuring, outside the timed loop: the frames' bytes
+  // and the bytes their changed cells need.
+  bool measuring = false;
+  std::size_t measured_bytes = 0;
+  std::size_t cell_bytes = 0;
+  std::vector<Told> last;
 };
+
+// bytes_per_key: the frames' bytes, a median key's and on average;
+// bytes_over_cells: the frames' bytes over what their changed cells need,
+// over `keys` more keys (`step`), not timed.
+void report(benchmark::State& state, CountingFrontEnd& front, const std::function<void()>& step) {
+  state.counters["bytes_per_key"] =
+      benchmark::Counter(static_cast<double>(front.bytes) / state.iterations());
+  constexpr int keys = 200;
+  front.measuring = true;
+  front.measured_bytes = front.cell_bytes = 0;
+  front.last.clear();
+  step();  // the first measured frame only sets what the next ones are compared with
+  front.measured_bytes = front.cell_bytes = 0;
+  for (int k = 0; k < keys; ++k) step();
+  state.counters["cell_bytes_per_key"] = static_cast<double>(front.cell_bytes) / keys;
+  if (front.cell_bytes > 0)
+    state.counters["bytes_over_cells"] =
+        static_cast<double>(front.measured_bytes) / static_cast<double>(front.cell_bytes);
+}
 
 // Each iteration: the operation, the floats asked, the screen drawn and the
 // terminal's frame made. The cursor stands in the middle of the draft.
@@ -68,19 +182,58 @@ void edits(benchmark::State& state, Operation there, Operation back, bool render
   auto draw = [&] {
     view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
                     model.float_limit(), model.modified(), &model.float_counter()});
-    if (render) front.frame(con.screen());
+    if (!render) return;
+    if (const CellScreen* cells = con.cell_screen())
+      front.frame(*cells);
+    else
+      front.frame(con.screen());
   };
   draw();
   front.bytes = 0;
   bool forth = true;
-  for (auto _ : state) {
+  auto step = [&] {
     model.apply(forth ? there : back);
     view.note(model.take_damage());
     forth = !forth;
     draw();
-  }
-  state.counters["bytes_per_key"] =
-      benchmark::Counter(static_cast<double>(front.bytes) / state.iterations());
+  };
+  for (auto _ : state) step();
+  if (render) report(state, front, step);
+}
+
+// A name typed on the editor's last row after its question: each key
+// echoes one character at the cursor (the row is cleared again every 60).
+void BM_TypedCharacter(benchmark::State& state) {
+  Model model(random_draft(16, 16, 8, 8), display_rgb());
+  CountingFrontEnd front;
+  Console con(front, suite::console_policy(), Screen{}, 0);
+  View view;
+  view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
+                  model.float_limit(), model.modified(), &model.float_counter()});
+  int row = con.screen_rows();
+  auto show = [&] {
+    if (const CellScreen* cells = con.cell_screen())
+      front.frame(*cells);
+    else
+      front.frame(con.screen());
+  };
+  con.locate(row, 1);
+  con.print_items({"SAVE AS? ", semi});
+  show();
+  front.bytes = 0;
+  int typed = 0;
+  auto step = [&] {
+    if (++typed == 60) {
+      typed = 0;
+      con.locate(row, 10);
+      con.print_items({std::string(60, ' '), semi});
+      con.locate(row, 10);
+    }
+    con.print_items({"A", semi});
+    show();
+  };
+  for (auto _ : state) step();
+  report(state, front, step);
 }
 
 void BM_CursorMove(benchmark::State& s) { edits(s, Move{Motion::right}, Move{Motion::left}); }
@@ -92,6 +245,7 @@ void BM_ToggleScreenOnly(benchmark::State& s) { edits(s, Toggle{}, Toggle{}, fal
 
 BENCHMARK(BM_CursorMove)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Toggle)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypedCharacter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorMoveScreenOnly)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToggleScreenOnly)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 

@@ -144,3 +144,44 @@ TEST(EndToEndKeys, CtrlZTurnsTheMouseOffUntilFg) {
 }
 
 }  // namespace
+
+// The cell screen takes the whole terminal, in 24-bit colour where the
+// terminal says it takes it, and is drawn again at each new size; a
+// terminal smaller than 80 x 25 is asked to be made larger. Back on the
+// text screen, and at a switch, the terminal shows the text screen alone.
+TEST(EndToEndKeys, TheCellScreenFillsTheTerminalAndFollowsItsSize) {
+  Terminal t(probe("KEYTEST"), 120, 40, "TERM=xterm-256color COLORTERM=truecolor");
+  ASSERT_TRUE(t.shows("WAITING FOR KEYS")) << t.screen();
+  t.keys("c");
+  ASSERT_TRUE(t.shows("CELLS 120 X 40")) << t.screen();
+  EXPECT_EQ(t.row(1), "CELLS 120 X 40" + std::string(105, ' ') + "#");
+  EXPECT_EQ(t.row(40), "#" + std::string(58, ' ') + "120 X 40" + std::string(52, ' ') + "#");
+  // The first row's natural on navy, the corner's black on olive, as sent.
+  std::string styled = t.styled_row(1);
+  EXPECT_NE(styled.find("38;2;240;230;200"), std::string::npos) << styled;
+  EXPECT_NE(styled.find("48;2;0;0;128"), std::string::npos) << styled;
+  EXPECT_NE(styled.find("48;2;128;128;0"), std::string::npos) << styled;
+
+  t.resize(150, 45);
+  ASSERT_TRUE(t.shows("CELLS 150 X 45")) << t.screen();
+  EXPECT_EQ(t.row(45), "#" + std::string(73, ' ') + "150 X 45" + std::string(67, ' ') + "#");
+  EXPECT_TRUE(t.shows("KEY 2: RESIZE")) << t.screen();
+  t.resize(70, 20);
+  ASSERT_TRUE(t.shows("Please make the terminal at least 80 columns by 25 rows.")) << t.screen();
+  t.resize(90, 30);
+  ASSERT_TRUE(t.shows("CELLS 90 X 30")) << t.screen();
+  EXPECT_EQ(t.screen().find("Please make"), std::string::npos) << t.screen();
+
+  // The text screen as it was when C was pressed (the key after it was
+  // shown on the cell screen).
+  t.keys("t");
+  ASSERT_TRUE(t.shows("KEY 1: CHARACTER c")) << t.screen();
+  EXPECT_EQ(t.row(1), "WAITING FOR KEYS");
+  EXPECT_EQ(t.screen().find("CELLS"), std::string::npos) << t.screen();
+  t.keys("c");
+  ASSERT_TRUE(t.shows("CELLS 90 X 30")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.shows("TYPED?")) << t.screen();
+  EXPECT_EQ(t.screen().find("CELLS"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("#"), std::string::npos) << t.screen();
+}

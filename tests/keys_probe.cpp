@@ -1,7 +1,9 @@
 // A program built only for the tests of keys in a real terminal, under two
 // names. KEYTEST waits for keys and shows each one on row 3; Q ends it, S
 // switches to LINETEST, L asks for a typed line in between, W turns the
-// screen to 40 columns. LINETEST asks for two typed lines.
+// screen to 40 columns, C makes the cell screen current and draws its size
+// on it (again at each resize), T goes back to the text screen. LINETEST
+// asks for two typed lines.
 #include <cstring>
 #include <string>
 
@@ -17,7 +19,7 @@ std::string describe(const Key& k) {
   static const char* const named[] = {
       "CHARACTER", "BACKSPACE", "RETURN", "END OF INPUT", "CTRL-D", "CTRL-C", "CTRL-Z", "PAGE UP",
       "PAGE DOWN", "ESCAPE",    "TAB",    "SHIFT-TAB",    "UP",     "DOWN",   "LEFT",   "RIGHT",
-      "HOME",      "END",       "INSERT", "DELETE",       "F",      "MOUSE"};
+      "HOME",      "END",       "INSERT", "DELETE",       "F",      "MOUSE",  "RESIZE"};
   static const char* const buttons[] = {"NONE",  "LEFT",     "MIDDLE",
                                         "RIGHT", "WHEEL UP", "WHEEL DOWN"};
   std::string text = named[k.kind];
@@ -29,11 +31,31 @@ std::string describe(const Key& k) {
   return text;
 }
 
+// The cell screen's size on its first row in natural on navy, a corner of
+// olive in each corner, and the size typed again at the last row.
+void draw_cells(Console& con) {
+  int columns = con.screen_columns(), rows = con.screen_rows();
+  std::string size = std::to_string(columns) + " X " + std::to_string(rows);
+  con.set_rgb({240, 230, 200}, {0, 0, 128});
+  con.clear_screen();
+  con.print_items({"CELLS " + size});
+  con.set_rgb({0, 0, 0}, {128, 128, 0});
+  for (auto [r, c] : {std::pair{1, columns}, {rows, 1}, {rows, columns}}) {
+    con.locate(r, c);
+    con.print_items({"#", semi});
+  }
+  con.set_rgb({240, 230, 200}, {0, 0, 128});
+  con.locate(rows, columns / 2);
+  con.print_items({size, semi});
+  con.locate(3, 1);
+}
+
 void take_keys(Console& con) {
   con.clear_screen();
   con.print_items({"WAITING FOR KEYS"});
   for (int count = 1;; ++count) {
     Key k = con.read_key();
+    if (k.kind == Key::resize) draw_cells(con);
     con.locate(3, 1);
     con.print_items({"KEY " + std::to_string(count) + ": " + describe(k), spc(10)});
     if (k.kind != Key::character) continue;
@@ -47,6 +69,13 @@ void take_keys(Console& con) {
         con.locate(5, 1);
         con.input_values("LINE", true, {&line});
         con.print_items({"LINE WAS " + line});
+        break;
+      case 'c':
+        con.use_cell_screen();
+        draw_cells(con);
+        break;
+      case 't':
+        con.use_text_screen();
         break;
       case 'w':
         con.port_write(mode_control_port, 8);

@@ -9,43 +9,9 @@ namespace volan {
 
 namespace {
 
-// What a terminal is sent for each of the sixteen colours, worked out once:
-// the SGR parameters that set it as foreground and as background.
-struct ColourCodes {
-  std::array<std::string, 16> fg, bg;
-};
+constexpr Renderer::Colour indexed_kind = 1u << 24, direct_kind = 2u << 24;
 
-// Each colour's nearest in the 256, worked out by the compiler.
-constexpr auto nearest_of_palette = [] {
-  std::array<int, 16> nearest{};
-  for (int i = 0; i < 16; ++i) nearest[i] = nearest_256(palette[i]);
-  return nearest;
-}();
-
-ColourCodes make_colour_codes(bool truecolor) {
-  ColourCodes codes;
-  for (int i = 0; i < 16; ++i) {
-    std::uint32_t rgb = palette[i];
-    std::string colour = truecolor ? "2;" + std::to_string(rgb >> 16 & 0xFF) + ";" +
-                                         std::to_string(rgb >> 8 & 0xFF) + ";" +
-                                         std::to_string(rgb & 0xFF)
-                                   : "5;" + std::to_string(nearest_of_palette[i]);
-    codes.fg[i] = "38;" + colour;
-    codes.bg[i] = "48;" + colour;
-  }
-  return codes;
-}
-
-// Never destroyed, so a frame drawn while the program ends still finds them;
-// only the kind the terminal takes is worked out, at the first frame.
-const ColourCodes& colour_codes(bool truecolor) {
-  if (truecolor) {
-    static const auto* direct = new ColourCodes(make_colour_codes(true));
-    return *direct;
-  }
-  static const auto* indexed = new ColourCodes(make_colour_codes(false));
-  return *indexed;
-}
+bool is_blank(std::uint8_t ch) { return ch == blank || ch == 0 || ch == 255; }
 
 void append_number(std::string& out, int n) {
   char digits[12];
@@ -53,69 +19,95 @@ void append_number(std::string& out, int n) {
   out.append(digits, end);
 }
 
-// CUP: cursor position
-void move_cursor(std::string& out, int row, int col) {
+std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
+
+// CSI n final, the count left out where it is 1.
+void relative(std::string& out, int n, char final) {
   out += "\x1b[";
-  append_number(out, row + 1);
-  out += ';';
-  append_number(out, col + 1);
-  out += 'H';
+  if (n != 1) append_number(out, n);
+  out += final;
+}
+std::size_t relative_size(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
+
+void append_colour(std::string& out, Renderer::Colour c, bool background) {
+  if (c < 16) {
+    append_number(out, sgr_code(static_cast<int>(c), background));
+  } else if ((c & 0xFF000000) == indexed_kind) {
+    out += background ? "48;5;" : "38;5;";
+    append_number(out, static_cast<int>(c & 0xFF));
+  } else {
+    out += background ? "48;2;" : "38;2;";
+    append_number(out, static_cast<int>(c >> 16 & 0xFF));
+    out += ';';
+    append_number(out, static_cast<int>(c >> 8 & 0xFF));
+    out += ';';
+    append_number(out, static_cast<int>(c & 0xFF));
+  }
 }
 
 }  // namespace
 
-void Renderer::sgr(std::string& out, const CellStyle& s) {
-  if (style_known_ && s == style_) return;
-  const ColourCodes& codes = colour_codes(truecolor_);
-  // SGR: only what differs from the style the terminal has. Blinking is
-  // turned off by a reset, as every terminal knows that one.
-  bool reset = !style_known_ || (style_.blink && !s.blink);
-  out += "\x1b[";
-  bool first = true;
-  auto add = [&](const std::string& code) {
-    if (!first) out += ';';
-    out += code;
-    first = false;
-  };
-  if (reset) add("0");
-  if (s.blink && (reset || !style_.blink)) add("5");
-  if (reset || s.fg != style_.fg) add(codes.fg[s.fg]);
-  if (reset || s.bg != style_.bg) add(codes.bg[s.bg]);
-  out += 'm';
-  style_ = s;
-  style_known_ = true;
+Renderer::Renderer(ColourDepth depth) : depth_(depth) { cache_key_.fill(0xFFFFFFFF); }
+
+Renderer::Colour Renderer::colour_of(Rgb rgb) {
+  std::uint32_t key = std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
+  if (depth_ == ColourDepth::direct) {
+    return direct_kind | key;
+  }
+  std::size_t slot = (key * 2654435761u) >> 20 & 4095;
+  if (cache_key_[slot] == key) return cache_value_[slot];
+  Colour c;
+  if (depth_ == ColourDepth::sixteen) {
+    c = static_cast<Colour>(nearest_palette(rgb));
+  } else if (int own = palette_index(rgb); own >= 0) {
+    c = static_cast<Colour>(own);
+  } else {
+    c = indexed_kind | static_cast<Colour>(nearest_256(rgb));
+  }
+  cache_key_[slot] = key;
+  cache_value_[slot] = c;
+  return c;
 }
 
-// Brings the cursor from where it is to `row`, `column` of the cells being
-// drawn, by the fewest bytes: forward along the same row by CUF, or by
-// writing again the unchanged cells in between when they are shorter and
-// already in the terminal's colours; anywhere else by CUP.
-void Renderer::move_to(std::string& out, const CellRow& cells, int row, int col) {
-  if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
-    const std::array<std::string, 256>& utf8 = cp437_utf8_table();
-    int n = col - cur_col_;
-    std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
-    std::size_t again = 0;
-    bool same_style = style_known_;
-    for (int c = cur_col_; c < col && same_style && again <= forward; ++c) {
-      same_style = cells[c].style == style_;
-      again += utf8[cells[c].ch].size();
+void Renderer::lay_out_text(const CellGrid& grid, Picture& into) const {
+  into.columns = terminal_columns;
+  into.rows = screen_rows;
+  into.cells.resize(static_cast<std::size_t>(terminal_columns) * screen_rows);
+  TermCell* out = into.cells.data();
+  for (const CellRow& row : grid) {
+    for (const LaidOutCell& cell : row) {
+      if (is_blank(cell.ch))
+        *out++ = {cell.ch, false, any, cell.style.bg};
+      else
+        *out++ = {cell.ch, cell.style.blink, cell.style.fg, cell.style.bg};
     }
-    if (same_style && again <= forward) {
-      for (int c = cur_col_; c < col; ++c) out += utf8[cells[c].ch];
-    } else {
-      // CUF: cursor forward
-      out += "\x1b[";
-      if (n > 1) append_number(out, n);
-      out += 'C';
-    }
-    return;
   }
-  move_cursor(out, row, col);
+}
+
+void Renderer::lay_out_cells(const CellScreen& cells, Picture& into) {
+  into.columns = cells.columns();
+  into.rows = cells.rows();
+  into.cells.resize(static_cast<std::size_t>(into.columns) * into.rows);
+  TermCell* out = into.cells.data();
+  for (int r = 0; r < cells.rows(); ++r) {
+    const Cell* row = cells.row_cells(r);
+    for (int c = 0; c < cells.columns(); ++c) {
+      const Cell& cell = row[c];
+      *out++ = {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
+    }
+  }
 }
 
 void Renderer::assume_shown(const Screen& screen) {
-  last_ = lay_out(screen);
+  lay_out_text(lay_out(screen), last_);
+  valid_ = true;
+  style_known_ = false;
+  cur_row_ = cur_col_ = -1;
+  cursor_shown_ = -1;
+}
+
+void Renderer::assume_shown(const CellScreen& cells) {
+  lay_out_cells(cells, last_);
   valid_ = true;
   style_known_ = false;
   cur_row_ = cur_col_ = -1;
@@ -127,92 +119,173 @@ std::string Renderer::frame(const Screen& screen) {
                screen.cursor_shown);
 }
 
-std::string Renderer::frame(const CellGrid& now, int row, int col, bool cursor_shown) {
-  const std::array<std::string, 256>& utf8 = cp437_utf8_table();
-  std::string out;
-  if (!valid_) {
-    out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
-    style_known_ = false;
-    cur_row_ = cur_col_ = -1;
-  }
-  for (int r = 0; r < screen_rows; ++r) {
-    for (int c = 0; c < terminal_columns; ++c) {
-      const LaidOutCell& cell = now[r][c];
-      if (valid_ && cell == last_[r][c]) continue;
-      if (r != cur_row_ || c != cur_col_) move_to(out, now[r], r, c);
-      sgr(out, cell.style);
-      out += utf8[cell.ch];
-      cur_row_ = r;
-      cur_col_ = c + 1 < terminal_columns ? c + 1 : -1;  // past the last column: unknown
-    }
-  }
-  last_ = now;
-  valid_ = true;
-  if (row != cur_row_ || col != cur_col_) {
-    move_cursor(out, row, col);
-    cur_row_ = row;
-    cur_col_ = col;
-  }
-  int shown = cursor_shown ? 1 : 0;
-  if (shown != cursor_shown_) {
-    out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor
-    cursor_shown_ = shown;
-  }
-  return out;
+std::string Renderer::frame(const CellGrid& now, int row, int column, bool cursor_shown) {
+  lay_out_text(now, next_);
+  return emit(row, column, cursor_shown);
 }
 
-void CellRenderer::assume_shown(const CellScreen& cells) {
-  last_ = cells;
-  last_.listener = nullptr;
-  valid_ = true;
-  style_known_ = false;
-  cur_row_ = cur_col_ = -1;
-  cursor_shown_ = -1;
+std::string Renderer::frame(const CellScreen& cells) {
+  lay_out_cells(cells, next_);
+  return emit(cells.row(), cells.column(), cells.cursor_shown);
 }
 
-std::string CellRenderer::frame(const CellScreen& now) {
-  const std::array<std::string, 256>& utf8 = cp437_utf8_table();
-  std::string out;
-  if (valid_ && now.size() != last_.size()) valid_ = false;
-  if (!valid_) {
-    out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
-    style_known_ = false;
-    cur_row_ = cur_col_ = -1;
+// SGR: only what differs from the terminal's pen; all of it after a reset
+// when the pen is not known. A blank's foreground is left as it is.
+void Renderer::style(std::string& out, const TermCell& cell) {
+  bool blank_cell = cell.fg == any;  // its foreground and blinking are not seen
+  bool fg = !blank_cell && (!style_known_ || cell.fg != fg_);
+  bool bg = !style_known_ || cell.bg != bg_;
+  bool blink = !blank_cell && (style_known_ ? cell.blink != blink_ : cell.blink);
+  if (style_known_ && !fg && !bg && !blink) return;
+  out += "\x1b[";
+  bool first = true;
+  auto separate = [&] {
+    if (!first) out += ';';
+    first = false;
+  };
+  if (!style_known_) {
+    out += '0';
+    first = false;
+    fg_ = any;  // the terminal's own foreground, until one is set below
+    blink_ = false;
   }
-  for (int r = 0; r < now.rows(); ++r) {
-    const Cell* row = now.row_cells(r);
-    const Cell* before = valid_ ? last_.row_cells(r) : nullptr;
-    for (int c = 0; c < now.columns(); ++c) {
-      const Cell& cell = row[c];
-      if (before && cell == before[c]) continue;
-      if (r != cur_row_ || c != cur_col_) move_cursor(out, r, c);
-      if (!style_known_ || cell.fg != fg_ || cell.bg != bg_) {
-        out += style_known_ ? "\x1b[" : "\x1b[0;";
-        bool fg = !style_known_ || cell.fg != fg_;
-        if (fg) append_sgr_colour(out, cell.fg, false, depth_);
-        if (!style_known_ || cell.bg != bg_) {
-          if (fg) out += ';';
-          append_sgr_colour(out, cell.bg, true, depth_);
+  if (blink) {
+    separate();
+    out += cell.blink ? "5" : "25";
+    blink_ = cell.blink;
+  }
+  if (fg) {
+    separate();
+    append_colour(out, cell.fg, false);
+    fg_ = cell.fg;
+  }
+  if (bg) {
+    separate();
+    append_colour(out, cell.bg, true);
+    bg_ = cell.bg;
+  }
+  out += 'm';
+  style_known_ = true;
+}
+
+// Brings the cursor from where it is to `row`, `column` by the fewest bytes.
+// From a known place: the rows by line feeds or CUU/CUD, then the columns
+// by CUF/CUB, backspaces, or writing again the cells in between when they
+// stand in the pen's colours (every cell before the target is as the
+// terminal shows it); or CR first, or CHA first; anywhere, CUP. Where the
+// terminal waits to wrap past the last column only CR, CHA and CUP are
+// sure, and the next row's first cell, when the picture is the terminal's
+// whole width, is reached by just writing it.
+void Renderer::move_to(std::string& out, const TermCell* row_cells, int row, int col) {
+  const int columns = next_.columns;
+  bool known = cur_row_ >= 0 && cur_col_ >= 0;
+  bool waits = known && cur_col_ >= columns && terminal_columns_ <= columns;
+  if (waits && terminal_columns_ == columns && row == cur_row_ + 1 && col == 0) return;
+  // CUP, the parameters left out where they are 1.
+  std::string best = "\x1b[";
+  if (row > 0) append_number(best, row + 1);
+  if (col > 0) {
+    best += ';';
+    append_number(best, col + 1);
+  }
+  best += 'H';
+  if (!known) {
+    out += best;
+    return;
+  }
+  auto consider = [&](const std::string& candidate) {
+    if (candidate.size() < best.size()) best = candidate;
+  };
+  // Down by line feeds (which keep the column) or CUD, up by CUU.
+  auto vertical = [&](std::string& s) {
+    int d = row - cur_row_;
+    if (d > 0 && static_cast<std::size_t>(d) <= relative_size(d))
+      s.append(static_cast<std::size_t>(d), '\n');
+    else if (d > 0)
+      relative(s, d, 'B');
+    else if (d < 0)
+      relative(s, -d, 'A');
+  };
+  // Along the target row from column `from`.
+  auto horizontal = [&](std::string& s, int from) {
+    int d = col - from;
+    if (d > 0) {
+      std::string way;
+      relative(way, d, 'C');
+      if (style_known_ && static_cast<std::size_t>(d) < way.size()) {
+        const auto& utf8 = cp437_utf8_table();
+        std::string again;
+        bool in_pen = true;
+        for (int c = from; c < col && in_pen; ++c) {
+          const TermCell& t = row_cells[c];
+          in_pen = t.bg == bg_ && (t.fg == any || (t.fg == fg_ && t.blink == blink_));
+          again += utf8[t.ch];
         }
-        out += 'm';
-        fg_ = cell.fg;
-        bg_ = cell.bg;
-        style_known_ = true;
+        if (in_pen && again.size() < way.size()) way = again;
       }
+      s += way;
+    } else if (d < 0) {
+      if (static_cast<std::size_t>(-d) < relative_size(-d))
+        s.append(static_cast<std::size_t>(-d), '\b');
+      else
+        relative(s, -d, 'D');
+    }
+  };
+  std::string s;
+  if (!waits) {
+    vertical(s);
+    horizontal(s, cur_col_);
+    consider(s);
+  }
+  s = "\r";  // the row's start, then down or up, then along
+  vertical(s);
+  horizontal(s, 0);
+  consider(s);
+  s = "\x1b[";  // CHA: the column, then the rows
+  if (col > 0) append_number(s, col + 1);
+  s += 'G';
+  vertical(s);
+  consider(s);
+  out += best;
+}
+
+std::string Renderer::emit(int row, int column, bool cursor_shown) {
+  const std::array<std::string, 256>& utf8 = cp437_utf8_table();
+  std::string out;
+  bool full = !valid_ || last_.columns != next_.columns || last_.rows != next_.rows;
+  if (full) {
+    out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
+    style_known_ = false;
+    cur_row_ = cur_col_ = -1;
+    last_.columns = next_.columns;
+    last_.rows = next_.rows;
+    last_.cells.assign(next_.cells.size(), TermCell{0, false, any, any});
+  }
+  const int columns = next_.columns;
+  for (int r = 0; r < next_.rows; ++r) {
+    const TermCell* now = next_.row(r);
+    const TermCell* before = last_.row(r);
+    for (int c = 0; c < columns; ++c) {
+      const TermCell& cell = now[c];
+      const TermCell& old = before[c];
+      if (!full && cell.ch == old.ch && cell.bg == old.bg && cell.blink == old.blink &&
+          (cell.fg == old.fg || cell.fg == any))
+        continue;
+      if (r != cur_row_ || c != cur_col_) move_to(out, now, r, c);
+      style(out, cell);
       out += utf8[cell.ch];
       cur_row_ = r;
-      cur_col_ = c + 1 < now.columns() ? c + 1 : -1;  // past the last column: unknown
+      cur_col_ = c + 1;
     }
   }
-  last_ = now;
-  last_.listener = nullptr;
-  valid_ = true;
-  if (now.row() != cur_row_ || now.column() != cur_col_) {
-    move_cursor(out, now.row(), now.column());
-    cur_row_ = now.row();
-    cur_col_ = now.column();
+  if (row != cur_row_ || column != cur_col_) {
+    move_to(out, next_.row(row), row, column);
+    cur_row_ = row;
+    cur_col_ = column;
   }
-  int shown = now.cursor_shown ? 1 : 0;
+  std::swap(last_, next_);
+  valid_ = true;
+  int shown = cursor_shown ? 1 : 0;
   if (shown != cursor_shown_) {
     out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor
     cursor_shown_ = shown;

@@ -1,47 +1,43 @@
-// Turning the screen model into terminal output: keeps the last frame sent
-// and emits only the cells that changed, moving the cursor and changing the
-// colours only where needed. A pure function of the screens it is given.
+// Turning the screens into terminal output: keeps the picture the terminal
+// was last sent and emits only the cells that changed, in the fewest bytes
+// it knows: the sixteen display colours by their own SGR codes, other
+// colours as the terminal takes them (24-bit, the nearest of 256, the
+// nearest of the sixteen), attributes only where they change, and the
+// cursor moved by the shortest of the absolute and relative moves, or by
+// writing again the cells in between. A blank's foreground is never sent,
+// as it cannot be seen. A pure function of the screens it is given.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "console/frontend.h"
 #include "console/screen/cells.h"
 #include "console/screen/layout.h"
 
 namespace volan {
 
-inline constexpr int terminal_columns = layout_columns;  // the screen's columns on the terminal
-
-// The nearest colour of the 256-colour palette (from its cube and greys).
-constexpr int nearest_256(std::uint32_t rgb) {
-  int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
-  auto dist = [&](int r2, int g2, int b2) {
-    return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
-  };
-  int best = 16, best_d = 1 << 30;
-  for (int i = 0; i < 216; ++i) {
-    int d = dist(levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
-    if (d < best_d) best = 16 + i, best_d = d;
-  }
-  for (int i = 0; i < 24; ++i) {
-    int v = 8 + 10 * i;
-    int d = dist(v, v, v);
-    if (d < best_d) best = 232 + i, best_d = d;
-  }
-  return best;
-}
+inline constexpr int terminal_columns =
+    layout_columns;  // the text screen's columns on the terminal
 
 class Renderer {
  public:
-  explicit Renderer(bool truecolor) : truecolor_(truecolor) {}
+  // `depth`: the colours the terminal shows the cell screen's RGB in.
+  explicit Renderer(ColourDepth depth = ColourDepth::indexed);
+  ColourDepth depth() const { return depth_; }
+  // The terminal's size, where it is known (0: not known): a row that
+  // fills the terminal's width then runs on into the next by itself.
+  void set_terminal_size(int columns, int rows) {
+    terminal_columns_ = columns;
+    terminal_rows_ = rows;
+  }
+
   // The bytes that bring the terminal from the last frame to this screen.
   std::string frame(const Screen& screen);
-  // The same for cells laid out already, the cursor at `row`, `column` (of
-  // the 80 columns).
+  std::string frame(const CellScreen& cells);
+  // The same for text-screen cells laid out already, the cursor at `row`,
+  // `column` (of the 80 columns).
   std::string frame(const CellGrid& now, int row, int column, bool cursor_shown);
   // The terminal shows something else (start, resize, back from a stop,
   // where the cursor was shown): redraw everything, the cursor's state too.
@@ -52,40 +48,49 @@ class Renderer {
   // The terminal already shows this screen (handed over by the program
   // before): the next frame sends only what differs from it.
   void assume_shown(const Screen& screen);
-
- private:
-  void sgr(std::string& out, const CellStyle& s);
-  void move_to(std::string& out, const CellRow& cells, int row, int column);
-
-  bool truecolor_;
-  bool valid_ = false;
-  CellGrid last_{};
-  CellStyle style_{};
-  bool style_known_ = false;
-  int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is, -1 unknown
-  int cursor_shown_ = -1;            // -1 unknown
-};
-
-// The same for the cell screen, in the colours the terminal shows.
-class CellRenderer {
- public:
-  explicit CellRenderer(ColourDepth depth) : depth_(depth) {}
-  std::string frame(const CellScreen& cells);
-  void invalidate() {
-    valid_ = false;
-    cursor_shown_ = -1;
-  }
   void assume_shown(const CellScreen& cells);
-  ColourDepth depth() const { return depth_; }
+
+  // A colour as the terminal is sent it: one of the sixteen (0 to 15), one
+  // of the 256 (kind indexed), or 24-bit; `any` for a blank's foreground.
+  using Colour = std::uint32_t;
+  static constexpr Colour any = 0xFFFFFFFF;
+  struct TermCell {
+    std::uint8_t ch = blank;
+    bool blink = false;
+    Colour fg = 7, bg = 0;
+    bool operator==(const TermCell&) const = default;
+  };
 
  private:
+  struct Picture {
+    int columns = 0, rows = 0;
+    std::vector<TermCell> cells;
+    const TermCell* row(int r) const {
+      return cells.data() + static_cast<std::size_t>(r) * columns;
+    }
+  };
+  void lay_out_text(const CellGrid& grid, Picture& into) const;
+  void lay_out_cells(const CellScreen& cells, Picture& into);
+  Colour colour_of(Rgb rgb);
+  std::string emit(int row, int column, bool cursor_shown);
+  void style(std::string& out, const TermCell& cell);
+  void move_to(std::string& out, const TermCell* row_cells, int row, int column);
+
   ColourDepth depth_;
+  int terminal_columns_ = 0, terminal_rows_ = 0;
   bool valid_ = false;
-  CellScreen last_;
-  Rgb fg_, bg_;
+  Picture last_, next_;
+  // The terminal's pen: colours and blinking, known once set.
+  Colour fg_ = 7, bg_ = 0;
+  bool blink_ = false;
   bool style_known_ = false;
+  // Where the terminal's cursor is, -1 unknown; a column of last_.columns
+  // is past the last one, where the terminal waits to wrap.
   int cur_row_ = -1, cur_col_ = -1;
-  int cursor_shown_ = -1;
+  int cursor_shown_ = -1;  // -1 unknown
+  // RGB to terminal colour, the last few looked up.
+  std::array<std::uint32_t, 4096> cache_key_{};
+  std::array<Colour, 4096> cache_value_{};
 };
 
 }  // namespace volan

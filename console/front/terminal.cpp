@@ -33,15 +33,12 @@ constexpr const char* enlarge_text = "Please make the terminal at least 80 colum
 
 }  // namespace
 
-static bool wants_truecolor() {
-  const char* c = std::getenv("COLORTERM");
-  return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
-}
-
 // 24-bit where COLORTERM says the terminal takes it, 256 colours where TERM
 // names them (xterm-256color, screen-256color, tmux-256color...), else sixteen.
 static ColourDepth terminal_colour_depth() {
-  if (wants_truecolor()) return ColourDepth::direct;
+  const char* c = std::getenv("COLORTERM");
+  if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0))
+    return ColourDepth::direct;
   const char* term = std::getenv("TERM");
   if (term && std::strstr(term, "256")) return ColourDepth::indexed;
   return ColourDepth::sixteen;
@@ -53,8 +50,7 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const termios* origina
     : RealFrontEnd(printer, programs),
       in_(in_fd),
       out_(out_fd),
-      renderer_(wants_truecolor()),
-      cell_renderer_(terminal_colour_depth()),
+      renderer_(terminal_colour_depth()),
       unread_(std::move(typed_ahead)) {
   if (original) {
     original_ = *original;
@@ -99,11 +95,9 @@ void TerminalFrontEnd::check_size() {
     // SGR reset, ED erase, CUP home, then the request.
     write_all(std::string("\x1b[0m\x1b[2J\x1b[H") + enlarge_text);
   }
-  if (!small && too_small_) {
-    renderer_.invalidate();
-    cell_renderer_.invalidate();
-  }
+  if (!small && too_small_) renderer_.invalidate();
   too_small_ = small;
+  renderer_.set_terminal_size(ws.ws_col, ws.ws_row);
 }
 
 CellSize TerminalFrontEnd::window_size() {
@@ -112,13 +106,9 @@ CellSize TerminalFrontEnd::window_size() {
   return bounded({ws.ws_col, ws.ws_row});
 }
 
-// A frame of the other screen than the terminal shows draws the whole of it.
 void TerminalFrontEnd::draw(const Screen& screen) {
   if (too_small_) return;
-  if (cells_shown_) {
-    renderer_.invalidate();
-    cells_shown_ = false;
-  }
+  cells_shown_ = false;
   write_all(renderer_.frame(screen));
   shown_ = screen;
   shown_.listener = nullptr;
@@ -127,8 +117,7 @@ void TerminalFrontEnd::draw(const Screen& screen) {
 
 void TerminalFrontEnd::draw_cells(const CellScreen& cells) {
   if (too_small_) return;
-  if (!cells_shown_) cell_renderer_.invalidate();
-  write_all(cell_renderer_.frame(cells));
+  write_all(renderer_.frame(cells));
   shown_cells_ = cells;
   shown_cells_.listener = nullptr;
   cells_shown_ = true;
@@ -152,7 +141,7 @@ void TerminalFrontEnd::show_printer_wait(bool waiting) {
   if (too_small_) return;
   if (cells_shown_) {
     if (!waiting) {
-      write_all(cell_renderer_.frame(shown_cells_));
+      write_all(renderer_.frame(shown_cells_));
       return;
     }
     CellScreen notice = shown_cells_;
@@ -161,7 +150,7 @@ void TerminalFrontEnd::show_printer_wait(bool waiting) {
       notice.at(last, c) = {
           c < static_cast<int>(word.size()) ? static_cast<std::uint8_t>(word[c]) : blank,
           palette_rgb(7), palette_rgb(0)};
-    write_all(cell_renderer_.frame(notice));
+    write_all(renderer_.frame(notice));
     return;
   }
   if (!shown_valid_) return;
@@ -297,7 +286,6 @@ std::optional<Key> TerminalFrontEnd::next_key(Showing showing, int timeout_ms) {
       back_ = 0;
       check_size();
       renderer_.invalidate();
-      cell_renderer_.invalidate();
       if (showing.cells) return Key{Key::resize};
       draw(showing);
     }
@@ -408,7 +396,6 @@ void TerminalFrontEnd::resume(Showing showing) {
   too_small_ = false;  // the request to enlarge is written again if still needed
   check_size();
   renderer_.invalidate();
-  cell_renderer_.invalidate();
   draw(showing);
 }
 

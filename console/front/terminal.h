@@ -62,7 +62,7 @@ class TerminalFrontEnd : public RealFrontEnd {
   // The terminal's size, as the cell screen takes it (80 x 25 at the least).
   CellSize window_size() override;
   // 24-bit where COLORTERM says so, 256 colours where TERM names them.
-  ColourDepth colour_depth() const override { return cell_renderer_.depth(); }
+  ColourDepth colour_depth() const override { return renderer_.depth(); }
   // A signal has come, or Ctrl-C has been typed: keys typed meanwhile are
   // read (without waiting) and kept for the next line.
   bool stop_requested() override;
@@ -113,7 +113,6 @@ class TerminalFrontEnd : public RealFrontEnd {
   bool too_small_ = false;
   int exit_status_ = 130;
   Renderer renderer_;
-  CellRenderer cell_renderer_;
   Screen shown_;
   bool shown_valid_ = false;
   // The terminal shows the cell screen (the last frame was one): shown_cells_.
