@@ -69,7 +69,9 @@ std::string where_of(const Config& c) {
 }
 
 std::string not_answering(const Config& c, std::string_view why) {
-  return "THE LOOM IS NOT ANSWERING ON " + where_of(c) + ": " + std::string(why);
+  std::string where = where_of(c);
+  if (where.empty()) return "THE LOOM IS NOT ANSWERING: " + std::string(why);
+  return "THE LOOM IS NOT ANSWERING ON " + where + ": " + std::string(why);
 }
 
 std::variant<Link, std::string> Link::open(const Config& c) {

@@ -339,5 +339,19 @@ TEST_F(LoomSession, ALoomInTheBackgroundServesASessionPolledAlone) {
   loom.stop_background();
 }
 
+TEST_F(LoomSession, NoLoomOpensNothingAndALoomWithoutADeviceIsSaid) {
+  Config by_hand;
+  Session none(by_hand);
+  none.set_lift(shed("1010"));
+  EXPECT_TRUE(none.poll().empty());
+  EXPECT_FALSE(none.connected());
+  EXPECT_EQ(none.status(), "");
+  Config c;
+  c.kind = Kind::avl_cd2;
+  Session session(c);
+  session.poll();
+  EXPECT_EQ(session.status(), "THE LOOM IS NOT ANSWERING: NO DEVICE IS SET");
+}
+
 }  // namespace
 }  // namespace volan::loom
