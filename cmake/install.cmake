@@ -21,7 +21,7 @@ file(CREATE_LINK ${volan_link_target} ${CMAKE_CURRENT_BINARY_DIR}/volan SYMBOLIC
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/volan DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(volan_manual_pages ${PROJECT_SOURCE_DIR}/man/volan.1)
-foreach(tool volan-print volan-picture volan-draft volan-web)
+foreach(tool volan-print volan-picture volan-draft volan-web volan-loom)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     list(APPEND volan_manual_pages ${PROJECT_SOURCE_DIR}/man/${tool}.1)

@@ -116,6 +116,8 @@ void Console::switch_program(std::string_view name) {
   throw ProgramExit{ProgramExit::switched, target};
 }
 
+void Console::ring_bell() { front_.bell(); }
+
 void Console::offer_keys(std::vector<OfferedKey> keys) {
   keys_offered_ = !keys.empty();
   front_.offer_keys(keys);

@@ -224,6 +224,10 @@ class Console {
   // empty list offers none. A switch to another program offers none.
   void offer_keys(std::vector<OfferedKey> keys);
 
+  // Rings the bell (the terminal's, the page's), for a program that wants
+  // the weaver to look up.
+  void ring_bell();
+
   // Program switching; neither returns.
   [[noreturn]] void switch_program(std::string_view name);
   [[noreturn]] void end_program();

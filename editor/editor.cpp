@@ -18,6 +18,7 @@
 #include "editor/view.h"
 #include "os/capitals.h"
 #include "suite/suite.h"
+#include "weaving/at_loom.h"
 
 namespace volan::editor {
 
@@ -553,6 +554,9 @@ void Session::command(Command c) {
       return open_file();
     case Command::new_draft:
       return begin_new();
+    case Command::at_loom:
+      weaving::weave_at_loom(con_, model_->draft(), weaving::options_from_environment());
+      return redraw_all();
     case Command::keys:
       return show_keys();
     case Command::done:
@@ -645,6 +649,7 @@ const std::vector<Binding>& key_table() {
       {Command::print, {letter('P')}, "P", "PRINT THE DRAFT"},
       {Command::open, {letter('O')}, "O", "OPEN ANOTHER FILE"},
       {Command::new_draft, {letter('N')}, "N", "A NEW DRAFT"},
+      {Command::at_loom, {letter('A')}, "A", "AT THE LOOM: WEAVE IT PICK BY PICK"},
       {Command::keys, {letter('H'), Key{.kind = Key::function, .number = 1}}, "H F1", "THESE KEYS"},
       {Command::done, {letter('Q')}, "Q", "DONE"},
   };

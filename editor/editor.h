@@ -74,6 +74,7 @@ enum class Command {
   print,
   open,
   new_draft,
+  at_loom,
   keys,
   done,
 };

@@ -186,6 +186,7 @@ ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& op
   run.keyboard_status = console.keyboard_status();
   run.lines_read = front.lines_read;
   run.keys_read = front.keys_read;
+  run.bells = front.bells;
   return run;
 }
 

@@ -89,7 +89,10 @@ class ScriptedFrontEnd : public FrontEnd {
   void line_done(const CellScreen&, std::string_view) override {}
   CellSize window_size() override { return window; }
   ColourDepth colour_depth() const override { return depth; }
-  bool bell() override { return false; }  // lines come whole
+  bool bell() override {  // lines come whole: a line too long is refused, not cut
+    ++bells;
+    return false;
+  }
   bool program_exists(std::string_view name) override;
   PrinterResult printer_write(std::string_view bytes, std::string& error) override;
   PrinterResult printer_close(std::string& error) override;
@@ -116,6 +119,7 @@ class ScriptedFrontEnd : public FrontEnd {
   std::vector<std::string> drafts_written;  // the paths of the drafts kept
   size_t lines_read = 0;                    // typed lines the program has taken
   size_t keys_read = 0;                     // scripted keys the program has taken
+  int bells = 0;                            // the bell rung
   bool interrupt_at_end = false;            // Ctrl-C instead of end of input after the lines
 
  private:
@@ -157,6 +161,7 @@ struct ScriptRun {
   std::uint8_t keyboard_status = 0;
   size_t lines_read = 0;
   size_t keys_read = 0;  // scripted keys taken (a typed line's keys not counted)
+  int bells = 0;         // the bell rung
 
   // The final screen's 25 rows as text (code page 437 bytes), trailing blanks dropped.
   std::vector<std::string> rows() const;
