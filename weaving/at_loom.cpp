@@ -54,7 +54,8 @@ const std::vector<Binding>& bindings() {
 }
 
 std::optional<Action> action_of(Key key) {
-  if (key.kind == Key::character) key.ch = static_cast<std::uint8_t>(os::upper(static_cast<char>(key.ch)));
+  if (key.kind == Key::character)
+    key.ch = static_cast<std::uint8_t>(os::upper(static_cast<char>(key.ch)));
   for (const Binding& b : bindings())
     for (const Key& k : b.keys)
       if (k == key) return b.action;
@@ -192,8 +193,10 @@ std::string AtLoom::loom_line() const {
                           : config_.device;
   std::string line = std::string(loom::title_of(config_.kind)) + " ON " + where;
   if (config_.negative) line += ", NEGATIVE DOBBY";
+  // Bytes that were not the loom's protocol, never taken for a pick: first,
+  // where a long device name would not hide them.
   if (weaver_ && weaver_->junk() > 0)
-    line += "; " + std::to_string(weaver_->junk()) + " BYTES NOT OF THE LOOM PASSED OVER";
+    line = std::to_string(weaver_->junk()) + " STRAY BYTES PASSED OVER; " + line;
   return line;
 }
 
@@ -269,14 +272,15 @@ void AtLoom::threading() {
   ThreadingPlace t = was;
   if (!a.empty()) {
     ParsedNumber n = parse_number(a);
-    if (n.error != NumberError::none || n.value < 1 || n.value > 64 || std::floor(n.value) != n.value) {
+    if (n.error != NumberError::none || n.value < 1 || n.value > 64 ||
+        std::floor(n.value) != n.value) {
       shown_.message = "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64";
       return;
     }
     t.group = static_cast<int>(n.value);
   }
-  a = ask(std::string("FROM THE RIGHT OR THE LEFT (R/L, RETURN: ") + (was.right_to_left ? "R" : "L") +
-          ")");
+  a = ask(std::string("FROM THE RIGHT OR THE LEFT (R/L, RETURN: ") +
+          (was.right_to_left ? "R" : "L") + ")");
   if (a == "R" || a == "r") t.right_to_left = true;
   if (a == "L" || a == "l") t.right_to_left = false;
   if (t.group != was.group || t.right_to_left != was.right_to_left) t.done = 0;
@@ -320,7 +324,8 @@ void AtLoom::set_up_loom() {
   loom::Config c = ask_loom_config(con_, config_);
   std::string why = save_loom_config(o_.config_file, c);
   con_.use_cell_screen();
-  shown_.message = why.empty() ? "THE LOOM IS SAVED IN " + o_.config_file : "THE LOOM IS NOT SAVED: " + why;
+  shown_.message =
+      why.empty() ? "THE LOOM IS SAVED IN " + o_.config_file : "THE LOOM IS NOT SAVED: " + why;
   if (!(c == config_)) {
     config_ = c;
     shown_.end1_right = c.end1_right;

@@ -10,7 +10,7 @@
 
 namespace volan::weaving {
 
-inline constexpr int big_height = 5;  // rows at scale 1
+inline constexpr int big_height = 5;   // rows at scale 1
 inline constexpr int big_advance = 5;  // columns a character takes at scale 1, gap included
 
 // The characters' cells: digits, '/', '-' and blanks (anything else is a

@@ -144,7 +144,7 @@ loom::Config ask_loom_config(Console& con, const loom::Config& now) {
   if (c.kind != loom::Kind::none) {
     for (;;) {
       bool network = c.kind == loom::Kind::avl_cd4;
-      std::string was = !c.host.empty() ? c.host + ":" + std::to_string(c.port)
+      std::string was = !c.host.empty()     ? c.host + ":" + std::to_string(c.port)
                         : !c.device.empty() ? c.device
                                             : "/dev/ttyUSB0";
       std::string a = q.ask(std::string(network ? "DEVICE, OR HOST:PORT" : "DEVICE") +

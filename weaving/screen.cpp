@@ -137,7 +137,8 @@ void bank(Paint& p, int row, int column, int width, int scale, int count, draft:
 
 std::string step_lift_text(const Sequence& seq, const Step& s, bool treadles_shown) {
   if (s.kind == Step::separator) return "EVERY HARNESS DOWN";
-  std::string prefix = s.kind == Step::tabby ? std::string("TABBY ") + "AB"[seq.tabby_of(s)] + " " : "";
+  std::string prefix =
+      s.kind == Step::tabby ? std::string("TABBY ") + "AB"[seq.tabby_of(s)] + " " : "";
   draft::Mask m = treadles_shown ? seq.treadles(s) : seq.lift(s);
   std::string n = numbers_of(m);
   return prefix + (n.empty() ? "-" : n);
@@ -185,8 +186,8 @@ void draw_swatch(Paint& p, const Layout& l, const Weaver& w) {
   p.text(l.digits_top - 1, l.right, "WEFT", label_colour);
   Rgb c = weft_rgb(w.draft(), w.sequence(), s);
   p.fill(l.digits_top, l.right, width, big_height * l.scale, c);
-  std::string name = s.kind == Step::tabby       ? "TABBY"
-                     : s.kind == Step::separator ? "NO WEFT"
+  std::string name = s.kind == Step::tabby         ? "TABBY"
+                     : s.kind == Step::separator   ? "NO WEFT"
                      : w.sequence().weft_colour(s) ? ""
                                                    : "NO COLOUR GIVEN";
   if (!name.empty()) {
@@ -206,8 +207,9 @@ void draw_next(Paint& p, const Layout& l, const Weaver& w, bool dobby) {
     p.fill(row, l.right, 2, 1, weft_rgb(w.draft(), seq, s));
     std::string pick = s.kind == Step::pattern ? std::to_string(s.pick + 1) : "";
     pick.insert(0, std::max<std::size_t>(0, 5 - std::min<std::size_t>(5, pick.size())), ' ');
-    std::string what = s.kind == Step::separator ? "END OF REPEAT"
-                                                  : step_lift_text(seq, s, shows_treadles(seq, s, dobby));
+    std::string what = s.kind == Step::separator
+                           ? "END OF REPEAT"
+                           : step_lift_text(seq, s, shows_treadles(seq, s, dobby));
     p.text(row, l.right + 2, pick + "  " + what, text_colour);
   }
 }
@@ -224,9 +226,10 @@ void draw_strip(Paint& p, const Layout& l, const Weaver& w, bool end1_right) {
   const int shown = std::min(d.threads(), room);
   p.text(l.strip_label, 2, "THE CLOTH: PICKS TO WEAVE ABOVE, WOVEN BELOW", label_colour);
   if (shown < d.threads())
-    p.right_aligned(l.strip_label,
-                    "ENDS 1 TO " + std::to_string(shown) + " OF " + std::to_string(d.threads()) + " ",
-                    label_colour);
+    p.right_aligned(
+        l.strip_label,
+        "ENDS 1 TO " + std::to_string(shown) + " OF " + std::to_string(d.threads()) + " ",
+        label_colour);
   const int current = height / 2;
   auto step_at = [&](int i) -> std::optional<Step> {
     Step s = place.step;
@@ -246,9 +249,10 @@ void draw_strip(Paint& p, const Layout& l, const Weaver& w, bool end1_right) {
     Rgb weft = weft_rgb(d, seq, *s);
     for (int t = 0; t < shown; ++t) {
       bool warp_up = (d.threading[static_cast<std::size_t>(t)] & lift) != 0;
-      Rgb c = warp_up ? (d.warp_colours.empty() ? Rgb{255, 255, 255}
-                                                : rgb_of(d.warp_colours[static_cast<std::size_t>(t)]))
-                      : weft;
+      Rgb c = warp_up
+                  ? (d.warp_colours.empty() ? Rgb{255, 255, 255}
+                                            : rgb_of(d.warp_colours[static_cast<std::size_t>(t)]))
+                  : weft;
       if (i > current) c = dimmed(c);
       int column = end1_right ? 3 + shown - 1 - t : 3 + t;
       p.fill(row, column, 1, 1, c);
@@ -309,7 +313,8 @@ void draw_weaving(Console& con, const Weaver& w, const Shown& shown) {
   std::string count = "/" + std::to_string(seq.picks());
   std::string repeat = std::to_string(s.repeat);
   const int gap = 4 * l.scale;
-  bool whole = 2 + big_width(pick + count, l.scale) + gap + big_width(repeat, l.scale) < l.right - 1;
+  bool whole =
+      2 + big_width(pick + count, l.scale) + gap + big_width(repeat, l.scale) < l.right - 1;
   std::string big_pick = whole ? pick + count : pick;
   p.text(l.digits_top - 1, 2, whole ? "PICK" : "PICK (OF " + std::to_string(seq.picks()) + ")",
          label_colour);
@@ -332,11 +337,10 @@ void draw_threading(Console& con, const draft::Draft& d, const ThreadingPlace& p
   const Layout l = layout_of(p);
   header(p, "THREADING: " + shown.title, "THREADING", black, lifted_colour);
   std::vector<int> ends = group_ends(d.threads(), place, shown.end1_right);
-  std::string which =
-      ends.empty() ? "NO ENDS"
-      : ends.size() == 1
-          ? "END " + std::to_string(ends[0])
-          : "ENDS " + std::to_string(ends.front()) + " TO " + std::to_string(ends.back());
+  std::string which = ends.empty()       ? "NO ENDS"
+                      : ends.size() == 1 ? "END " + std::to_string(ends[0])
+                                         : "ENDS " + std::to_string(ends.front()) + " TO " +
+                                               std::to_string(ends.back());
   p.text(2, 2,
          which + " OF " + std::to_string(d.threads()) +
              (place.right_to_left ? ", FROM THE RIGHT" : ", FROM THE LEFT"),

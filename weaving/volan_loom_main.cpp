@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
       }
     }
     if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535) {
-      std::cerr << tool << ": --host " << host << ": give it as HOST:PORT, the port from 1 to 65535\n";
+      std::cerr << tool << ": --host " << host
+                << ": give it as HOST:PORT, the port from 1 to 65535\n";
       return 2;
     }
     c.host = host.substr(0, colon);
