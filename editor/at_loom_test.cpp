@@ -30,9 +30,10 @@ TEST_F(AtTheLoom, AWeavesTheDraftAsItIsAndQComesBack) {
   Edited edited;
   // An edit not saved (pick 1's treadle let go), then A.
   ScriptRun run = run_keys(
-      [&](Console& con) { edited = edit(con, d, {"TEST", "TWILL.WIF", {}}); },
-      {key(Key::tab), key(Key::tab), key(' '), key('a'), key(' '), key('Q'),
-       key('Q'), "N"});
+      [&](Console& con) {
+        edited = edit(con, d, {"TEST", "TWILL.WIF", {}});
+      },
+      {key(Key::tab), key(Key::tab), key(' '), key('a'), key(' '), key('Q'), key('Q'), "N"});
   ASSERT_GE(run.cell_frames.size(), 2u);
   EXPECT_EQ(run.cell_frames[0].row_text(1), " PICK 1 OF 6, REPEAT 1");
   EXPECT_EQ(run.cell_frames[0].row_text(14).substr(0, 10), " LIFT NONE");

@@ -69,7 +69,9 @@ class AtLoom : public test_support::InTempFolder {
   ScriptRun weave(const draft::Draft& d, Script keys, const AtLoomOptions& o) {
     return run_keys([&](Console& con) { weave_at_loom(con, d, o); }, std::move(keys));
   }
-  ScriptRun weave(const draft::Draft& d, Script keys) { return weave(d, std::move(keys), options()); }
+  ScriptRun weave(const draft::Draft& d, Script keys) {
+    return weave(d, std::move(keys), options());
+  }
 
   static std::string row(const CellScreen& cells, int r) {  // from 1
     return cells.row_text(r - 1);
@@ -95,13 +97,15 @@ TEST_F(AtLoom, TheScreenReadFromTheBench) {
       " PICK              REPEAT                               WEFT",
       " \xdb\xdb\xdb\xdb    \xdb \xdb  \xdb      \xdb",
       "    \xdb   \xdb  \xdb  \xdb     \xdb\xdb",
-      " \xdb\xdb\xdb\xdb   \xdb  \xdb\xdb\xdb\xdb      \xdb                                   NO COLOUR GIVEN",
+      " \xdb\xdb\xdb\xdb   \xdb  \xdb\xdb\xdb\xdb      \xdb                                   NO "
+      "COLOUR GIVEN",
       " \xdb     \xdb      \xdb      \xdb",
       " \xdb\xdb\xdb\xdb \xdb       \xdb     \xdb\xdb\xdb",
   };
   for (int r = 1; r <= 8; ++r) EXPECT_EQ(row(s, r), expected[r - 1]) << "row " << r;
   EXPECT_EQ(row(s, 10).substr(0, 18), " TREADLES TO PRESS");
-  EXPECT_EQ(row(s, 25), " NO LOOM: TREADLE, THEN PRESS SPACE FOR THE NEXT PICK             H OR F1: KEYS");
+  EXPECT_EQ(row(s, 25),
+            " NO LOOM: TREADLE, THEN PRESS SPACE FOR THE NEXT PICK             H OR F1: KEYS");
   // The next picks at the right: a swatch of the weft, the pick, its treadle.
   EXPECT_EQ(row(s, 11).substr(56), "      3  3");
   EXPECT_EQ(row(s, 12).substr(56), "      4  4");
@@ -117,9 +121,9 @@ TEST_F(AtLoom, TheScreenReadFromTheBench) {
 }
 
 TEST_F(AtLoom, WeavingAndUnweavingByKey) {
-  ScriptRun run = weave(twill(), {key(Key::down), key(Key::enter), key(Key::page_down), key(' '),
-                                  key('u'), key(' '), key(' '), key(Key::backspace), key('U'),
-                                  key(' '), key('Q')});
+  ScriptRun run =
+      weave(twill(), {key(Key::down), key(Key::enter), key(Key::page_down), key(' '), key('u'),
+                      key(' '), key(' '), key(Key::backspace), key('U'), key(' '), key('Q')});
   std::vector<std::string> expected = {
       " PICK 1 OF 4, REPEAT 1", " PICK 2 OF 4, REPEAT 1", " PICK 3 OF 4, REPEAT 1",
       " PICK 4 OF 4, REPEAT 1", " PICK 1 OF 4, REPEAT 2", " PICK 1 OF 4, REPEAT 2",
@@ -170,7 +174,7 @@ TEST_F(AtLoom, ALiftplanShowsTheHarnessesToLift) {
   EXPECT_EQ(row(s, 10).substr(0, 18), " HARNESSES TO LIFT");
   EXPECT_NE(row(s, 15).find("LIFT 1 3 8"), std::string::npos);
   // A box a harness: lifted ones bright.
-  const int width = 4;  // at most four columns a harness
+  const int width = 4;                                         // at most four columns a harness
   EXPECT_EQ(s.at(10, 1).bg, (Rgb{255, 255, 85}));              // harness 1
   EXPECT_EQ(s.at(10, 1 + width).bg, (Rgb{85, 85, 85}));        // harness 2
   EXPECT_EQ(s.at(10, 1 + 7 * width).bg, (Rgb{255, 255, 85}));  // harness 8
@@ -224,20 +228,23 @@ TEST_F(AtLoom, TheLoomAsksForPicksAndTellsItsFaults) {
   loom_.at_poll[4] = {{loom::Event::error, "solenoid fault"}};
   loom_.at_poll[6] = {event(loom::Event::error_cleared), event(loom::Event::unweave_direction)};
   loom_.at_poll[7] = {want_pick()};
-  ScriptRun run = weave(twill(), {no_key(), no_key(), no_key(), no_key(), no_key(), no_key(),
-                                  no_key(), key('Q')},
-                        o);
+  ScriptRun run = weave(
+      twill(), {no_key(), no_key(), no_key(), no_key(), no_key(), no_key(), no_key(), key('Q')}, o);
   std::vector<std::string> rows;
   for (const CellScreen& c : run.cell_frames) rows.push_back(row(c, 25));
   ASSERT_GE(run.cell_frames.size(), 7u);
   EXPECT_EQ(row(run.cell_frames[1], 2), " PICK 2 OF 4, REPEAT 1");
   EXPECT_EQ(row(run.cell_frames[2], 2), " PICK 3 OF 4, REPEAT 1");
-  EXPECT_NE(row(run.cell_frames[2], 25).find(" 7 STRAY BYTES PASSED OVER; AVL COMPU-DOBBY II/III ON /dev/ttyUSB0"), std::string::npos);
-  EXPECT_EQ(row(run.cell_frames[3], 25).find(" THE LOOM IS NOT ANSWERING ON /dev/ttyUSB0: NO SUCH DEVICE"),
+  EXPECT_NE(row(run.cell_frames[2], 25)
+                .find(" 7 STRAY BYTES PASSED OVER; AVL COMPU-DOBBY II/III ON /dev/ttyUSB0"),
+            std::string::npos);
+  EXPECT_EQ(row(run.cell_frames[3], 25)
+                .find(" THE LOOM IS NOT ANSWERING ON /dev/ttyUSB0: NO SUCH DEVICE"),
             0u);
   EXPECT_EQ(run.cell_frames[3].at(24, 1).bg, (Rgb{170, 0, 0}));
   EXPECT_NE(rows[5].find("THE LOOM SAYS: SOLENOID FAULT"), std::string::npos) << rows[5];
-  EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 2 OF 4, REPEAT 1");  // unweaving on the loom's word
+  EXPECT_EQ(row(run.cell_frames.back(), 2),
+            " PICK 2 OF 4, REPEAT 1");  // unweaving on the loom's word
   // Every pick's lift went to the loom: pick 1 at the start, then 2, 3, 2.
   using S = std::vector<bool>;
   std::vector<S> expected = {{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}, {0, 1, 1, 0}};
@@ -249,12 +256,16 @@ TEST_F(AtLoom, ThreadingEndByEndOrInGroups) {
   o.loom.kind = loom::Kind::seguin;
   o.loom.device = "/dev/ttyUSB0";
   draft::Draft d = make(4, 0, {1, 2, 3, 4, 3, 2, 1, 2}, {}, {}, {1});
-  ScriptRun run = weave(d, {key('G'), "3", "R", key(' '), key(' '), key(' '), key('G'), key('Q')}, o);
+  ScriptRun run =
+      weave(d, {key('G'), "3", "R", key(' '), key(' '), key(' '), key('G'), key('Q')}, o);
   std::vector<std::string> shown;
   for (const CellScreen& c : run.cell_frames) shown.push_back(row(c, 2));
-  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 8 TO 6 OF 8, FROM THE RIGHT"), shown.end());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 5 TO 3 OF 8, FROM THE RIGHT"), shown.end());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 8 TO 6 OF 8, FROM THE RIGHT"),
+            shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 5 TO 3 OF 8, FROM THE RIGHT"),
+            shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"),
+            shown.end());
   // On a dobby each group's harnesses are lifted, then the pick's again.
   using S = std::vector<bool>;
   ASSERT_GE(loom_.lifts.size(), 4u);
@@ -265,12 +276,13 @@ TEST_F(AtLoom, ThreadingEndByEndOrInGroups) {
   ScriptRun again = weave(d, {key('G'), "", "", key('Q')}, o);
   shown.clear();
   for (const CellScreen& c : again.cell_frames) shown.push_back(row(c, 2));
-  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"),
+            shown.end());
 }
 
 TEST_F(AtLoom, LSavesTheLoomAsked) {
-  ScriptRun run = weave(twill(), {key('L'), "toika", "/dev/serial/by-id/usb-loom", "16", "y", "",
-                                  key('Q')});
+  ScriptRun run =
+      weave(twill(), {key('L'), "toika", "/dev/serial/by-id/usb-loom", "16", "y", "", key('Q')});
   std::string conf = test_support::read_file(path("config/volan/loom.conf"));
   auto parsed = loom::parse_config(conf);
   ASSERT_EQ(parsed.index(), 0u) << conf;
@@ -294,9 +306,8 @@ TEST_F(AtLoom, LUnderTheWebServerOnlySaysWhereTheLoomIsSet) {
 }
 
 TEST_F(AtLoom, ALargeWindowHasLargerDigitsAndAResizeRedraws) {
-  ScriptRun run = run_keys(
-      [&](Console& con) { weave_at_loom(con, twill(), options()); },
-      {resize_to(160, 50), key('Q')});
+  ScriptRun run = run_keys([&](Console& con) { weave_at_loom(con, twill(), options()); },
+                           {resize_to(160, 50), key('Q')});
   ASSERT_GE(run.cell_frames.size(), 2u);
   const CellScreen& large = run.cell_frames[1];
   EXPECT_EQ(large.columns(), 160);
