@@ -649,7 +649,7 @@ const std::vector<Binding>& key_table() {
       {Command::print, {letter('P')}, "P", "PRINT THE DRAFT"},
       {Command::open, {letter('O')}, "O", "OPEN ANOTHER FILE"},
       {Command::new_draft, {letter('N')}, "N", "A NEW DRAFT"},
-      {Command::at_loom, {letter('A')}, "A", "AT THE LOOM: WEAVE IT PICK BY PICK"},
+      {Command::at_loom, {letter('A')}, "A", "WEAVE IT AT THE LOOM"},
       {Command::keys, {letter('H'), Key{.kind = Key::function, .number = 1}}, "H F1", "THESE KEYS"},
       {Command::done, {letter('Q')}, "Q", "DONE"},
   };

@@ -372,6 +372,7 @@ TEST(Editor, DraftsAtTheEdgesTakeEveryKey) {
         if (b.command == Command::counts) steps.insert(steps.end(), {"64", "64"});
         if (b.command == Command::float_limit || b.command == Command::repeat) steps.push_back("2");
         if (b.command == Command::keys) steps.push_back(key(' '));
+        if (b.command == Command::at_loom) steps.push_back(key('Q'));
         // A draft with threads is a profile: K asks for a structure.
         if (b.command == Command::blocks && d.threads() > 0) steps.push_back("");
         steps.push_back(key(Key::tab));
