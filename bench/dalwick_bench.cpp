@@ -2,13 +2,17 @@
 // how many bytes the terminal gets for each, in a small draft and in the
 // largest the editor takes (10,000 threads and picks on 64 harnesses). Only
 // the crossings on the screen are woven and only the cells that change are
-// written, so both should answer alike. Run: build/bench/dalwick_bench
+// written, so both should answer alike. Then the keys that change the whole
+// draft, in a dense liftplan of that size: each thread on one of 64
+// harnesses, each pick lifting a random half of them, so that nearly every
+// pick's shed is one of its own. Run: build/bench/dalwick_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "console/front/render.h"
 #include "console/front/sgr.h"
@@ -242,6 +246,64 @@ void BM_CursorMoveScreenOnly(benchmark::State& s) {
   edits(s, Move{Motion::right}, Move{Motion::left}, false);
 }
 void BM_ToggleScreenOnly(benchmark::State& s) { edits(s, Toggle{}, Toggle{}, false); }
+
+// A liftplan of 10,000 threads and picks on 64 harnesses, every pick
+// lifting a random half of them.
+draft::Draft dense_liftplan() {
+  std::mt19937_64 random(11);
+  draft::Draft d = random_draft(draft::max_threads, draft::max_picks, 64, 64);
+  d.treadles = 0;
+  d.tieup.clear();
+  for (draft::Mask& p : d.picks) p = random();
+  return d;
+}
+
+// One key after another from the table, round and round (each pair leaves
+// the draft as it was), as the editor answers it: the operation, the
+// screen drawn with the floats, and the terminal's frame.
+void whole_draft(benchmark::State& state, std::vector<Operation> keys) {
+  Model model(dense_liftplan(), display_rgb());
+  model.apply(Place{{Grid::threading, 0, 0, 0, 0}});
+  model.apply(SetMark{});
+  model.apply(Place{{Grid::threading, draft::max_threads - 1, 0, 0, 0}});
+  CountingFrontEnd front;
+  Console con(front, suite::console_policy(), Screen{}, 0);
+  View view;
+  auto draw = [&] {
+    view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
+                    model.float_limit(), model.modified(), &model.float_counter()});
+    front.frame(con.screen());
+  };
+  draw();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    Outcome out = model.apply(keys[next]);
+    if (out.kind == Outcome::refused) state.SkipWithError(out.message.c_str());
+    next = (next + 1) % keys.size();
+    view.note(model.take_damage());
+    draw();
+  }
+}
+
+// X and I in the threading (the draft at its most threads); U and R after X; T and U; W (twice is
+// the draft again); L to treadles and U; B over every thread (twice, the same).
+void BM_DeleteInsertThread(benchmark::State& s) { whole_draft(s, {Delete{}, Insert{}}); }
+void BM_UndoRedoDelete(benchmark::State& s) { whole_draft(s, {Delete{}, Undo{}, Redo{}, Undo{}}); }
+void BM_TreadleAsDrawnIn(benchmark::State& s) { whole_draft(s, {TreadleAsDrawnIn{}, Undo{}}); }
+void BM_Turn(benchmark::State& s) { whole_draft(s, {Turn{}}); }
+void BM_ToTreadles(benchmark::State& s) { whole_draft(s, {ToTreadles{}, Undo{}}); }
+void BM_ReverseAllThreads(benchmark::State& s) { whole_draft(s, {Reverse{}}); }
+// A toggle in the threading after the draft was taken anew, and the next.
+void BM_ToggleAfterReverse(benchmark::State& s) {
+  whole_draft(s, {Reverse{}, Toggle{}, Toggle{}, Toggle{}});
+}
+BENCHMARK(BM_DeleteInsertThread)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_UndoRedoDelete)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_TreadleAsDrawnIn)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_Turn)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ToTreadles)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ReverseAllThreads)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ToggleAfterReverse)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 BENCHMARK(BM_CursorMove)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Toggle)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);

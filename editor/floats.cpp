@@ -4,6 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace volan::editor {
 
@@ -60,14 +63,65 @@ struct Run {
   bool value = false;
 };
 
+// For many lines at once: bit i of the line of a key is whether masks[i]
+// and the key share a harness, made a word at a time from a table of the
+// values of each of the key's bytes, each value made once, from the one
+// with its lowest harness left out (a draft taken anew builds thousands of
+// lines of thousands of crossings).
+class SharedHarnesses {
+ public:
+  explicit SharedHarnesses(const std::vector<Mask>& masks)
+      : n_(static_cast<int>(masks.size())),
+        words_((n_ + 63) / 64),
+        single_(static_cast<std::size_t>(64) * words_, 0),
+        // Made only as the keys ask for them: not cleared.
+        table_(new std::uint64_t[static_cast<std::size_t>(8 * 256) * words_]),
+        made_(8 * 256, false) {
+    for (int i = 0; i < n_; ++i)
+      for (Mask m = masks[i]; m != 0; m &= m - 1)
+        single_[static_cast<std::size_t>(std::countr_zero(m)) * words_ + i / 64] |= std::uint64_t{1}
+                                                                                    << (i % 64);
+  }
+  void of(Mask key, std::vector<std::uint64_t>& bits) {
+    bits.assign(words_, 0);
+    for (int b = 0; b < 8; ++b)
+      if (int v = static_cast<int>(key >> (8 * b) & 255)) {
+        const std::uint64_t* from = entry(b, v);
+        for (int w = 0; w < words_; ++w) bits[w] |= from[w];
+      }
+  }
+
+ private:
+  const std::uint64_t* entry(int byte, int value) {
+    int lowest = std::countr_zero(static_cast<unsigned>(value));
+    const std::uint64_t* low = &single_[static_cast<std::size_t>(8 * byte + lowest) * words_];
+    int rest = value & (value - 1);
+    if (rest == 0) return low;
+    std::size_t at = static_cast<std::size_t>(byte) * 256 + value;
+    std::uint64_t* to = &table_[at * words_];
+    if (!made_[at]) {
+      const std::uint64_t* others = entry(byte, rest);
+      for (int w = 0; w < words_; ++w) to[w] = others[w] | low[w];
+      made_[at] = true;
+    }
+    return to;
+  }
+  int n_, words_;
+  std::vector<std::uint64_t> single_;
+  std::unique_ptr<std::uint64_t[]> table_;
+  std::vector<bool> made_;
+};
+
 // A cyclic line of n crossings with a bit set where one thread stays on
 // top, and the runs of set bits (floats on one face) and of unset bits
-// (floats on the other).
+// (floats on the other). A line built with many others at once knows only
+// its longest runs until a change needs the others (`counted`).
 struct Line {
   int n = 0;
   std::vector<std::uint64_t> bits;
   std::array<Runs, 2> runs;  // [1] set bits, [0] unset
   int members = 0;           // threads (or picks) of this class in the cloth
+  bool counted = true;       // runs hold every run, not only the longest
 
   bool get(int i) const { return bits[i >> 6] >> (i & 63) & 1; }
   void put(int i, bool v) {
@@ -144,9 +198,81 @@ struct Line {
         word |= std::uint64_t{set(i)} << (i & 63);
       bits[w] = word;
     }
+    count();
+  }
+  void count() {
     runs[0].clear();
     runs[1].clear();
     each_run([&](const Run& r) { runs[r.value].add(r.length); });
+    counted = true;
+  }
+  // Bits made elsewhere (past n clear, or set where `inverted`): only the
+  // longest runs are found, from the bits, a word at a time.
+  void take(std::vector<std::uint64_t>&& made, bool inverted, std::vector<std::uint64_t>& scratch) {
+    bits = std::move(made);
+    if (inverted)
+      for (std::uint64_t& w : bits) w = ~w;
+    if (n % 64) bits.back() &= (std::uint64_t{1} << (n % 64)) - 1;
+    for (int v : {0, 1}) {
+      runs[v].clear();
+      runs[v].longest = longest_of(v, scratch);
+    }
+    counted = false;
+  }
+
+  // The longest run of v round the line: one through the line's end joined
+  // with the one from its start, the others by erosion (with E_k the bits
+  // where a run of at least k begins, E_a+b is E_a and E_b a places on),
+  // k doubled while some run is that long, then closed in on.
+  int longest_of(bool v, std::vector<std::uint64_t>& scratch) const {
+    if (n == 0) return 0;
+    int words = static_cast<int>(bits.size());
+    // Levels of E: 1, 2, 4, ... and two more, the one tried and the one kept.
+    scratch.resize(static_cast<std::size_t>(17) * words);
+    auto level = [&](int k) { return scratch.data() + static_cast<std::size_t>(k) * words; };
+    std::uint64_t* x = level(0);
+    bool all = true, none = true;
+    for (int w = 0; w < words; ++w) {
+      std::uint64_t valid = w == words - 1 && n % 64 ? (std::uint64_t{1} << (n % 64)) - 1 : ~0ull;
+      x[w] = (v ? bits[w] : ~bits[w]) & valid;
+      all = all && x[w] == valid;
+      none = none && x[w] == 0;
+    }
+    if (all) return n;
+    if (none) return 0;
+    int longest = 0;
+    if (get(0) == v && get(n - 1) == v) {
+      int head = same_up(0, n, v), tail = same_down(n - 1, n, v);
+      longest = head + tail;
+      for (int i = 0; i < head; ++i) x[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+      for (int i = n - tail; i < n; ++i) x[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+    }
+    // out = a and b `by` places on; whether any bit is left.
+    auto eroded = [&](const std::uint64_t* a, const std::uint64_t* b, int by, std::uint64_t* out) {
+      int q = by / 64, r = by % 64;
+      std::uint64_t any = 0;
+      for (int w = 0; w < words; ++w) {
+        std::uint64_t lo = w + q < words ? b[w + q] : 0;
+        std::uint64_t hi = r && w + q + 1 < words ? b[w + q + 1] << (64 - r) : 0;
+        out[w] = a[w] & (lo >> r | hi);
+        any |= out[w];
+      }
+      return any != 0;
+    };
+    if (std::all_of(x, x + words, [](std::uint64_t w) { return w == 0; })) return longest;
+    int top = 0, length = 1;  // level(top) is E_length, length = 2^top
+    while (top < 14 && eroded(level(top), level(top), length, level(top + 1))) {
+      ++top;
+      length *= 2;
+    }
+    std::uint64_t *kept = level(15), *tried = level(16);
+    std::copy_n(level(top), words, kept);
+    for (int j = top - 1; j >= 0; --j)
+      if (eroded(kept, level(j), length, tried)) {
+        std::swap(kept, tried);
+        length += 1 << j;
+      }
+    return std::max(longest, length);
   }
 
   // Bit i to v: the runs of v beside it join, the run of the other value
@@ -157,6 +283,19 @@ struct Line {
       return std::pair{n > 1 ? same_down(before(i), n - 1, value) : 0,
                        n > 1 ? same_up(after(i), n - 1, value) : 0};
     };
+    if (!counted) {
+      // Knowing only the longest runs: a longer one may be joined, and
+      // unless the run split is as long as the longest, that is all.
+      auto [down, up] = beside(!v);
+      int split = down == n - 1 ? n : down + up + 1;
+      if (split < runs[!v].longest) {
+        auto [left, right] = beside(v);
+        runs[v].longest = std::max(runs[v].longest, left == n - 1 ? n : left + right + 1);
+        put(i, v);
+        return;
+      }
+      count();
+    }
     Runs& joined = runs[v];
     auto [left, right] = beside(v);
     if (left == n - 1) {  // every other crossing is v already
@@ -231,28 +370,41 @@ struct FloatCounter::State {
 
   static bool warp_up(Mask harnesses, Mask shed) { return (harnesses & shed) != 0; }
 
-  Line& thread_class(Mask m) {
+  // A class's line, made when it is new: crossing by crossing, or with a
+  // draft taken anew, from the sheds' or the threads' harnesses in bulk.
+  Line& thread_class(Mask m, SharedHarnesses* by_shed = nullptr) {
     auto [it, fresh] = thread_classes.try_emplace(m);
     Line& line = it->second;
     if (fresh) {
       ++unused;
       thread_list.emplace_back(m, &line);
       line.n = static_cast<int>(sheds.size());
-      line.build([&](int p) { return warp_up(m, sheds[p]); });
+      if (by_shed) {
+        by_shed->of(m, made);
+        line.take(std::move(made), false, scratch);
+      } else {
+        line.build([&](int p) { return warp_up(m, sheds[p]); });
+      }
     }
     return line;
   }
-  Line& shed_class(Mask s) {
+  Line& shed_class(Mask s, SharedHarnesses* by_thread = nullptr) {
     auto [it, fresh] = shed_classes.try_emplace(s);
     Line& line = it->second;
     if (fresh) {
       ++unused;
       shed_list.emplace_back(s, &line);
       line.n = static_cast<int>(threads.size());
-      line.build([&](int t) { return !warp_up(threads[t], s); });
+      if (by_thread) {
+        by_thread->of(s, made);
+        line.take(std::move(made), true, scratch);
+      } else {
+        line.build([&](int t) { return !warp_up(threads[t], s); });
+      }
     }
     return line;
   }
+  std::vector<std::uint64_t> made, scratch;
 
   void join(Line& line, std::array<Longest, 2>& longest, int by) {
     if (by > 0 && line.members++ == 0) {
@@ -297,8 +449,9 @@ FloatCounter::FloatCounter(const draft::Draft& draft) : state_(std::make_unique<
   s.threads = draft.threading;
   s.sheds.resize(draft.pick_count());
   for (int p = 0; p < draft.pick_count(); ++p) s.sheds[p] = draft::raised(draft, p);
-  for (Mask m : s.threads) s.join(s.thread_class(m), s.warp, 1);
-  for (Mask m : s.sheds) s.join(s.shed_class(m), s.weft, 1);
+  SharedHarnesses by_shed(s.sheds), by_thread(s.threads);
+  for (Mask m : s.threads) s.join(s.thread_class(m, &by_shed), s.warp, 1);
+  for (Mask m : s.sheds) s.join(s.shed_class(m, &by_thread), s.weft, 1);
 }
 
 void FloatCounter::set_thread(int t, Mask harnesses) {

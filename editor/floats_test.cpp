@@ -187,5 +187,57 @@ TEST(Floats, KeptUpToDateThroughRandomEditsAsCountedAfresh) {
   }
 }
 
+// A counter made at once for a whole draft, its lines thousands of
+// crossings long (the longest runs found a word at a time, the others
+// counted only when a change needs them), agrees with a count made afresh,
+// and goes on agreeing as threads and picks change one by one: floats
+// across words, round the repeat, through a whole line, and none.
+TEST(Floats, ADraftTakenAnewCountsAsOneBuiltCellByCell) {
+  std::mt19937_64 rng(3);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  struct Kind {
+    const char* name;
+    int harnesses;
+    Mask (*thread)(std::mt19937_64&, int);
+    Mask (*shed)(std::mt19937_64&, int);
+  };
+  auto all = [](int h) { return h == 64 ? ~Mask{0} : (Mask{1} << h) - 1; };
+  Kind kinds[] = {
+      {"dense", 64, [](std::mt19937_64& r, int) { return Mask{1} << r() % 64; },
+       [](std::mt19937_64& r, int) { return Mask{r()}; }},
+      // Long floats: a few harnesses, most picks lifting one of them.
+      {"long floats", 3, [](std::mt19937_64& r, int) { return Mask{1} << r() % 3; },
+       [](std::mt19937_64& r, int) { return r() % 8 ? Mask{1} : Mask{r() & 7}; }},
+      // Threads on no harness float along every pick.
+      {"unthreaded", 8, [](std::mt19937_64& r, int) { return r() % 3 ? Mask{0} : Mask{r() & 255}; },
+       [](std::mt19937_64& r, int) { return Mask{r() & 255}; }},
+  };
+  for (const Kind& k : kinds)
+    for (int threads : {1, 63, 64, 65, 700}) {
+      SCOPED_TRACE(std::string(k.name) + ", " + std::to_string(threads) + " threads");
+      Draft d;
+      d.harnesses = k.harnesses;
+      int picks = 1 + pick(300);
+      for (int t = 0; t < threads; ++t) d.threading.push_back(k.thread(rng, k.harnesses));
+      for (int p = 0; p < picks; ++p)
+        d.picks.push_back(k.shed(rng, k.harnesses) & all(k.harnesses));
+      FloatCounter counter(d);
+      ASSERT_EQ(counter.floats(), longest_floats(d));
+      for (int step = 0; step < 60; ++step) {
+        if (pick(2)) {
+          int t = pick(threads);
+          d.threading[t] = k.thread(rng, k.harnesses);
+          counter.set_thread(t, d.threading[t]);
+        } else {
+          int p = pick(picks);
+          d.picks[p] = k.shed(rng, k.harnesses) & all(k.harnesses);
+          counter.set_shed(p, draft::raised(d, p));
+        }
+        ASSERT_EQ(counter.floats(), longest_floats(d)) << "step " << step;
+      }
+      EXPECT_EQ(counter.long_crossings(0, picks, 0, threads, 4), long_by_hand(d, 4));
+    }
+}
+
 }  // namespace
 }  // namespace volan::editor

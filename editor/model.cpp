@@ -541,18 +541,22 @@ struct Model::Impl {
     if (lifts.size() > static_cast<std::size_t>(draft::max_treadles)) {
       // Several treadles to a pick: only the lifts that are not the union of
       // smaller lifts need a treadle of their own.
+      Mask used = 0;
+      for (Mask s : lifts) used |= s;
+      auto harnesses_used = static_cast<std::size_t>(std::popcount(used));
       treadles.clear();
       for (Mask s : lifts) {
         Mask smaller = 0;
         for (Mask o : lifts)
           if (o != s && (o & ~s) == 0) smaller |= o;
         if (smaller != s) treadles.push_back(s);
+        // Past the harnesses used, the skeleton below is taken: no need to
+        // look further (among ten thousand lifts, each against every other).
+        if (treadles.size() > harnesses_used) break;
       }
       // Still more than the harnesses they lift: a treadle for each harness
       // (a skeleton tie-up) weaves every lift, with never more than 64.
-      Mask used = 0;
-      for (Mask s : lifts) used |= s;
-      if (treadles.size() > static_cast<std::size_t>(std::popcount(used))) {
+      if (treadles.size() > harnesses_used) {
         treadles.clear();
         for (int h = 0; h < dr.harnesses; ++h)
           if (used >> h & 1) treadles.push_back(bit(h));
