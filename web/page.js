@@ -122,9 +122,10 @@
     }
   }
 
-  // The bell: a short tone, as the display's speaker gave.
+  // The bell: a short tone, as the display's speaker gave; the bells that
+  // rang while the page was behind come as one count and ring once.
   let audio = null;
-  function bell() {
+  function bell(count) {
     try {
       audio = audio || new AudioContext();
       const tone = audio.createOscillator();
@@ -137,11 +138,12 @@
     } catch (e) {
       // No sound here: nothing to ring.
     }
-    stats.bells += 1;
+    stats.bells += count;
   }
 
   function takeScreen(bytes) {
-    if (bytes.length === 1 && bytes[0] === 66) return bell();
+    if (bytes.length === 5 && bytes[0] === 66)
+      return bell(((bytes[1] << 24) >>> 0) + (bytes[2] << 16) + (bytes[3] << 8) + bytes[4]);
     if (bytes.length < 5 || bytes[0] !== 83) return;
     const width = bytes[1];
     if ((width !== 40 && width !== 80) || bytes.length !== 5 + 2 * width * rows) return;

@@ -8,19 +8,16 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-namespace {
-
-// Frames waiting for a slow page: past this, the screens not yet sent are
-// dropped for the newest (a page needs only the last screen).
-constexpr std::size_t page_queue = 16;
-
-}  // namespace
-
 Page::Page(beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds)
     : ws_(std::move(stream)), session_(std::move(session)), reconnect_seconds_(reconnect_seconds) {}
 
 void Page::run(Request request) {
   beast::get_lowest_layer(ws_).expires_never();
+  // A page needs only the newest screen: frames a slow page has not taken
+  // wait here (where the newest replaces the others), not in the kernel.
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().set_option(asio::socket_base::send_buffer_size(64 * 1024),
+                                                   ignored);
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws_.read_message_max(64);
   // A screen is 4 KB, of which a key changes a few cells: compressed,
@@ -30,26 +27,37 @@ void Page::run(Request request) {
   ws_.set_option(deflate);
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
-    self->send(true, "{\"session\":" + json_string(self->session_->id()) +
-                         ",\"reconnect\":" + std::to_string(self->reconnect_seconds_) + "}");
+    self->send_text("{\"session\":" + json_string(self->session_->id()) +
+                    ",\"reconnect\":" + std::to_string(self->reconnect_seconds_) + "}");
     self->session_->attach(self);
     self->read();
   });
 }
 
-void Page::send(bool text, std::string message) {
+void Page::show(std::string payload) {
+  if (closed_ || closing_) return;
+  if (is_bell(payload))
+    outbox_.bell();
+  else
+    outbox_.screen(std::move(payload));
+  if (!writing_) write();
+}
+
+void Page::send_text(std::string message) {
   if (closed_) return;
-  if (queue_.size() >= page_queue) {
-    // Only the newest screen matters to a page that is behind.
-    for (auto it = queue_.begin() + (writing_ ? 1 : 0); it != queue_.end();)
-      it = it->first || is_bell(it->second) ? it + 1 : queue_.erase(it);
+  if (!outbox_.text(std::move(message))) {
+    // A page that has read none of its last messages is not reading at all.
+    closed_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    return;
   }
-  queue_.emplace_back(text, std::move(message));
   if (!writing_) write();
 }
 
 void Page::end(const std::string& why) {
-  send(true, "{\"ended\":" + json_string(why) + "}");
+  if (closing_) return;
+  send_text("{\"ended\":" + json_string(why) + "}");
   closing_ = true;
   if (!writing_) close();
 }
@@ -61,27 +69,32 @@ void Page::read() {
       self->session_->detach(self.get());
       return;
     }
-    if (!self->ws_.got_text()) {
-      std::string data = beast::buffers_to_string(self->buffer_.data());
-      self->session_->key(data);
-    }
+    bool room = true;
+    if (!self->ws_.got_text())
+      room = self->session_->key(beast::buffers_to_string(self->buffer_.data()));
     self->buffer_.consume(self->buffer_.size());
-    self->read();
+    if (room) return self->read();
+    // Held by the session until then: nothing else may be under way.
+    self->session_->when_room([self] {
+      if (!self->closed_) self->read();
+    });
   });
 }
 
 void Page::write() {
+  std::optional<Outbox::Message> m = outbox_.next();
+  if (!m) return;
   writing_ = true;
-  ws_.text(queue_.front().first);
-  ws_.async_write(asio::buffer(queue_.front().second),
+  writing_message_ = std::move(*m);
+  ws_.text(writing_message_.text);
+  ws_.async_write(asio::buffer(writing_message_.bytes),
                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
                     self->writing_ = false;
                     if (ec) {
                       self->closed_ = true;
                       return;
                     }
-                    self->queue_.pop_front();
-                    if (!self->queue_.empty())
+                    if (!self->outbox_.empty())
                       self->write();
                     else if (self->closing_)
                       self->close();

@@ -1,7 +1,7 @@
 // A page's WebSocket: screens out (binary, the channel's payloads), keys in
 // (binary, key payloads), and a text message first (the session's id) and
 // last (the session ended). A page that is behind gets only the newest
-// screen.
+// screen and a count of the bells (outbox.h).
 #pragma once
 
 // clang-format off
@@ -9,10 +9,10 @@
 // clang-format on
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
-#include <deque>
 #include <memory>
 #include <string>
 
+#include "web/outbox.h"
 #include "web/session.h"
 
 namespace volan::web {
@@ -24,11 +24,11 @@ class Page : public Viewer, public std::enable_shared_from_this<Page> {
   Page(boost::beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds);
   // Takes the WebSocket handshake of `request`, then shows the session.
   void run(Request request);
-  void show(std::string payload) override { send(false, std::move(payload)); }
+  void show(std::string payload) override;
   void end(const std::string& why) override;
 
  private:
-  void send(bool text, std::string message);
+  void send_text(std::string message);
   void read();
   void write();
   void close();
@@ -37,7 +37,8 @@ class Page : public Viewer, public std::enable_shared_from_this<Page> {
   boost::beast::flat_buffer buffer_;
   std::shared_ptr<Session> session_;
   long reconnect_seconds_;  // told to the page, which may hand its session to the next one
-  std::deque<std::pair<bool, std::string>> queue_;
+  Outbox outbox_;
+  Outbox::Message writing_message_;  // what the write under way reads, until it completes
   bool writing_ = false, closing_ = false, closed_ = false;
 };
 

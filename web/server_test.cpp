@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -53,6 +55,27 @@ std::string text_of(const web::ScreenFrame& f) {
   return out;
 }
 
+// The bells a message to the page carries ('B' and a count of four bytes),
+// or -1 for a message of another kind.
+int bells_in(const std::string& m) {
+  if (m.size() != 5 || m[0] != 'B') return -1;
+  int n = 0;
+  for (int i = 1; i < 5; ++i) n = n << 8 | static_cast<unsigned char>(m[i]);
+  return n;
+}
+
+// The CPU time a process has taken, user and system.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Reply {
   int status = 0;
   std::string body;
@@ -64,8 +87,14 @@ class PageSocket {
  public:
   // Connects; false (with the HTTP status) when the server refuses.
   bool open(unsigned short port, const std::string& target, int& status,
-            const std::string& origin = "") {
+            const std::string& origin = "", bool small_buffer = false) {
     beast::error_code ec;
+    if (small_buffer) {
+      // The page's own socket takes little, so that the server's writes wait.
+      auto& socket = beast::get_lowest_layer(ws_).socket();
+      socket.open(tcp::v4());
+      socket.set_option(asio::socket_base::receive_buffer_size(4096));
+    }
     beast::get_lowest_layer(ws_).expires_after(10s);
     beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
                                          ec);
@@ -110,8 +139,9 @@ class PageSocket {
         last_text_ = m->second;
         continue;
       }
-      if (web::is_bell(m->second)) {
-        bells_ += 1;
+      if (int n = bells_in(m->second); n >= 0) {
+        bells_ += n;
+        bell_messages_ += 1;
         continue;
       }
       std::optional<web::ScreenFrame> f = web::decode_screen(m->second);
@@ -129,7 +159,10 @@ class PageSocket {
     for (;;) {
       auto m = next(wait);
       if (!m) return "";
-      if (!m->first && web::is_bell(m->second)) bells_ += 1;
+      if (!m->first && bells_in(m->second) > 0) {
+        bells_ += bells_in(m->second);
+        bell_messages_ += 1;
+      }
       if (m->first && m->second.find(part) != std::string::npos) return last_text_ = m->second;
     }
   }
@@ -150,6 +183,7 @@ class PageSocket {
   const std::string& last_screen() const { return last_screen_; }
   const std::string& last_text() const { return last_text_; }
   int bells() const { return bells_; }
+  int bell_messages() const { return bell_messages_; }
 
  private:
   asio::io_context io_;
@@ -157,6 +191,7 @@ class PageSocket {
   std::string last_screen_, last_text_;
   int frames_ = 0;
   int bells_ = 0;
+  int bell_messages_ = 0;
   std::size_t frame_bytes_ = 0;
 };
 
@@ -249,9 +284,12 @@ class Server : public test_support::InTempFolder {
     return path + "?key=" + key_ + more;
   }
   // A page's session, its first message taken.
-  std::string open_page(PageSocket& page, const std::string& session = "") {
+  std::string open_page(PageSocket& page, const std::string& session = "",
+                        bool small_buffer = false) {
     int status = 0;
-    EXPECT_TRUE(page.open(port_, with_key("/session", "&session=" + session), status)) << status;
+    EXPECT_TRUE(
+        page.open(port_, with_key("/session", "&session=" + session), status, "", small_buffer))
+        << status;
     return session_of(page.text_holding("\"session\""));
   }
   std::string session_folder() {
@@ -486,6 +524,31 @@ TEST_F(Server, AKilledSessionOrABadPageLeavesTheOthersRunning) {
   PageSocket next;
   EXPECT_NE(open_page(next), "");
   EXPECT_NE(next.screen_showing("WEAVING MENU"), "");
+}
+
+TEST_F(Server, APageThatNeverReadsHasItsKeysTakenAndItsBellsCounted) {
+  PageSocket page;
+  open_page(page, "", true);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  double cpu = cpu_seconds(pid_);
+  // The line filled, then keys that ring the bell, none of it read; then
+  // screens while the bells wait to be written.
+  constexpr int bells = 200000;
+  for (int i = 0; i < 255 + bells; ++i) page.key({Key::character, 'x'});
+  for (int i = 0; i < 16; ++i) {
+    page.key({Key::backspace});
+    page.key({Key::character, 'y'});
+  }
+  for (int i = 0; i < 255; ++i) page.key({Key::backspace});
+  page.type("12");
+  EXPECT_NE(page.text_holding("ended", 120s), "") << page.last_screen();
+  EXPECT_EQ(page.bells(), bells);
+  // Those that rang while the page was behind came as one message.
+  EXPECT_LT(page.bell_messages(), bells);
+  // Each key's cost does not grow with what waits for the page.
+  double used = cpu_seconds(pid_) - cpu;
+  EXPECT_LT(used, 30.0);
+  std::cout << "server CPU for " << bells << " bells: " << used << " s\n";
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ extern "C" char** environ;
 
 namespace {
 
-// Keys waiting for a program that does not read them: past this, the page is
-// sending faster than any weaver types, and further keys are dropped.
+// Keys waiting for a program that has not read them yet: past this, the page
+// is sending faster than the program takes them, and is held back.
 constexpr std::size_t key_queue_bytes = 256 * 1024;
 
 }  // namespace
@@ -166,16 +166,20 @@ void Session::detach(const Viewer* viewer) {
   });
 }
 
-void Session::key(std::string_view payload) {
-  if (ended_) return;
+bool Session::key(std::string_view payload) {
+  if (ended_) return true;
   std::optional<Key> k = decode_key(payload);
-  if (!k) return;
+  if (!k) return true;
   idle();
   std::string frame = encode_key(*k);
-  if (out_bytes_ + frame.size() > key_queue_bytes) return;
   out_bytes_ += frame.size();
   out_.push_back(std::move(frame));
   if (!writing_) write_channel();
+  return out_bytes_ < key_queue_bytes;
+}
+
+void Session::make_room() {
+  if (room_) std::exchange(room_, nullptr)();
 }
 
 void Session::write_channel() {
@@ -187,6 +191,7 @@ void Session::write_channel() {
                       self->out_bytes_ -= self->out_.front().size();
                       self->out_.pop_front();
                       if (!self->out_.empty()) self->write_channel();
+                      if (self->out_bytes_ <= key_queue_bytes / 2) self->make_room();
                     });
 }
 
@@ -215,6 +220,7 @@ void Session::finish() {
   idle_.cancel();
   end_.cancel();
   if (auto viewer = viewer_.lock()) viewer->end("THE SESSION HAS ENDED");
+  make_room();
   sessions_.ended(*this);
 }
 

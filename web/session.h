@@ -45,8 +45,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void attach(const std::shared_ptr<Viewer>& viewer);
   // The viewer has gone: the session waits the reconnect time for another.
   void detach(const Viewer* viewer);
-  // A key payload from the page, sent on to the programs.
-  void key(std::string_view payload);
+  // A key payload from the page, sent on to the programs. False when the
+  // keys waiting for them are at their bound: the page then reads no more
+  // until `room` is called (its keys wait in the network, none is lost).
+  bool key(std::string_view payload);
+  void when_room(std::function<void()> room) { room_ = std::move(room); }
   // Asks the programs to end (as a terminal's hang-up would), then makes sure.
   void stop();
   const std::string& id() const { return id_; }
@@ -58,6 +61,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void exited();
   void read_channel();
   void write_channel();
+  void make_room();
   void finish();
   void schedule_end(std::chrono::seconds after);
   void idle();
@@ -73,6 +77,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::asio::steady_timer away_, idle_, end_;
   std::deque<std::string> out_;
   std::size_t out_bytes_ = 0;
+  std::function<void()> room_;
   bool writing_ = false;
   bool ended_ = false;
   bool exited_ = false;

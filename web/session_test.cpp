@@ -139,5 +139,27 @@ TEST_F(SessionTest, APageThatDoesNotComeBackEndsItsSession) {
   EXPECT_TRUE(page->ended.empty());  // no longer its page
 }
 
+TEST_F(SessionTest, KeysFasterThanTheProgramTakesThemHoldThePageBackAndNoneIsLost) {
+  // The program reads nothing until told to by a file.
+  program("while [ ! -e " + path("go") + " ]; do sleep 0.05; done\nexec cat <&3 > keys\n");
+  std::string error;
+  std::shared_ptr<Session> s = sessions_.start(error);
+  ASSERT_TRUE(s) << error;
+  std::string key = encode_key({Key::character, 'k'});
+  std::size_t taken = 0;
+  while (s->key(key.substr(2))) ASSERT_LT(++taken, 1000000u);
+  ++taken;
+  bool room = false;
+  s->when_room([&] { room = true; });
+  test_support::write_file(path("go"), "");
+  ASSERT_TRUE(run_until([&] { return room; }));
+  std::string keys = s->folder() + "/keys";
+  EXPECT_TRUE(
+      run_until([&] { return fs::exists(keys) && fs::file_size(keys) == taken * key.size(); }));
+  EXPECT_GT(taken, 1000u);
+  s->stop();
+  EXPECT_TRUE(run_until([&] { return s->ended(); }));
+}
+
 }  // namespace
 }  // namespace volan::web
