@@ -172,6 +172,19 @@ void report(benchmark::State& state, CountingFrontEnd& front, const std::functio
         static_cast<double>(front.measured_bytes) / static_cast<double>(front.cell_bytes);
 }
 
+// The screen drawn with the floats, as after every key, and with `render`
+// the terminal's frame made.
+void draw_screen(const Model& model, View& view, Console& con, CountingFrontEnd& front,
+                 bool render) {
+  view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
+                  model.float_limit(), model.modified(), &model.float_counter()});
+  if (!render) return;
+  if (const CellScreen* cells = con.cell_screen())
+    front.frame(*cells);
+  else
+    front.frame(con.screen());
+}
+
 // Each iteration: the operation, the floats asked, the screen drawn and the
 // terminal's frame made. The cursor stands in the middle of the draft.
 // `render`: the terminal's bytes are made too, as at every key.
@@ -183,15 +196,7 @@ void edits(benchmark::State& state, Operation there, Operation back, bool render
   CountingFrontEnd front;
   Console con(front, suite::console_policy(), Screen{}, 0);
   View view;
-  auto draw = [&] {
-    view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
-                    model.float_limit(), model.modified(), &model.float_counter()});
-    if (!render) return;
-    if (const CellScreen* cells = con.cell_screen())
-      front.frame(*cells);
-    else
-      front.frame(con.screen());
-  };
+  auto draw = [&] { draw_screen(model, view, con, front, render); };
   draw();
   front.bytes = 0;
   bool forth = true;
@@ -269,11 +274,7 @@ void whole_draft(benchmark::State& state, std::vector<Operation> keys) {
   CountingFrontEnd front;
   Console con(front, suite::console_policy(), Screen{}, 0);
   View view;
-  auto draw = [&] {
-    view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
-                    model.float_limit(), model.modified(), &model.float_counter()});
-    front.frame(con.screen());
-  };
+  auto draw = [&] { draw_screen(model, view, con, front, true); };
   draw();
   std::size_t next = 0;
   for (auto _ : state) {
