@@ -33,8 +33,8 @@ class SessionRef : public LoomPort {
 
 // Six picks on eight harnesses, a straight draw.
 draft::Draft liftplan() {
-  draft::Draft d = fixtures::make(8, 0, {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}, {}, {},
-                                  {});
+  draft::Draft d =
+      fixtures::make(8, 0, {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}, {}, {}, {});
   for (const char* p : {"11000011", "01100110", "00111100", "10011001", "11110000", "00001111"}) {
     draft::Mask m = 0;
     for (int h = 0; h < 8; ++h)
@@ -58,8 +58,8 @@ struct AtLoom {
   SessionRef port{session};
   Weaver weaver;
 
-  AtLoom(loom::Kind kind, const std::string& device, bool tcp, bool negative,
-         const draft::Draft& d, Extras extras = {})
+  AtLoom(loom::Kind kind, const std::string& device, bool tcp, bool negative, const draft::Draft& d,
+         Extras extras = {})
       : loom(kind, 8, device, tcp),
         session(configured(loom.config(), negative)),
         weaver(d, Place{{}, true, false, extras}, &port) {
@@ -127,8 +127,7 @@ TEST_P(EveryLoom, TwoRepeatsLiftedAsTheLiftplanPickByPick) {
   ASSERT_TRUE(at.weave_to(12)) << at.loom.lifts().size() << " " << at.session.status();
   std::vector<std::string> expected;
   for (int r = 0; r < 2; ++r)
-    for (const char* p :
-         {"11000011", "01100110", "00111100", "10011001", "11110000", "00001111"})
+    for (const char* p : {"11000011", "01100110", "00111100", "10011001", "11110000", "00001111"})
       expected.push_back(c.negative ? complement(p) : p);
   EXPECT_EQ(at.lifts(), expected);
   EXPECT_EQ(at.weaver.place().step, (Step{Step::pattern, 2, 5}));
@@ -154,12 +153,12 @@ TEST_P(EveryLoom, TabbyAndSeparatorPicksBetween) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looms, EveryLoom,
-    ::testing::Values(Case{loom::Kind::avl_cd1, false, false}, Case{loom::Kind::avl_cd2, false, true},
-                      Case{loom::Kind::avl_cd4, false, false}, Case{loom::Kind::avl_cd4, true, true},
-                      Case{loom::Kind::seguin, false, false}, Case{loom::Kind::seguin, false, true},
-                      Case{loom::Kind::toika, false, true}, Case{loom::Kind::leclerc, false, false},
-                      Case{loom::Kind::arm_patronic, false, true},
-                      Case{loom::Kind::arm_designer, false, false}),
+    ::testing::Values(
+        Case{loom::Kind::avl_cd1, false, false}, Case{loom::Kind::avl_cd2, false, true},
+        Case{loom::Kind::avl_cd4, false, false}, Case{loom::Kind::avl_cd4, true, true},
+        Case{loom::Kind::seguin, false, false}, Case{loom::Kind::seguin, false, true},
+        Case{loom::Kind::toika, false, true}, Case{loom::Kind::leclerc, false, false},
+        Case{loom::Kind::arm_patronic, false, true}, Case{loom::Kind::arm_designer, false, false}),
     [](const auto& info) {
       std::string n(loom::name_of(info.param.kind));
       for (char& ch : n)
@@ -183,9 +182,9 @@ TEST_F(OneLoom, UnweavingAndAJump) {
   at.weaver.jump(6);
   at.settle();
   ASSERT_TRUE(at.weave_to(10));  // 6 (at once, or at the next ask), then pick 1 of the next repeat
-  EXPECT_EQ(at.lifts(), (std::vector<std::string>{"11000011", "01100110", "00111100", "10011001",
-                                                  "00111100", "01100110", "01100110", "00111100",
-                                                  "00001111", "11000011"}));
+  EXPECT_EQ(at.lifts(),
+            (std::vector<std::string>{"11000011", "01100110", "00111100", "10011001", "00111100",
+                                      "01100110", "01100110", "00111100", "00001111", "11000011"}));
   EXPECT_EQ(at.weaver.place().step, (Step{Step::pattern, 2, 0}));
 }
 
