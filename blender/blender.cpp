@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "blender/ask.h"
 #include "console/screen/cp437.h"
+#include "console/screen/format.h"
 #include "draft/analyse.h"
 #include "draft/blend.h"
 #include "editor/editor.h"
@@ -43,6 +47,8 @@ Named ask_draft(Console& con, const std::string& question) {
     } else if (read.draft->pick_count() == 0) {
       con.print_items({name + " HAS NO PICKS TO BLEND"});
     } else {
+      // What the reader noticed in a draft it took, as the editor says it.
+      for (const std::string& warning : read.warnings) con.print_items({name + ": " + warning});
       return {std::move(*read.draft), name};
     }
   }
@@ -67,16 +73,58 @@ int ask_steps(Console& con) {
   }
 }
 
-int ask_width(Console& con, bool across, int larger_repeat) {
+// Return takes the weaves' true repeat (the smallest period of the
+// threading across the warp, of the sheds down the weft), the larger of the
+// two drafts', and says whose it is.
+int ask_width(Console& con, bool across, const Named& a, const Named& b) {
+  auto repeat = [across](const draft::Draft& d) {
+    if (across) return draft::smallest_period(d.threading);
+    std::vector<draft::Mask> sheds;
+    for (int p = 0; p < d.pick_count(); ++p) sheds.push_back(draft::raised(d, p));
+    return draft::smallest_period(sheds);
+  };
+  int first = std::max(repeat(a.draft), 1), second = std::max(repeat(b.draft), 1);
+  int larger = std::max(first, second);
   std::string what = across ? "THREADS" : "PICKS";
-  con.print_items({"RETURN TAKES " + std::to_string(larger_repeat) + " " + what +
-                   ", THE LARGER REPEAT OF THE TWO DRAFTS."});
+  std::string whose = first == second ? "BOTH DRAFTS" : first > second ? "THE FIRST DRAFT"
+                                                                       : "THE SECOND DRAFT";
+  con.print_items({"RETURN TAKES " + std::to_string(larger) + " " + what + ", THE REPEAT OF " +
+                   whose + "."});
   for (;;) {
     std::string typed;
     con.input_values(what + " IN EACH STEP", true, {&typed});
-    if (typed.find_first_not_of(' ') == std::string::npos) return larger_repeat;
+    if (typed.find_first_not_of(' ') == std::string::npos) return larger;
     if (int n = whole_typed(typed, draft::max_threads)) return n;
     con.print_items({"PLEASE TYPE A WHOLE NUMBER OF " + what + " FROM 1 TO 10000"});
+  }
+}
+
+// The weaver's loom, asked once a blend: its harnesses and treadles (0:
+// any), and, where only the treadles are too few, whether it is a dobby.
+struct Loom {
+  bool asked = false;
+  int harnesses = 0, treadles = 0;
+  std::optional<bool> dobby;
+};
+
+int ask_loom_count(Console& con, const std::string& what) {
+  for (;;) {
+    std::string typed;
+    con.input_values(what + " ON YOUR LOOM (RETURN: ANY)", true, {&typed});
+    if (typed.find_first_not_of(' ') == std::string::npos) return 0;
+    if (int n = whole_typed(typed, draft::max_harnesses)) return n;
+    con.print_items({"PLEASE TYPE A WHOLE NUMBER OF " + what + " FROM 1 TO 64"});
+  }
+}
+
+bool ask_yes(Console& con, const std::string& question) {
+  for (;;) {
+    std::string typed;
+    con.input_values(question, true, {&typed});
+    std::string_view t = trim_blanks(typed);
+    if (t == "Y" || t == "y") return true;
+    if (t == "N" || t == "n") return false;
+    con.print_items({"PLEASE TYPE Y OR N"});
   }
 }
 
@@ -96,11 +144,10 @@ std::string blend_title(const Named& a, const Named& b) {
 draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
                           draft::BlendDirection direction) {
   bool across = direction == draft::BlendDirection::across_warp;
-  int larger = across ? std::max(a.draft.threads(), b.draft.threads())
-                      : std::max(a.draft.pick_count(), b.draft.pick_count());
+  Loom loom;
   for (;;) {
     int steps = ask_steps(con);
-    int width = ask_width(con, across, std::max(larger, 1));
+    int width = ask_width(con, across, a, b);
     draft::BlendResult blended = draft::blend(a.draft, b.draft, direction, steps, width);
     if (!blended.cloth) {
       con.print_items({blended.refusal});
@@ -113,7 +160,29 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
       con.print_items({"A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND"});
       continue;
     }
-    draft::Draft d = std::move(*analysis.draft);
+    if (!loom.asked) {
+      loom.harnesses = ask_loom_count(con, "HARNESSES");
+      if (loom.harnesses) loom.treadles = ask_loom_count(con, "TREADLES");
+      loom.asked = true;
+    }
+    if (loom.harnesses && analysis.harnesses > loom.harnesses) {
+      con.print_items({"THE BLEND NEEDS " + counted(analysis.harnesses, "HARNESS", "HARNESSES") +
+                       "; YOUR LOOM HAS " + std::to_string(loom.harnesses)});
+      continue;
+    }
+    // Only the treadles too few: a dobby weaves the blend from its liftplan.
+    bool lifted = false;
+    if (loom.treadles && analysis.treadles > loom.treadles) {
+      if (!loom.dobby) loom.dobby = ask_yes(con, "A DOBBY (Y/N)");
+      if (!*loom.dobby) {
+        con.print_items({"THE BLEND NEEDS " + counted(analysis.treadles, "TREADLE", "TREADLES") +
+                         "; YOUR LOOM HAS " + std::to_string(loom.treadles)});
+        continue;
+      }
+      lifted = true;
+    }
+    draft::Draft d = lifted ? draft::liftplan_of(*analysis.draft) : std::move(*analysis.draft);
+    if (lifted) con.print_items({"YOUR DOBBY WEAVES THE BLEND FROM ITS LIFTPLAN"});
     d.title = blend_title(a, b);
     d.program = "BLENDER";
     return d;

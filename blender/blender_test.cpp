@@ -78,7 +78,8 @@ bool shown_at_any_line(const ScriptRun& run, const std::string& line) {
   return false;
 }
 
-const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4"};
+// The drafts, the direction, the steps, their width, and a loom of any size.
+const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4", ""};
 
 TEST_F(Blender, TheDialogueAndItsScreen) {
   ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "N", "0"}));
@@ -94,13 +95,14 @@ TEST_F(Blender, TheDialogueAndItsScreen) {
       "SECOND DRAFT (FILE)? plain.wif",
       "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 1",
       "NUMBER OF STEPS (1 TO 20)? 2",
-      "RETURN TAKES 4 THREADS, THE LARGER REPEAT OF THE TWO DRAFTS.",
+      "RETURN TAKES 4 THREADS, THE REPEAT OF THE FIRST DRAFT.",
       "THREADS IN EACH STEP? 4",
       "THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES",
+      "HARNESSES ON YOUR LOOM (RETURN: ANY)?",
       "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR",
   };
-  std::vector<std::string> rows = rows_waiting_for(run, 5);  // the Return before the editor
-  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 14), expected);
+  std::vector<std::string> rows = rows_waiting_for(run, 6);  // the Return before the editor
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 15), expected);
 }
 
 // The blend opens in the draft editor, where it is changed and saved; Q
@@ -110,7 +112,7 @@ TEST_F(Blender, TheBlendInTheEditor) {
       run_blender, then(twill_into_plain,
                         {"", key(Key::right), key(' '), key('S'), "blend.wif", key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> editing = rows_waiting_for(run, 6);
+  std::vector<std::string> editing = rows_waiting_for(run, 7);
   EXPECT_EQ(editing[21], "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
   draft::ReadResult saved = draft::parse_wif(read_file("blend.wif"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
@@ -127,8 +129,8 @@ TEST_F(Blender, TheBlendInTheEditor) {
 }
 
 TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
-  Lines typed = {"missing.wif", "",   "twill.wif", "plain.wif", "3", "x",    "2",
-                 "0",           "21", "2.5",       "2",         "0", "many", ""};
+  Lines typed = {"missing.wif", "",    "twill.wif", "plain.wif", "3",    "x", "2", "0",
+                 "21",          "2.5", "2",         "0",         "many", "",  ""};
   ScriptRun run = run_keys(run_blender, then(typed, {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
@@ -148,13 +150,14 @@ TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
       "NUMBER OF STEPS (1 TO 20)? 2.5",
       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
       "NUMBER OF STEPS (1 TO 20)? 2",
-      "RETURN TAKES 4 PICKS, THE LARGER REPEAT OF THE TWO DRAFTS.",
+      "RETURN TAKES 4 PICKS, THE REPEAT OF THE FIRST DRAFT.",
       "PICKS IN EACH STEP? 0",
       "PLEASE TYPE A WHOLE NUMBER OF PICKS FROM 1 TO 10000",
       "PICKS IN EACH STEP? many",
       "PLEASE TYPE A WHOLE NUMBER OF PICKS FROM 1 TO 10000",
       "PICKS IN EACH STEP?",
       "THE BLEND NEEDS 4 HARNESSES AND 6 TREADLES",
+      "HARNESSES ON YOUR LOOM (RETURN: ANY)?",
       "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR",
   };
   EXPECT_TRUE(shown_at_any_line(run, "CANNOT OPEN missing.wif: NO SUCH FILE OR DIRECTORY"));
@@ -171,9 +174,10 @@ TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
   draft::Draft empty = twill();
   empty.picks.clear();
   write_file("nopicks.wif", draft::format_wif(empty));
-  ScriptRun run = run_keys(
-      run_blender, then(Lines{"nopicks.wif", "twill.wif", "nopicks.wif", "plain.wif", "1", "2", ""},
-                        {"", key('Q'), "N", "0"}));
+  ScriptRun run =
+      run_keys(run_blender,
+               then(Lines{"nopicks.wif", "twill.wif", "nopicks.wif", "plain.wif", "1", "2", "", ""},
+                    {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
       "FIRST DRAFT (FILE)? nopicks.wif",
@@ -189,9 +193,10 @@ TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
 }
 
 TEST_F(Blender, ABlendTooLargeOrPastTheLoomAsksTheStepsAgain) {
-  ScriptRun run = run_keys(
-      run_blender, then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1", "64", "2", "2", ""},
-                        {key('Q'), "N", "0"}));
+  ScriptRun run =
+      run_keys(run_blender,
+               then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1", "64", "2", "2", "", ""},
+                    {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   EXPECT_TRUE(shown_at_any_line(run, "A BLEND HAS AT MOST 10000 THREADS"));
   EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 66 HARNESSES AND 64 TREADLES"));
@@ -220,6 +225,110 @@ TEST_F(Blender, TheBlendIsKeptAsADraftThatWeavesIt) {
   // 1 at the closing choice blends again from the first question.
   EXPECT_EQ(run.rows()[0], "A DRAFT-BLENDER");
   EXPECT_EQ(run.exit.kind, ProgramExit::input_closed);
+}
+
+// The weaver's loom: a blend needing more harnesses than it has asks the
+// steps again; where only the treadles are too many, a dobby weaves the
+// blend from its liftplan and a treadle loom asks the steps again.
+TEST_F(Blender, TheBlendIsKeptWithinTheWeaversLoom) {
+  std::filesystem::create_directory("drafts");
+  ScriptOptions options;
+  options.drafts_folder = "drafts";
+  // Steps of two threads of the wide draft need 5 harnesses and 5 treadles.
+  Lines typed = {"wide.wif", "plain.wif", "1", "2", "2", "4", "", "2", "2", "1", "1", ""};
+  ScriptRun run = run_keys(run_blender, then(typed, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> rows = rows_waiting_for(run, 9);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::vector<std::string> expected = {
+      "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES",
+      "HARNESSES ON YOUR LOOM (RETURN: ANY)? 4",
+      "TREADLES ON YOUR LOOM (RETURN: ANY)?",
+      "THE BLEND NEEDS 5 HARNESSES; YOUR LOOM HAS 4",
+      "NUMBER OF STEPS (1 TO 20)? 2",
+      "RETURN TAKES 64 THREADS, THE REPEAT OF THE FIRST DRAFT.",
+      "THREADS IN EACH STEP? 2",
+      "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES",
+      "THE BLEND NEEDS 5 HARNESSES; YOUR LOOM HAS 4",  // the loom asked once
+      "NUMBER OF STEPS (1 TO 20)?",
+  };
+  EXPECT_EQ(std::vector<std::string>(rows.end() - 10, rows.end()), expected);
+  ASSERT_EQ(run.drafts.size(), 1u);
+  draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
+  ASSERT_TRUE(kept.draft);
+  EXPECT_LE(kept.draft->harnesses, 4);
+}
+
+TEST_F(Blender, ADobbyWeavesFromTheLiftplanWhereOnlyTheTreadlesAreTooFew) {
+  std::filesystem::create_directory("drafts");
+  ScriptOptions options;
+  options.drafts_folder = "drafts";
+  Lines treadle_loom = {"wide.wif", "plain.wif", "1", "2", "2", "8", "4", "N", "1", "1", ""};
+  ScriptRun refused = run_keys(run_blender, then(treadle_loom, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(refused.switched_to("VOLAN"));
+  EXPECT_TRUE(shown_at_any_line(refused, "A DOBBY (Y/N)? N"));
+  EXPECT_TRUE(shown_at_any_line(refused, "THE BLEND NEEDS 5 TREADLES; YOUR LOOM HAS 4"));
+
+  std::filesystem::remove_all("drafts");
+  std::filesystem::create_directory("drafts");
+  Lines dobby = {"wide.wif", "plain.wif", "1", "2", "2", "8", "4", "Y", ""};
+  ScriptRun run = run_keys(run_blender, then(dobby, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_TRUE(shown_at_any_line(run, "YOUR DOBBY WEAVES THE BLEND FROM ITS LIFTPLAN"));
+  ASSERT_EQ(run.drafts.size(), 1u);
+  draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
+  ASSERT_TRUE(kept.draft) << kept.refusal.reason;
+  EXPECT_TRUE(kept.draft->liftplan());
+  EXPECT_EQ(kept.draft->harnesses, 5);
+  draft::Cloth expected =
+      *draft::blend(straight64(), plain(), draft::BlendDirection::across_warp, 2, 2).cloth;
+  draft::Cloth woven = draft::weave_cloth(*kept.draft);
+  woven.warp_colours.clear();
+  woven.weft_colours.clear();
+  EXPECT_EQ(woven, expected);
+}
+
+// Return takes the weaves' true repeat, not the files' thread counts.
+TEST_F(Blender, ReturnTakesTheTrueRepeat) {
+  draft::Draft point = twill();
+  point.threading = {1, 2, 4, 8, 4, 2, 1, 2, 4, 8, 4, 2};  // 1 2 3 4 3 2, twice
+  write_file("point.wif", draft::format_wif(point));
+  std::filesystem::create_directory("drafts");
+  ScriptOptions options;
+  options.drafts_folder = "drafts";
+  ScriptRun run = run_keys(
+      run_blender,
+      then(Lines{"point.wif", "plain.wif", "1", "2", "", "", ""}, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(shown_at_any_line(run, "RETURN TAKES 6 THREADS, THE REPEAT OF THE FIRST DRAFT."));
+  ASSERT_EQ(run.drafts.size(), 1u);
+  draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
+  ASSERT_TRUE(kept.draft);
+  EXPECT_EQ(kept.draft->threads(), 3 * 6);
+
+  ScriptRun both = run_keys(run_blender, then(Lines{"plain.wif", "plain.wif", "2", "1", "", "", ""},
+                                              {key('Q'), "N", "0"}));
+  EXPECT_TRUE(shown_at_any_line(both, "RETURN TAKES 2 PICKS, THE REPEAT OF BOTH DRAFTS."));
+}
+
+TEST(BlenderRepeat, TheSmallestPeriod) {
+  struct {
+    std::vector<draft::Mask> sequence;
+    int period;
+  } cases[] = {{{}, 0},        {{1}, 1},       {{1, 1, 1}, 1},    {{1, 2, 1, 2}, 2},
+               {{1, 2, 1}, 2}, {{1, 2, 3}, 3}, {{1, 2, 1, 1}, 3}, {{1, 2, 4, 8, 4, 2, 1, 2}, 6}};
+  for (const auto& c : cases) EXPECT_EQ(draft::smallest_period(c.sequence), c.period);
+}
+
+// A .dtx whose treadling presses treadles past its header's count is taken,
+// and the blender says so.
+TEST_F(Blender, ADtxTreadlingPastItsTreadlesIsWarnedOf) {
+  write_file("past.dtx",
+             "@@Info\n%%shafts 2\n%%treadles 1\n@@Threading\n1 2\n@@Tieup\n01\n10\n"
+             "@@Treadling\n1 2\n");
+  ScriptRun run = run_keys(run_blender, then(Lines{"past.dtx", "plain.wif", "1", "1", "", "", ""},
+                                             {key('Q'), "N", "0"}));
+  EXPECT_TRUE(
+      shown_at_any_line(run, "past.dtx: THE TREADLING PRESSES TREADLE 2; THE FILE HAS 1 TREADLE"));
 }
 
 TEST(BlenderAnswers, WholeNumbersAsTyped) {

@@ -113,4 +113,19 @@ BlendResult blend(const Draft& first, const Draft& second, BlendDirection direct
   return result;
 }
 
+// The shortest shift that maps the sequence onto itself, found with the
+// prefix function (a border of length b gives the period n - b).
+int smallest_period(const std::vector<Mask>& s) {
+  const std::size_t n = s.size();
+  if (n == 0) return 0;
+  std::vector<std::size_t> border(n, 0);
+  for (std::size_t i = 1; i < n; ++i) {
+    std::size_t k = border[i - 1];
+    while (k > 0 && s[i] != s[k]) k = border[k - 1];
+    if (s[i] == s[k]) ++k;
+    border[i] = k;
+  }
+  return static_cast<int>(n - border[n - 1]);
+}
+
 }  // namespace volan::draft

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "draft/cloth.h"
 #include "draft/draft.h"
@@ -25,6 +26,11 @@ bool from_second(int j, int k, int steps);
 // two drafts' repeats, or the larger repeat where that multiple would pass
 // the draft's limit.
 int blend_length(int first, int second);
+
+// The true repeat of a threading or a treadling: the smallest p with every
+// thread (pick) the same as the one p after it (its length where none
+// shorter is; 0 for none).
+int smallest_period(const std::vector<Mask>& sequence);
 
 struct BlendResult {
   std::optional<Cloth> cloth;  // set when blended

@@ -32,6 +32,20 @@ Mask raised(const Draft& draft, int pick) {
   return (draft.rising_shed ? moved : ~moved) & all;
 }
 
+Draft liftplan_of(const Draft& draft) {
+  if (draft.liftplan()) return draft;
+  Draft lifted = draft;
+  for (Mask& pick : lifted.picks) {
+    Mask up = 0;
+    for (int t = 0; t < draft.treadles && t < static_cast<int>(draft.tieup.size()); ++t)
+      if (pick >> t & 1) up |= draft.tieup[t];
+    pick = up & all_harnesses(draft.harnesses);
+  }
+  lifted.treadles = 0;
+  lifted.tieup.clear();
+  return lifted;
+}
+
 Drawdown weave(const Draft& draft) {
   return weave(draft, 0, draft.pick_count(), 0, draft.threads());
 }

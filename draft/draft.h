@@ -109,6 +109,10 @@ struct Drawdown {
   }
 };
 
+// A treadled draft as its liftplan: each pick lifting what its treadles
+// are tied to (a liftplan is returned as it is).
+Draft liftplan_of(const Draft& draft);
+
 // The whole cloth, or only the window given (clipped to the draft).
 Drawdown weave(const Draft& draft);
 Drawdown weave(const Draft& draft, int first_pick, int picks, int first_thread, int threads);

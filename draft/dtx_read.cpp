@@ -6,6 +6,7 @@
 // bounded by its limit before it grows, every number is range-checked, and a
 // refusal names the line and the section.
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <optional>
 #include <string>
@@ -374,6 +375,16 @@ std::optional<Draft> DtxReader::finish(std::vector<std::string>& warnings) {
 
   Draft d;
   weave_into(w, d, warnings);
+  // The header names the treadles; a treadling past them is taken (the
+  // tie-up's columns there tie nothing), and said, for another program may
+  // refuse the file.
+  Mask pressed = 0;
+  for (Mask m : w.treadling) pressed |= m;
+  int highest = pressed ? 64 - std::countl_zero(pressed) : 0;
+  if (!d.liftplan() && w.treadles > 0 && highest > w.treadles)
+    warnings.push_back("THE TREADLING PRESSES TREADLE " + std::to_string(highest) +
+                       "; THE FILE HAS " + std::to_string(w.treadles) +
+                       (w.treadles == 1 ? " TREADLE" : " TREADLES"));
   d.title = title_;
   d.program = program_.empty() ? "Fiberworks" : program_;
   d.program_version = version_;

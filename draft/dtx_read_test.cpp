@@ -236,6 +236,14 @@ TEST(ParseDtx, WarnsOfWhatTheFileLacks) {
        "@@Threading\n1 2\n@@Treadling\n1 2\n@@Liftplan\n10\n01\n",
        {},
        true},
+      {"a treadling past the header's treadles",
+       "@@Info\n%%treadles 2\n@@Threading\n1 2\n@@Tieup\n01\n10\n@@Treadling\n1 2 4\n",
+       {"THE TREADLING PRESSES TREADLE 4; THE FILE HAS 2 TREADLES"},
+       false},
+      {"a treadling within them",
+       "@@Info\n%%treadles 4\n@@Threading\n1 2\n@@Tieup\n01\n10\n@@Treadling\n1 2 4\n",
+       {},
+       false},
       {"an empty liftplan beside no treadling",
        "@@Threading\n1 2\n@@Liftplan\n00\n",
        {"THE FILE HAS NO TREADLING"},
@@ -247,6 +255,11 @@ TEST(ParseDtx, WarnsOfWhatTheFileLacks) {
     EXPECT_EQ(r.warnings, c.warnings) << c.what;
     EXPECT_EQ(r.draft->liftplan(), c.liftplan) << c.what;
   }
+  // The treadles past the header are the draft's: none is lost.
+  ReadResult past = parse_dtx(cases[5].text);
+  ASSERT_TRUE(past.draft);
+  EXPECT_EQ(past.draft->treadles, 4);
+  EXPECT_EQ(past.draft->picks.back(), Mask{8});
 }
 
 std::string repeated(const std::string& item, int times) {

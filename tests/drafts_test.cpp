@@ -75,7 +75,7 @@ TEST_F(Drafts, AFolderThatCannotBeWrittenShowsOneLineAndTheProgramGoesOn) {
     if (name == "BLENDER") {
       // The blend is kept before it opens in the editor: the message stands
       // above the Return that opens it, and the editor clears the screen.
-      const size_t opening = 9;  // the typed line that opens the editor
+      const size_t opening = 11;  // the typed line that opens the editor
       Rows waiting = rows_of(failing.answered.at(opening)),
            plain = rows_of(none.answered.at(opening));
       auto at = std::find(waiting.begin(), waiting.end(), message);

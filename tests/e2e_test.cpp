@@ -138,6 +138,11 @@ TEST(EndToEnd, ABlendFromTheMenu) {
   ASSERT_TRUE(t.shows("THREADS IN EACH STEP?")) << t.screen();
   t.keys("Enter");
   ASSERT_TRUE(t.shows("THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES")) << t.screen();
+  ASSERT_TRUE(t.shows("HARNESSES ON YOUR LOOM (RETURN: ANY)?")) << t.screen();
+  t.keys("8 Enter");
+  ASSERT_TRUE(t.shows("TREADLES ON YOUR LOOM (RETURN: ANY)?")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.shows("PRESS RETURN TO OPEN THE BLEND")) << t.screen();
   t.keys("Enter");
   ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
