@@ -86,10 +86,11 @@ int ask_width(Console& con, bool across, const Named& a, const Named& b) {
   int first = std::max(repeat(a.draft), 1), second = std::max(repeat(b.draft), 1);
   int larger = std::max(first, second);
   std::string what = across ? "THREADS" : "PICKS";
-  std::string whose = first == second ? "BOTH DRAFTS" : first > second ? "THE FIRST DRAFT"
-                                                                       : "THE SECOND DRAFT";
-  con.print_items({"RETURN TAKES " + std::to_string(larger) + " " + what + ", THE REPEAT OF " +
-                   whose + "."});
+  std::string whose = first == second  ? "BOTH DRAFTS"
+                      : first > second ? "THE FIRST DRAFT"
+                                       : "THE SECOND DRAFT";
+  con.print_items(
+      {"RETURN TAKES " + std::to_string(larger) + " " + what + ", THE REPEAT OF " + whose + "."});
   for (;;) {
     std::string typed;
     con.input_values(what + " IN EACH STEP", true, {&typed});
