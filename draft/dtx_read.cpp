@@ -6,8 +6,8 @@
 // bounded by its limit before it grows, every number is range-checked, and a
 // refusal names the line and the section.
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <optional>
 #include <string>
 #include <vector>
