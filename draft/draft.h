@@ -43,6 +43,13 @@ struct Yarn {
   friend bool operator==(const Yarn&, const Yarn&) = default;
 };
 
+// An entry of a file's colour table: its number (from 1) and colour.
+struct ColourEntry {
+  int number = 0;
+  Rgb rgb;
+  friend bool operator==(const ColourEntry&, const ColourEntry&) = default;
+};
+
 // A section of a file that the library does not read (another program's own,
 // or one it does not know): its name and lines as they came, written back so.
 struct OtherSection {
@@ -84,6 +91,11 @@ struct Draft {
   // section not read, in the order the file gave them.
   std::vector<TextEntry> text;
   std::vector<std::string> notes;
+  // The file's colour table, every entry with its number as it came (other
+  // programs' sections name colours by number), used or not; the colours
+  // a draft uses that it lacks are written after it. Empty: the colours
+  // are numbered in order of use.
+  std::vector<ColourEntry> colour_table;
   std::vector<OtherSection> other_sections;
   // The entries of [WEAVING], [WARP] and [WEFT] not read ("Symbol", another
   // program's own keys): for each of those sections that has any, in that

@@ -27,6 +27,11 @@ inline constexpr std::size_t max_wif_line = 4096;
 inline constexpr Rgb default_warp_colour{255, 255, 255};
 inline constexpr Rgb default_weft_colour{0, 0, 170};
 
+// The draft's distinct colours in order of first use, the warp from thread
+// 1, then the weft from pick 1 (a side with no threads gives its default
+// colour): the colour table the writer numbers for a draft that keeps none.
+std::vector<Rgb> colours_in_order_of_use(const Draft& draft);
+
 // Why a file was refused: where (a line from 1, 0 for the file as a whole;
 // the section, empty outside one) and what, in capitals.
 struct Refusal {

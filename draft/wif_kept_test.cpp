@@ -242,3 +242,48 @@ TEST(KeptWhole, TheProgramsVersionAndEntriesNotReadAreWrittenBackInTheirSections
 
 }  // namespace
 }  // namespace volan::draft
+
+namespace volan::draft {
+namespace {
+
+// Another program's file with a colour table of 125 entries, two of them
+// used, and a private section that names colours by number: saved again,
+// every entry keeps its number; a colour it lacks comes after them.
+TEST(KeptWhole, TheColourTableKeepsItsEntriesAndNumbers) {
+  std::string text =
+      "[WIF]\r\nVersion=1.1\r\nSource Program=Other\r\n[CONTENTS]\r\nWEAVING=true\r\n"
+      "[WEAVING]\r\nShafts=2\r\nTreadles=2\r\n[WARP]\r\nThreads=2\r\nColor=7\r\n"
+      "[WEFT]\r\nThreads=2\r\nColor=120\r\n[COLOR PALETTE]\r\nEntries=125\r\nRange=0,999\r\n"
+      "[COLOR TABLE]\r\n";
+  for (int n = 1; n <= 125; ++n)
+    text +=
+        std::to_string(n) + "=" + std::to_string(n * 7) + ",0," + std::to_string(999 - n) + "\r\n";
+  text +=
+      "[THREADING]\r\n1=1\r\n2=2\r\n[TIEUP]\r\n1=1\r\n2=2\r\n[TREADLING]\r\n1=1\r\n2=2\r\n"
+      "[PRIVATE OTHER BORDERS]\r\nBorder Colour=33\r\n";
+  ReadResult read = parse_wif(text);
+  ASSERT_TRUE(read.draft) << read.refusal.reason;
+  Draft d = *read.draft;
+  ASSERT_EQ(d.colour_table.size(), 125u);
+  EXPECT_EQ(d.colour_table[32], (ColourEntry{33, {59, 0, 247}}));  // 231,0,966 of 999
+  std::string saved = format_wif(d);
+  EXPECT_NE(saved.find("\r\nEntries=125\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n33=59,0,247\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n125=223,0,223\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("[WARP]\r\nThreads=2\r\nUnits=Inches\r\nColor=7\r\n"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("[PRIVATE OTHER BORDERS]\r\nBorder Colour=33\r\n"), std::string::npos);
+  ReadResult again = parse_wif(saved);
+  ASSERT_TRUE(again.draft);
+  EXPECT_EQ(*again.draft, d);
+  // A colour of its own for thread 2: entry 126, the others as they were.
+  d.warp_colours[1] = {1, 2, 3};
+  saved = format_wif(d);
+  EXPECT_NE(saved.find("\r\nEntries=126\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n125=223,0,223\r\n126=1,2,3\r\n\r\n[WARP COLORS]\r\n1=7\r\n2=126\r\n"),
+            std::string::npos)
+      << saved;
+}
+
+}  // namespace
+}  // namespace volan::draft

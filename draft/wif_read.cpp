@@ -215,6 +215,7 @@ class Reader {
   }
   std::optional<Draft> finish();
   bool resolve(const ColourRef& ref, Rgb fallback, const std::string& section, Rgb& out);
+  Rgb scaled(const TableEntry& e) const;
 
   Refusal refusal_;
   std::vector<std::string> warnings_;
@@ -542,15 +543,19 @@ bool Reader::resolve(const ColourRef& ref, Rgb fallback, const std::string& sect
                 "COLOUR " + std::to_string(ref.colour) + " IS NOT IN THE COLOUR TABLE"};
     return false;
   }
-  const TableEntry& e = table_[ref.colour];
+  out = scaled(table_[ref.colour]);
+  return true;
+}
+
+// A table entry's colour, from the palette's range to 0-255.
+Rgb Reader::scaled(const TableEntry& e) const {
   std::uint8_t rgb[3];
   for (int i = 0; i < 3; ++i) {
-    double scaled = static_cast<double>(e.channel[i] - range_low_) * 255.0 /
-                    static_cast<double>(range_high_ - range_low_);
-    rgb[i] = static_cast<std::uint8_t>(static_cast<long>(nearest_whole(scaled)));
+    double v = static_cast<double>(e.channel[i] - range_low_) * 255.0 /
+               static_cast<double>(range_high_ - range_low_);
+    rgb[i] = static_cast<std::uint8_t>(static_cast<long>(nearest_whole(v)));
   }
-  out = {rgb[0], rgb[1], rgb[2]};
-  return true;
+  return {rgb[0], rgb[1], rgb[2]};
 }
 
 std::optional<Draft> Reader::finish() {
@@ -631,6 +636,15 @@ std::optional<Draft> Reader::finish() {
       !side("WEFT", weft_colour_, default_weft_colour, "BLUE", weft_colours_, pick_count,
             d.weft_colours))
     return std::nullopt;
+  // The table kept whole, each entry under its own number, unless it is
+  // the one the writer would number from the colours in use.
+  for (std::size_t n = 1; n < table_.size(); ++n)
+    if (table_[n].line != 0) d.colour_table.push_back({static_cast<int>(n), scaled(table_[n])});
+  std::vector<Rgb> in_use = colours_in_order_of_use(d);
+  bool as_written = d.colour_table.size() == in_use.size();
+  for (std::size_t i = 0; as_written && i < in_use.size(); ++i)
+    as_written = d.colour_table[i] == ColourEntry{static_cast<int>(i + 1), in_use[i]};
+  if (as_written) d.colour_table.clear();
 
   // A per-thread spacing or thickness for every thread once any is listed.
   auto per_thread = [](const std::vector<Listed>& list, int count, double yarn,

@@ -77,6 +77,10 @@ std::string base_with(std::vector<Edit> edits = {}) {
 }
 Edit line(int n, std::string text) { return {n, n, std::move(text)}; }
 
+// The base file's colour table, as a draft keeps it when its colours in
+// use are no longer those it lists.
+const std::vector<draft::ColourEntry> as_listed = {{1, {255, 0, 0}}, {2, {0, 0, 255}}};
+
 Draft base() {
   Draft d;
   d.title = "Base";
@@ -331,6 +335,7 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
        [](Draft& d) {
          d.warp_colours.assign(4, Rgb{255, 255, 255});
          d.weft_colours.assign(4, Rgb{0, 0, 170});
+         d.colour_table = as_listed;  // no longer the colours in use: kept as it came
        }},
       {"a title with a tab, blanks around it",
        base_with({line(8, "Title=  Rosepath\tfor a table runner  ")}),
@@ -352,6 +357,7 @@ TEST(ParseWif, TakesWhatWeavingProgramsWrite) {
        [](Draft& d) {
          d.threading.clear();
          d.warp_colours.clear();
+         d.colour_table = as_listed;
        }},
   };
   for (const Variant& v : variants) {
@@ -418,15 +424,24 @@ TEST(ParseWif, ZeroAndEmptyMeanNoneAndADefaultColourNeedNotBeInTheTable) {
               "f.wif: LINE 31 [LIFTPLAN]: HARNESS -1 IS NOT A HARNESS NUMBER"),
       {"[WARP] Color 0: white, and a warning",
        base_with({line(15, "Color=0")}),
-       [&](Draft& d) { d.warp_colours.assign(4, white); },
+       [&](Draft& d) {
+         d.warp_colours.assign(4, white);
+         d.colour_table = as_listed;
+       },
        {no_warp_colour}},
       {"[WEFT] Color beyond the table: blue",
        base_with({line(18, "Color=3")}),
-       [&](Draft& d) { d.weft_colours.assign(4, blue); },
+       [&](Draft& d) {
+         d.weft_colours.assign(4, blue);
+         d.colour_table = as_listed;
+       },
        {"THE WEFT'S COLOUR 3 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}},
       {"[WEFT] Color beyond any table",
        base_with({line(18, "Color=123456")}),
-       [&](Draft& d) { d.weft_colours.assign(4, blue); },
+       [&](Draft& d) {
+         d.weft_colours.assign(4, blue);
+         d.colour_table = as_listed;
+       },
        {"THE WEFT'S COLOUR 123456 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}},
       {"Color 0 that no thread needs",
        base_with({line(15, "Color=0"), line(22,
@@ -438,6 +453,7 @@ TEST(ParseWif, ZeroAndEmptyMeanNoneAndADefaultColourNeedNotBeInTheTable) {
        base_with({line(15, "Color=0"), line(22, "[WARP COLORS]\n2=1\n[COLOR TABLE]")}),
        [&](Draft& d) {
          d.warp_colours = {white, red, white, white};
+         d.colour_table = as_listed;
        },
        {no_warp_colour}},
       refused("a negative Color", base_with({line(15, "Color=-1")}),

@@ -26,19 +26,33 @@ using detail::max_program;
 using detail::max_title;
 using detail::one_line;
 
-// The colours a file names: the distinct ones in order of first use, the
-// most common of the warp and of the weft as the defaults.
+// The colours a file names: the draft's own table as it came, then the
+// distinct colours it lacks in order of first use; the most common of the
+// warp and of the weft as the defaults.
 struct Colours {
-  std::vector<Rgb> table;
-  std::vector<int> warp, weft;  // index into table (from 0) per thread, per pick
+  std::vector<std::optional<Rgb>> table;  // entry n + 1; none: a number the table skips
+  std::vector<int> warp, weft;            // index into table (from 0) per thread, per pick
   int warp_default = 0, weft_default = 0;
 };
 
 std::uint32_t key(Rgb c) { return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b; }
 
+// The most entries a kept table may number: as many as the reader takes.
+constexpr int most_kept_entries = detail::max_colour_count;
+
 Colours colours_of(const Draft& draft) {
   Colours out;
   std::unordered_map<std::uint32_t, int> index;
+  // The kept entries first, under their own numbers; a colour listed twice
+  // is named by its first entry.
+  for (const ColourEntry& e : draft.colour_table) {
+    if (e.number < 1 || e.number > most_kept_entries) continue;
+    if (static_cast<std::size_t>(e.number) > out.table.size()) out.table.resize(e.number);
+    if (out.table[e.number - 1]) continue;  // a number given twice: the first holds
+    out.table[e.number - 1] = e.rgb;
+  }
+  for (std::size_t i = 0; i < out.table.size(); ++i)
+    if (out.table[i]) index.try_emplace(key(*out.table[i]), static_cast<int>(i));
   auto add = [&](Rgb c) {
     auto [at, fresh] = index.try_emplace(key(c), static_cast<int>(out.table.size()));
     if (fresh) out.table.push_back(c);
@@ -167,6 +181,17 @@ bool any_measure(const std::vector<double>& list, int count) {
 
 }  // namespace
 
+std::vector<Rgb> colours_in_order_of_use(const Draft& draft) {
+  Draft plain;
+  plain.threading.resize(draft.threading.size());
+  plain.picks.resize(draft.picks.size());
+  plain.warp_colours = draft.warp_colours;
+  plain.weft_colours = draft.weft_colours;
+  std::vector<Rgb> out;
+  for (const std::optional<Rgb>& c : colours_of(plain).table) out.push_back(*c);
+  return out;
+}
+
 std::string format_wif(const Draft& draft, std::string_view date) {
   Colours colours = colours_of(draft);
   bool lift = draft.liftplan();
@@ -280,7 +305,8 @@ std::string format_wif(const Draft& draft, std::string_view date) {
   w.line("Range", "0,255");
   w.section("COLOR TABLE");
   for (std::size_t i = 0; i < colours.table.size(); ++i) {
-    Rgb c = colours.table[i];
+    if (!colours.table[i]) continue;
+    Rgb c = *colours.table[i];
     w.line(static_cast<long>(i + 1),
            Writer::number(c.r) + ',' + Writer::number(c.g) + ',' + Writer::number(c.b));
   }

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "editor/colour_names.h"
+
 namespace volan::editor {
 namespace {
 
@@ -64,6 +66,45 @@ TEST(Colours, ThreadsWithoutAColourShowPlain) {
   d.threading.push_back(1);  // a third thread the colours do not reach
   ThreadColours shown = thread_colours(d);
   EXPECT_EQ(std::vector<int>(shown.warp.begin(), shown.warp.end()), (std::vector<int>{4, 1, 15}));
+}
+
+}  // namespace
+}  // namespace volan::editor
+
+namespace volan::editor {
+namespace {
+
+TEST(ParseColour, RgbHexAndNamesAsAWeaverTypesThem) {
+  struct Case {
+    const char* typed;
+    std::optional<draft::Rgb> rgb;
+  } cases[] = {
+      {"200, 30, 40", draft::Rgb{200, 30, 40}},
+      {"200 30 40", draft::Rgb{200, 30, 40}},
+      {" 0,0,0 ", draft::Rgb{0, 0, 0}},
+      {"255,255,255", draft::Rgb{255, 255, 255}},
+      {"#C81E28", draft::Rgb{200, 30, 40}},
+      {"#c81e28", draft::Rgb{200, 30, 40}},
+      {"navy", draft::Rgb{0, 0, 128}},
+      {"Olive", draft::Rgb{128, 128, 0}},
+      {"NATURAL", draft::Rgb{240, 234, 214}},
+      {"sky blue", draft::Rgb{135, 206, 235}},
+      {"SkyBlue", draft::Rgb{135, 206, 235}},
+      {"gray", draft::Rgb{128, 128, 128}},
+      {"256,0,0", std::nullopt},
+      {"-1,0,0", std::nullopt},
+      {"1,2", std::nullopt},
+      {"1,2,3,4", std::nullopt},
+      {"1,,2,3", std::nullopt},
+      {",1,2,3", std::nullopt},
+      {"1,2,3,", std::nullopt},
+      {"1.5,2,3", std::nullopt},
+      {"#12345", std::nullopt},
+      {"#GG0000", std::nullopt},
+      {"red green", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_colour(c.typed), c.rgb) << c.typed;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/screen/layout.h"
 #include "draft/wif.h"
 #include "editor/blocks.h"
+#include "editor/colour_names.h"
 #include "editor/colours.h"
 #include "editor/files.h"
 #include "editor/kept.h"
@@ -132,7 +133,7 @@ class Session {
   void legend();
   void message(const std::string& text);
   bool act(const Key& key);  // false: done
-  void command(Command c);
+  void command(Command c, const Key& key);
   void press(const Key& key);
   void apply(const Operation& op) {
     Outcome out = model_->apply(op);
@@ -162,7 +163,11 @@ class Session {
   void begin_new();
   void print();
   void show_keys();
+  void show_colours();
   void next_long_float();
+  void ask_colour();
+  void numbered_colour(int n);
+  void ask_title();
   void blocks(bool substitute);
   int page() const;
 
@@ -391,10 +396,83 @@ void Session::show_keys() {
   con_.locate(4 + static_cast<int>(half), 1);
   con_.print_items({"A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS."});
   con_.print_items({"A SMALL LETTER DOES WHAT ITS CAPITAL DOES."});
+  write_row(con_, question_row, "PRESS ANY KEY FOR THE COLOURS");
+  con_.locate(question_row, 30, 0);
+  con_.read_key();
+  show_colours();
   write_row(con_, question_row, "PRESS ANY KEY TO GO BACK TO THE DRAFT");
   con_.locate(question_row, 38, 0);
   con_.read_key();
   redraw_all();
+}
+
+// The second page of the keys: the colour names E takes, and the draft's
+// own colours by the numbers 1 to 9 give them.
+void Session::show_colours() {
+  redraw_all();
+  con_.print_items({"COLOURS BY NAME (E IN THE WARP OR WEFT COLOURS)"});
+  con_.print_items({""});
+  std::string line;
+  for (const NamedColour& n : colour_names()) {
+    if (line.size() + std::string_view(n.name).size() + 2 > 80) {
+      con_.print_items({line});
+      line.clear();
+    }
+    line += line.empty() ? n.name : std::string(", ") + n.name;
+  }
+  con_.print_items({line});
+  con_.print_items({"OR RED, GREEN AND BLUE FROM 0 TO 255 (200,30,40), OR #C81E28."});
+  con_.print_items({""});
+  con_.print_items({"THE DRAFT'S COLOURS, IN ORDER OF USE (1 TO 9 IN THE WARP OR WEFT COLOURS)"});
+  con_.print_items({""});
+  std::vector<draft::Rgb> used = draft::colours_in_order_of_use(model_->draft());
+  int row = con_.cursor_row();
+  for (std::size_t i = 0; i < used.size() && i < 9; ++i) {
+    draft::Rgb c = used[i];
+    con_.locate(row + static_cast<int>(i % 3), 1 + 26 * static_cast<int>(i / 3));
+    con_.set_color(7, 0);
+    con_.print_items({std::to_string(i + 1) + " ", semi});
+    int shown = nearest_colour(c);
+    con_.set_color(shown, shown);
+    con_.print_items({"  ", semi});
+    con_.set_color(7, 0);
+    con_.print_items(
+        {" " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b), semi});
+  }
+  if (used.size() > 9) {
+    con_.locate(row + 3, 1);
+    con_.print_items({"AND " + std::to_string(used.size() - 9) + " MORE"});
+  }
+}
+
+// E: the colour of the thread or pick under the cursor (of the range,
+// where one is marked), asked.
+void Session::ask_colour() {
+  Grid g = model_->cursor().grid;
+  if (g != Grid::warp_colours && g != Grid::weft_colours) return apply(SetColour{});
+  for (bool again = false;; again = true) {
+    std::string answer = ask("COLOUR (RED, GREEN, BLUE FROM 0 TO 255, OR A NAME)", again);
+    if (answer.empty()) return;
+    if (std::optional<draft::Rgb> c = parse_colour(answer)) return apply(SetColour{*c});
+    message("PLEASE TYPE THREE NUMBERS FROM 0 TO 255, OR A NAME THE KEYS (H) LIST");
+  }
+}
+
+// 1 to 9: the draft's colour of that number, in order of use.
+void Session::numbered_colour(int n) {
+  Grid g = model_->cursor().grid;
+  if (g != Grid::warp_colours && g != Grid::weft_colours) return apply(SetColour{});
+  std::vector<draft::Rgb> used = draft::colours_in_order_of_use(model_->draft());
+  if (n > static_cast<int>(used.size()))
+    return message("THE DRAFT HAS " + std::to_string(used.size()) +
+                   (used.size() == 1 ? " COLOUR" : " COLOURS"));
+  apply(SetColour{used[n - 1]});
+}
+
+// F2: the draft's title, saved in the file's [TEXT].
+void Session::ask_title() {
+  std::string title = ask("TITLE OF THE DRAFT (RETURN: AS IT IS)");
+  if (!title.empty()) apply(SetTitle{title});
 }
 
 // G: the cursor to the beginning of the next float longer than the limit,
@@ -462,7 +540,7 @@ void Session::press(const Key& key) {
   if (key.button == Key::Mouse::left) apply(Toggle{});
 }
 
-void Session::command(Command c) {
+void Session::command(Command c, const Key& key) {
   auto move = [&](Motion m) { apply(Move{m, page()}); };
   switch (c) {
     case Command::left:
@@ -545,6 +623,12 @@ void Session::command(Command c) {
     }
     case Command::next_float:
       return next_long_float();
+    case Command::colour:
+      return ask_colour();
+    case Command::colour_number:
+      return numbered_colour(key.ch - '0');
+    case Command::title:
+      return ask_title();
     case Command::save:
       save();
       return;
@@ -577,7 +661,7 @@ bool Session::act(const Key& key) {
     return true;
   }
   if (b->command == Command::done) return !save_changes_first();
-  command(b->command);
+  command(b->command, key);
   return true;
 }
 
@@ -628,6 +712,12 @@ const std::vector<Binding>& key_table() {
       {Command::first, {kind(Key::home)}, "HOME END", "TO THE FIRST OR THE LAST"},
       {Command::last, {kind(Key::end)}, "", ""},
       {Command::toggle, {letter(' ')}, "SPACE", "TOGGLE, OR THE NEXT COLOUR"},
+      {Command::colour, {letter('E')}, "E", "A COLOUR BY RGB OR NAME"},
+      {Command::colour_number,
+       {letter('1'), letter('2'), letter('3'), letter('4'), letter('5'), letter('6'), letter('7'),
+        letter('8'), letter('9')},
+       "1 TO 9",
+       "THE DRAFT'S COLOUR BY NUMBER"},
       {Command::undo, {letter('U')}, "U", "UNDO"},
       {Command::redo, {letter('R')}, "R", "REDO"},
       {Command::insert, {letter('I'), kind(Key::insert)}, "I INS", "INSERT A THREAD OR PICK"},
@@ -644,6 +734,7 @@ const std::vector<Binding>& key_table() {
       {Command::profile, {letter('J')}, "J", "UNITS BACK TO THE PROFILE"},
       {Command::view, {letter('V')}, "V", "COLOUR OR STRUCTURE VIEW"},
       {Command::float_limit, {letter('F')}, "F", "THE LONGEST FLOAT ALLOWED"},
+      {Command::title, {Key{.kind = Key::function, .number = 2}}, "F2", "THE DRAFT'S TITLE"},
       {Command::next_float, {letter('G')}, "G", "GO TO THE NEXT LONG FLOAT"},
       {Command::save, {letter('S')}, "S", "SAVE AS WIF"},
       {Command::print, {letter('P')}, "P", "PRINT THE DRAFT"},

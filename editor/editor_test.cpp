@@ -235,20 +235,20 @@ TEST(Editor, LongFloatsMarkedAndVisitedOneByOne) {
 }
 
 TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
-  Editing e = edit_with({key('h'), mouse_press(1, 1), function_key(1), key(' '), key('Q')});
+  Editing e = edit_with(
+      {key('h'), mouse_press(1, 1), key(' '), function_key(1), key(' '), key(' '), key('Q')});
   std::vector<std::string> shown;
   for (int r = 1; r <= 24; ++r) shown.push_back(e.row(1, r));
   EXPECT_EQ(shown[0], "THE EDITOR'S KEYS");
-  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              W         TURN THE DRAFT");
-  EXPECT_EQ(shown[3],
-            "TAB       THE NEXT GRID                 C         HARNESS AND TREADLE COUNTS");
+  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              T         TREADLE AS DRAWN IN");
+  EXPECT_EQ(shown[3], "TAB       THE NEXT GRID                 W         TURN THE DRAFT");
   // Under the two columns, a blank row and what the mouse does.
   auto mouse = std::find(shown.begin(), shown.end(),
                          "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
   ASSERT_NE(mouse, shown.end());
   EXPECT_EQ(*(mouse - 1), "");
   EXPECT_NE(*(mouse - 2), "");
-  EXPECT_EQ(shown[23], "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  EXPECT_EQ(shown[23], "PRESS ANY KEY FOR THE COLOURS");
   // Every command of the table is on it.
   std::string all;
   for (const std::string& row : shown) all += row + "\n";
@@ -257,10 +257,27 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
       EXPECT_NE(all.find(b.does), std::string::npos) << b.does;
     }
   }
-  // A key (here a press) goes back; the press does nothing else.
-  EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
-  EXPECT_EQ(e.row(3, 1), "THE EDITOR'S KEYS");
-  EXPECT_EQ(drawn_in(e.at(4), 4, 8), "12341234");  // the Space only went back
+  // A key (here a press) goes on to the colours: the names E takes, and
+  // the draft's colours by number.
+  std::vector<std::string> colours;
+  for (int r = 1; r <= 24; ++r) colours.push_back(e.row(2, r));
+  EXPECT_EQ(colours[0], "COLOURS BY NAME (E IN THE WARP OR WEFT COLOURS)");
+  std::string names;
+  for (int r = 2; r < 8; ++r) names += colours[r] + " ";
+  for (const char* name : {"NAVY,", "OLIVE,", "NATURAL,", "BLACK,", "SKY BLUE,"})
+    EXPECT_NE(names.find(name), std::string::npos) << name;
+  auto numbered = std::find(colours.begin(), colours.end(),
+                            "THE DRAFT'S COLOURS, IN ORDER OF USE (1 TO 9 IN THE WARP OR WEFT "
+                            "COLOURS)");
+  ASSERT_NE(numbered, colours.end());
+  EXPECT_EQ((numbered + 2)->substr(0, 15), "1    200,0,0");
+  EXPECT_EQ((numbered + 3)->substr(0, 15), "2    150,0,0");
+  EXPECT_EQ((numbered + 4)->substr(0, 15), "3    0,0,0");
+  EXPECT_EQ(colours[23], "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  // Another key goes back; the keys do nothing else.
+  EXPECT_EQ(drawn_in(e.at(3), 4, 8), "12341234");
+  EXPECT_EQ(e.row(4, 1), "THE EDITOR'S KEYS");
+  EXPECT_EQ(drawn_in(e.at(6), 4, 8), "12341234");  // the Spaces only went on and back
 }
 
 TEST(Editor, AKeyWithoutACommandSaysWhereTheKeysAre) {
@@ -364,15 +381,18 @@ TEST(Editor, DraftsAtTheEdgesTakeEveryKey) {
   for (const draft::Draft& d : {empty, one_pick, twill()}) {
     Script steps;
     for (const Binding& b : key_table()) {
+      // E asks only in the colour grids: its own test takes it to the edges.
       if (b.command == Command::done || b.command == Command::open ||
-          b.command == Command::new_draft || b.command == Command::save)
+          b.command == Command::new_draft || b.command == Command::save ||
+          b.command == Command::colour)
         continue;
       for (const Key& k : b.keys) {
         steps.push_back(k);
         if (b.command == Command::counts) steps.insert(steps.end(), {"64", "64"});
         if (b.command == Command::float_limit || b.command == Command::repeat) steps.push_back("2");
-        if (b.command == Command::keys) steps.push_back(key(' '));
+        if (b.command == Command::keys) steps.insert(steps.end(), {key(' '), key(' ')});
         if (b.command == Command::at_loom) steps.push_back(key('Q'));
+        if (b.command == Command::title) steps.push_back("T");
         // A draft with threads is a profile: K asks for a structure.
         if (b.command == Command::blocks && d.threads() > 0) steps.push_back("");
         steps.push_back(key(Key::tab));
@@ -444,6 +464,49 @@ TEST(Editor, OffersItsMainKeysWhileItRuns) {
       {"KEYS", Command::keys}, {"DONE", Command::done}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(e.run.offers[1].empty());
+}
+
+// E asks a colour for the thread or pick (for the marked range, in one
+// step); the digits give the draft's colours by number.
+TEST(Editor, ColoursByRgbNameDigitAndRange) {
+  Editing e = edit_with({key(Key::tab),   key(Key::tab),
+                         key(Key::tab),   key('E'),
+                         "0, 0, 128",     key(Key::right),
+                         key('E'),        "purple-ish",
+                         "Olive",         key(Key::right),
+                         key('M'),        key(Key::right),
+                         key(Key::right), key('e'),
+                         "#FF8000",       key('2'),
+                         key('8'),        key('U'),
+                         key(Key::tab),   key('2'),
+                         key('Q'),        "N"});
+  EXPECT_EQ(e.row(4, 24), "COLOUR (RED, GREEN, BLUE FROM 0 TO 255, OR A NAME)?");
+  EXPECT_EQ(e.row(8, 25), "PLEASE TYPE THREE NUMBERS FROM 0 TO 255, OR A NAME THE KEYS (H) LIST");
+  EXPECT_EQ(e.row(17, 25), "THE DRAFT HAS 4 COLOURS");
+  const draft::Draft& d = e.edited.draft;
+  using draft::Rgb;
+  // Thread 1 navy, thread 2 olive; threads 3 to 5, marked, orange, then all
+  // three the draft's colour 2 (olive: navy, olive, orange in order of use)
+  // in one step, which U takes back whole.
+  EXPECT_EQ(d.warp_colours[0], (Rgb{0, 0, 128}));
+  EXPECT_EQ(d.warp_colours[1], (Rgb{128, 128, 0}));
+  for (int t = 2; t < 5; ++t) EXPECT_EQ(d.warp_colours[t], (Rgb{255, 128, 0})) << t;
+  EXPECT_EQ(d.warp_colours[5], (Rgb{150, 0, 0}));
+  // In the weft colours pick 1 takes colour 2: olive.
+  EXPECT_EQ(d.weft_colours[0], (Rgb{128, 128, 0}));
+  // Elsewhere the keys say where colours are changed.
+  Editing outside = edit_with({key('E'), key('4'), key('Q')});
+  EXPECT_EQ(outside.row(1, 25), "COLOURS ARE CHANGED IN THE ROW AND COLUMN OF COLOURS");
+  EXPECT_EQ(outside.row(2, 25), "COLOURS ARE CHANGED IN THE ROW AND COLUMN OF COLOURS");
+}
+
+// F2: the title asked and kept, a step of the history.
+TEST(Editor, TheTitleIsAskedAndUndone) {
+  Editing e = edit_with({function_key(2), "Rosepath runner", key('U'), key('R'), key('Q'), "N"});
+  EXPECT_EQ(e.row(1, 24), "TITLE OF THE DRAFT (RETURN: AS IT IS)?");
+  EXPECT_EQ(e.edited.draft.title, "Rosepath runner");
+  EXPECT_EQ(e.row(3, 24).find("NOT SAVED"), std::string::npos);
+  EXPECT_EQ(e.row(4, 24).substr(50, 9), "NOT SAVED");
 }
 
 // Fewer harnesses or treadles than the draft uses: asked first, naming

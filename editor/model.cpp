@@ -58,6 +58,7 @@ struct Model::Step {
   Cursor cursor;
   std::optional<Mark> mark;
   std::vector<CellEdit> cells;
+  std::optional<std::string> title;  // the title before, where it changed
   std::unique_ptr<Draft> before;
   long id = 0;
 };
@@ -330,6 +331,43 @@ struct Model::Impl {
     return {Outcome::changed, {}};
   }
 
+  Outcome operator()(const SetTitle& op) {
+    if (op.title == d().title) return {};
+    if (recording && !recording->title) recording->title = d().title;
+    d().title = op.title;
+    damage.cursor = true;  // the status row shows it
+    return {Outcome::changed, {}};
+  }
+
+  Outcome operator()(const SetColour& op) {
+    Cursor k = c();
+    bool warp = k.grid == Grid::warp_colours;
+    if (!warp && k.grid != Grid::weft_colours)
+      return {Outcome::refused, "COLOURS ARE CHANGED IN THE ROW AND COLUMN OF COLOURS"};
+    int n = warp ? threads() : picks();
+    if (n == 0) return {};
+    int here = warp ? k.thread : k.pick;
+    std::optional<Range> r = m.range();
+    int first = r ? r->first : here, last = r ? r->last : here;
+    std::vector<Rgb>& list = warp ? d().warp_colours : d().weft_colours;
+    if (list.size() != static_cast<std::size_t>(n)) {
+      Draft next = d();
+      next.warp_colours.resize(threads(), draft::default_warp_colour);
+      next.weft_colours.resize(picks(), draft::default_weft_colour);
+      std::vector<Rgb>& to = warp ? next.warp_colours : next.weft_colours;
+      std::fill(to.begin() + first, to.begin() + last + 1, op.colour);
+      if (next == d()) return {};
+      replace(std::move(next));
+      return {Outcome::changed, {}};
+    }
+    bool any = false;
+    for (int i = first; i <= last; ++i) {
+      any |= list[i] != op.colour;
+      warp ? set_warp_colour(i, op.colour) : set_weft_colour(i, op.colour);
+    }
+    return any ? Outcome{Outcome::changed, {}} : Outcome{};
+  }
+
   // The threads or picks of the cursor's axis taken anew in the order
   // `from` gives (-1: a new one).
   void reselect(Axis axis, const std::vector<int>& from) {
@@ -596,6 +634,8 @@ struct Model::Impl {
     } else {
       for (auto it = step.cells.rbegin(); it != step.cells.rend(); ++it) put_back(*it);
       step.cells.clear();
+      if (step.title) std::swap(d().title, *step.title);
+      step.title.reset();
     }
     c() = step.cursor;
     m.mark_ = step.mark;

@@ -103,6 +103,16 @@ struct Toggle {};
 struct StepColour {
   int by = 1;
 };
+// A colour given for the thread (warp colours) or pick (weft colours) under
+// the cursor, or, with a range marked there, for every one of the range:
+// one step of the history.
+struct SetColour {
+  draft::Rgb colour;
+};
+// The draft's title.
+struct SetTitle {
+  std::string title;
+};
 // M: the mark at the cursor's thread or pick (again at the same place: no
 // mark). Not a change of the draft, so not a step of the history.
 struct SetMark {};
@@ -155,9 +165,10 @@ struct ReplaceDraft {
 struct Undo {};
 struct Redo {};
 
-using Operation = std::variant<Move, Place, Toggle, StepColour, SetMark, Insert, Delete, Repeat,
-                               Mirror, Reverse, TreadleAsDrawnIn, Turn, SetHarnesses, SetTreadles,
-                               ToLiftplan, ToTreadles, ReplaceDraft, Undo, Redo>;
+using Operation =
+    std::variant<Move, Place, Toggle, StepColour, SetColour, SetTitle, SetMark, Insert, Delete,
+                 Repeat, Mirror, Reverse, TreadleAsDrawnIn, Turn, SetHarnesses, SetTreadles,
+                 ToLiftplan, ToTreadles, ReplaceDraft, Undo, Redo>;
 
 // What an operation did: changed the draft (a step of the history), only
 // moved (cursor or mark), nothing, or was refused with a line to show.

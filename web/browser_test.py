@@ -358,7 +358,8 @@ try:
                                              "WEFT 8; BACK WARP 5, WEFT 4 (LIMIT 7)"
                                              "\nTHREADING     STRUCTURE VIEW  MARK: THREAD 1"),
         (["t"], [[75, 0, 116, 0, 0, 0, 0]], "WEFT 4 (LIMIT 7)"),
-        ([Keys.F1], [[75, 18, 0, 1, 0, 0, 0]], "PRESS ANY KEY TO GO BACK TO THE DRAFT"),
+        ([Keys.F1], [[75, 18, 0, 1, 0, 0, 0]], "PRESS ANY KEY FOR THE COLOURS"),
+        ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0]], "PRESS ANY KEY TO GO BACK TO THE DRAFT"),
         ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0]], "H OR F1: KEYS"),
     ]
     for keys, wire, shown in editing:
