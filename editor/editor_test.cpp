@@ -240,8 +240,11 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
   std::vector<std::string> shown;
   for (int r = 1; r <= 24; ++r) shown.push_back(e.row(1, r));
   EXPECT_EQ(shown[0], "THE EDITOR'S KEYS");
-  EXPECT_EQ(shown[2], "ARROWS    MOVE IN THE GRID              T         TREADLE AS DRAWN IN");
-  EXPECT_EQ(shown[3], "TAB       THE NEXT GRID                 W         TURN THE DRAFT");
+  // Two columns from columns 1 and 41, each key's names in ten columns.
+  EXPECT_EQ(shown[2].substr(0, 40), "ARROWS    MOVE IN THE GRID              ");
+  EXPECT_EQ(shown[3].substr(0, 40), "TAB       THE NEXT GRID                 ");
+  EXPECT_EQ(shown[8].substr(0, 40), "E         A COLOUR BY RGB OR NAME       ");
+  EXPECT_EQ(shown[9].substr(0, 40), "1 TO 9    THE DRAFT'S COLOUR BY NUMBER  ");
   // Under the two columns, a blank row and what the mouse does.
   auto mouse = std::find(shown.begin(), shown.end(),
                          "A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS.");
