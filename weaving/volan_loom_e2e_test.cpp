@@ -57,8 +57,8 @@ TEST(VolanLoom, WovenByKeyAndThePlaceKeptForACopy) {
 }
 
 TEST(VolanLoom, ASimulatedLoomAsksForThePicksAndComesBackAfterBeingPulledOut) {
-  Terminal t("printf '%s' " + test_support::shell_quoted(twill_wif) + " > rose.wif; " +
-                 homes + " " + program("volan-loom") +
+  Terminal t("printf '%s' " + test_support::shell_quoted(twill_wif) + " > rose.wif; " + homes +
+                 " " + program("volan-loom") +
                  " rose.wif --loom avl-cd2 --device ttyLOOM --log loom.log",
              80, 25);
   loom::testing::SimulatedLoom loom(loom::Kind::avl_cd2, 4, t.dir() + "/ttyLOOM");
@@ -107,7 +107,8 @@ TEST(VolanLoom, ASimulatedLoomAsksForThePicksAndComesBackAfterBeingPulledOut) {
 
 TEST(VolanLoom, ADraftWithMoreHarnessesThanTheLoomIsRefusedInOneLine) {
   Terminal t("printf '%s' " + test_support::shell_quoted(twill_wif) + " > rose.wif; " + homes +
-                 " " + program("volan-loom") + " rose.wif --loom seguin --device ttyNONE --harnesses 2",
+                 " " + program("volan-loom") +
+                 " rose.wif --loom seguin --device ttyNONE --harnesses 2",
              80, 25);
   ASSERT_TRUE(t.shows("THE DRAFT HAS 4 HARNESSES, THE LOOM 2")) << t.screen();
   t.keys("x");
@@ -122,8 +123,10 @@ TEST(VolanLoom, TheShellIsToldWhatIsWrong) {
   out = test_support::shell(tool + " rose.wif --loom avl 2>&1; echo status=$?");
   EXPECT_NE(out.find("--loom"), std::string::npos) << out;
   EXPECT_NE(out.find("status=2"), std::string::npos) << out;
-  out = test_support::shell(tool + " rose.wif --loom avl-cd4 --host loom.local 2>&1; echo status=$?");
-  EXPECT_NE(out.find("volan-loom: --host loom.local: give it as HOST:PORT"), std::string::npos) << out;
+  out =
+      test_support::shell(tool + " rose.wif --loom avl-cd4 --host loom.local 2>&1; echo status=$?");
+  EXPECT_NE(out.find("volan-loom: --host loom.local: give it as HOST:PORT"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("status=2"), std::string::npos) << out;
   out = test_support::shell(tool + " --help");
   EXPECT_NE(out.find("volan-loom rosepath.wif --loom avl-cd2"), std::string::npos) << out;
