@@ -1,12 +1,18 @@
 #include "weaving/at_loom.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "console/testing/scripted.h"
 #include "console/testing/temp_folder.h"
+#include "os/capitals.h"
 #include "weaving/fixtures_test.h"
+#include "weaving/loom_setup.h"
 
 namespace volan::weaving {
 namespace {
@@ -303,6 +309,72 @@ TEST_F(AtLoom, LUnderTheWebServerOnlySaysWhereTheLoomIsSet) {
   o.config_file.clear();
   ScriptRun run = weave(twill(), {key('L'), key('Q')}, o);
   EXPECT_EQ(row(run.cell_frames[1], 25).substr(0, 40), " THE LOOM IS SET UP WHERE VOLAN-WEB RUNS");
+}
+
+TEST_F(AtLoom, OnePageAtATimeHoldsTheLoom) {
+  AtLoomOptions o = options();
+  o.loom.kind = loom::Kind::seguin;
+  o.loom.device = "/dev/ttyUSB0";
+  o.lock_file = path("loom.lock");
+  int other = ::open(o.lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);  // another page's weaving screen
+  ScriptRun run = weave(twill(), {no_key(), key(' '), key('Q')}, o);
+  EXPECT_EQ(row(run.cell_frames[0], 25).find(" THE LOOM IS IN USE BY ANOTHER PAGE"), 0u);
+  EXPECT_EQ(row(run.cell_frames[2], 2), " PICK 2 OF 4, REPEAT 1");  // the keys still weave
+  EXPECT_TRUE(loom_.lifts.empty());
+  ::close(other);  // let go: the next screen takes the loom
+  run = weave(twill(), {key('Q')}, o);
+  EXPECT_EQ(row(run.cell_frames[0], 25).find(" SEGUIN ON /dev/ttyUSB0"), 0u);
+  EXPECT_FALSE(loom_.lifts.empty());
+}
+
+TEST(AtLoomOptions, UnderTheWebServerOnlyItsLoom) {
+  std::string dir = ::testing::TempDir() + "volan-loom-env-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::filesystem::create_directories(dir + "/config/volan");
+  test_support::write_file(dir + "/config/volan/loom.conf", "loom seguin\ndevice /dev/ttyS1\n");
+  test_support::write_file(dir + "/server.conf", "loom toika\ndevice /dev/ttyUSB7\n");
+  setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+
+  AtLoomOptions own = options_from_environment();
+  EXPECT_EQ(own.loom.kind, loom::Kind::seguin);
+  EXPECT_EQ(own.config_file, dir + "/config/volan/loom.conf");
+  EXPECT_EQ(own.place_book, dir + "/state/volan/places.db");
+  EXPECT_EQ(own.lock_file, "");
+
+  setenv("VOLAN_WEB", "3", 1);
+  AtLoomOptions page = options_from_environment();
+  EXPECT_EQ(page.loom.kind, loom::Kind::none);  // the user's loom.conf is not the server's word
+  EXPECT_EQ(page.config_file, "");              // and L writes none
+
+  setenv("VOLAN_LOOM_CONFIG", (dir + "/server.conf").c_str(), 1);
+  setenv("VOLAN_LOOM_LOCK", (dir + "/loom.lock").c_str(), 1);
+  AtLoomOptions served = options_from_environment();
+  EXPECT_EQ(served.loom.kind, loom::Kind::toika);
+  EXPECT_EQ(served.loom.device, "/dev/ttyUSB7");
+  EXPECT_EQ(served.config_file, "");
+  EXPECT_EQ(served.lock_file, dir + "/loom.lock");
+
+  for (const char* v : {"VOLAN_WEB", "VOLAN_LOOM_CONFIG", "VOLAN_LOOM_LOCK"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LoomConfig, ReadAndItsRefusals) {
+  std::string dir = ::testing::TempDir() + "volan-loom-conf-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  EXPECT_EQ(read_loom_config(dir + "/missing.conf").config.kind, loom::Kind::none);
+  EXPECT_EQ(read_loom_config(dir + "/missing.conf").refusal, "");
+  test_support::write_file(dir + "/bad.conf", "loom avl\n");
+  EXPECT_EQ(read_loom_config(dir + "/bad.conf").refusal.rfind("LOOM.CONF: LINE 1: ", 0), 0u)
+      << read_loom_config(dir + "/bad.conf").refusal;
+  EXPECT_EQ(read_loom_config(dir).refusal,
+            "CANNOT READ " + os::upper(dir) + ": NOT A REGULAR FILE");
+  EXPECT_EQ(loom_config_path("/c", "/h"), "/c/volan/loom.conf");
+  EXPECT_EQ(loom_config_path("c", "/h"), "/h/.config/volan/loom.conf");
+  EXPECT_EQ(loom_config_path(nullptr, nullptr), "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(AtLoom, ALargeWindowHasLargerDigitsAndAResizeRedraws) {

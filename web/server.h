@@ -21,6 +21,11 @@ struct ServerOptions {
   std::string programs;        // the folder of VOLAN and the other programs
   std::string tools;           // the folder of volan-print, volan-picture, volan-draft
   std::string font_file;       // the console font the page draws with
+  // With --loom: the loom.conf the sessions weave on, the loom the server's
+  // (a page never names a device), and the file whose lock one session at
+  // a time holds while it drives the loom. "": the sessions drive no loom.
+  std::string loom_config;
+  std::string loom_lock;
   int max_sessions = 8;
   std::chrono::seconds reconnect_time{60};  // a closed page's session waits this long
   std::chrono::seconds idle_time{3600};     // a session without a key this long ends

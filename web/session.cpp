@@ -57,6 +57,10 @@ bool Session::start(std::string& error) {
   env.push_back(std::string(channel_variable) + "=" + std::to_string(child_channel));
   env.push_back("VOLAN_PRINTER=" + folder_ + "/" + printer_file);
   env.push_back("VOLAN_DRAFTS=" + folder_);
+  if (!o.loom_config.empty()) {
+    env.push_back("VOLAN_LOOM_CONFIG=" + o.loom_config);
+    env.push_back("VOLAN_LOOM_LOCK=" + o.loom_lock);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

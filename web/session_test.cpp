@@ -97,6 +97,33 @@ TEST_F(SessionTest, ScreensGoToThePageAndKeysToTheProgram) {
   EXPECT_TRUE(run_until([&] { return children_.watched() == 0; }));
 }
 
+TEST_F(SessionTest, TheServersLoomAloneReachesTheSessions) {
+  // A loom named where the server was started, never the page's: what the
+  // server's own environment says of looms is not passed on.
+  setenv("VOLAN_LOOM_CONFIG", "/elsewhere/loom.conf", 1);
+  program("echo \"[$VOLAN_LOOM_CONFIG] [$VOLAN_LOOM_LOCK]\" > env\nexec cat <&3\n");
+  std::string error;
+  std::shared_ptr<Session> s = sessions_.start(error);
+  ASSERT_TRUE(s) << error;
+  std::string env = s->folder() + "/env";
+  ASSERT_TRUE(run_until([&] { return fs::exists(env) && fs::file_size(env) > 0; }));
+  EXPECT_EQ(test_support::read_file(env), "[] []\n");
+  s->stop();
+  ASSERT_TRUE(run_until([&] { return children_.watched() == 0; }));
+
+  options_.loom_config = path("loom.conf");
+  options_.loom_lock = path("sessions/loom.lock");
+  std::shared_ptr<Session> with_loom = sessions_.start(error);
+  ASSERT_TRUE(with_loom) << error;
+  env = with_loom->folder() + "/env";
+  ASSERT_TRUE(run_until([&] { return fs::exists(env) && fs::file_size(env) > 0; }));
+  EXPECT_EQ(test_support::read_file(env),
+            "[" + path("loom.conf") + "] [" + path("sessions/loom.lock") + "]\n");
+  unsetenv("VOLAN_LOOM_CONFIG");
+  with_loom->stop();
+  EXPECT_TRUE(run_until([&] { return children_.watched() == 0; }));
+}
+
 TEST_F(SessionTest, NoMoreSessionsThanAllowedRunAtOnce) {
   program("exec cat <&3\n");
   std::string error;

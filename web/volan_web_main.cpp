@@ -3,11 +3,13 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "tools/cli.h"
 #include "tools/console_font.h"
+#include "weaving/loom_setup.h"
 #include "web/server.h"
 
 using namespace volan;
@@ -24,6 +26,13 @@ std::string own_folder() {
 }
 
 bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// The sessions run in folders of their own: the paths they are given are whole.
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[PATH_MAX];
+  return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
 
 }  // namespace
 
@@ -51,9 +60,29 @@ int main(int argc, char** argv) {
   app.add_option("--idle", idle, "Minutes without a key after which a session ends")
       ->check(CLI::Range(1, 10080))
       ->capture_default_str();
+  bool loom = false;
+  std::string loom_config;
+  app.add_flag("--loom", loom,
+               "The pages' weaving screens drive this machine's loom, as its loom.conf sets it "
+               "($XDG_CONFIG_HOME/volan/loom.conf), one page at a time [default: no loom]");
+  app.add_option("--loom-config", loom_config,
+                 "The loom.conf the pages weave on, in place of the user's (implies --loom)")
+      ->check(CLI::ExistingFile);
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
-  app.footer("Example:\n  volan-web --port 0 --folder ~/weaving");
+  app.footer(
+      "Examples:\n  volan-web --port 0 --folder ~/weaving\n  volan-web --loom --listen 0.0.0.0");
   if (int status = tools::parse(app, argc, argv); status >= 0) return status;
+  if (loom || !loom_config.empty()) {
+    options.loom_config =
+        !loom_config.empty()
+            ? absolute(loom_config)
+            : weaving::loom_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (options.loom_config.empty()) {
+      std::cerr << tool << ": --loom: no home folder to find loom.conf in; give --loom-config\n";
+      return 2;
+    }
+    options.loom_lock = absolute(options.folder) + "/loom.lock";
+  }
   options.reconnect_time = std::chrono::seconds(reconnect);
   options.idle_time = std::chrono::minutes(idle);
 
