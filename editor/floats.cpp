@@ -84,6 +84,7 @@ class SharedHarnesses {
   }
   void of(Mask key, std::vector<std::uint64_t>& bits) {
     bits.assign(words_, 0);
+    if (words_ == 0) return;  // no lines: no table to read from
     for (int b = 0; b < 8; ++b)
       if (int v = static_cast<int>(key >> (8 * b) & 255)) {
         const std::uint64_t* from = entry(b, v);

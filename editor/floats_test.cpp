@@ -192,6 +192,24 @@ TEST(Floats, KeptUpToDateThroughRandomEditsAsCountedAfresh) {
 // counted only when a change needs them), agrees with a count made afresh,
 // and goes on agreeing as threads and picks change one by one: floats
 // across words, round the repeat, through a whole line, and none.
+// A draft with threads and no picks, or picks and no threads, has no
+// floats; taken anew it builds lines of no crossings at all.
+TEST(Floats, ADraftWithoutPicksOrThreadsTakenAnew) {
+  struct {
+    int threads, picks;
+  } cases[] = {{5, 0}, {0, 4}, {0, 0}, {70, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.picks) + " picks");
+    Draft d;
+    d.harnesses = 4;
+    d.threading.assign(c.threads, on({1}));
+    d.picks.assign(c.picks, on({1, 2}));
+    EXPECT_EQ(FloatCounter(d).floats(), longest_floats(d));
+    Model m(d, {});
+    EXPECT_EQ(m.floats(), longest_floats(d));
+  }
+}
+
 TEST(Floats, ADraftTakenAnewCountsAsOneBuiltCellByCell) {
   std::mt19937_64 rng(3);
   auto pick = [&](int n) { return static_cast<int>(rng() % n); };
