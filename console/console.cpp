@@ -20,6 +20,7 @@ Console::Console(FrontEnd& front, const ConsolePolicy& policy, const Screen& ini
 void Console::use_cell_screen() {
   CellSize window = bounded(front_.window_size());
   if (!cells_current_) {
+    front_.screen_left(screen_);
     cells_.scrolls = screen_.scrolls;
     cells_.clears = screen_.clears;
   }
@@ -32,6 +33,7 @@ void Console::use_cell_screen() {
 
 void Console::use_text_screen() {
   if (!cells_current_) return;
+  front_.screen_left(cells_);
   screen_.scrolls = cells_.scrolls;
   screen_.clears = cells_.clears + 1;
   cells_current_ = false;

@@ -136,6 +136,10 @@ class FrontEnd : public ScrollListener, public CellScrollListener {
   virtual void line_done(const CellScreen& cells, std::string_view line) {
     line_done(folded_screen(cells), line);
   }
+  // The program turns from one screen to the other: what the screen it
+  // leaves shows and was not shown yet (a transcript writes it out).
+  virtual void screen_left(const Screen&) {}
+  virtual void screen_left(const CellScreen& cells) { screen_left(folded_screen(cells)); }
   // The keys the program offers now (none: an empty list). A front end with
   // nowhere to show them passes them over.
   virtual void offer_keys(const std::vector<OfferedKey>&) {}

@@ -199,12 +199,21 @@ def handover():
             i = j
         return out
 
+    # A cell screen as its size and runs of equal cells: a count, the
+    # character, the foreground's and the background's red, green and blue.
+    def cell_screen(columns, rows, runs):
+        out = struct.pack("<HH", columns, rows)
+        for count, ch, fg, bg in runs:
+            out += struct.pack("<HB", count, ch) + bytes(fg) + bytes(bg)
+        return out
+
     def record(width=80, row=0, column=0, flags=(0, 0, 0), attribute=7, status=0,
                terminal=1, saved=1, shown=(1, 80, 0), settings=cooked + b"\x00" + cc,
-               memory=bytes(16384), shown_memory=bytes(16384), typed=b""):
-        head = bytes([width, row, column, *flags, attribute, status, terminal, saved, *shown])
-        return (b"VOH3" + head + settings + cells(memory) +
-                (cells(shown_memory) if shown[0] else b"") +
+               memory=bytes(16384), shown_memory=bytes(16384), shown_cells=None, typed=b""):
+        head = bytes([width, row, column, *flags, attribute, status, terminal, saved, *shown,
+                      1 if shown_cells is not None else 0])
+        return (b"VOH4" + head + settings + cells(memory) +
+                (cells(shown_memory) if shown[0] else b"") + (shown_cells or b"") +
                 struct.pack("<H", len(typed)) + typed)
 
     menu = bytes(b for c in b"WEAVING MENU" for b in (c, 7)) + bytes(16384 - 24)
@@ -215,6 +224,12 @@ def handover():
     write(t, "typed_ahead", record(typed=b"8\rROSE\r\x1b[5~\xc3"))
     write(t, "all_zero_settings", record(settings=bytes(24 + 1 + nccs)))
     write(t, "shown_width_30", record(shown=(1, 30, 0)))
+    navy, natural = (0, 0, 128), (240, 230, 200)
+    write(t, "cell_screen_160x50", record(shown=(0, 80, 0), shown_cells=cell_screen(
+        160, 50, [(5, ord("C"), natural, navy), (160 * 50 - 6, 32, natural, navy),
+                  (1, 219, (128, 128, 0), navy)])))
+    write(t, "cell_screen_too_small", record(shown=(0, 80, 0), shown_cells=cell_screen(
+        79, 25, [(79 * 25, 32, natural, navy)])))
 
 
 def line_editing():

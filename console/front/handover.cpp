@@ -16,16 +16,21 @@ namespace volan {
 
 namespace {
 
-constexpr std::string_view magic = "VOH3";
-// magic, 13 one-byte fields, the terminal settings; then the memory, and the
+constexpr std::string_view magic = "VOH4";
+// magic, 14 one-byte fields, the terminal settings; then the memory, and the
 // memory shown if there is one, each as runs of equal cells (a count of two
 // bytes, 1 to 8192, and the cell's character and attribute), so a screen of
 // a few words is a few hundred bytes to pass on and read, not 16 KiB; then
-// the typed-ahead length and bytes.
+// the cell screen shown if there is one (its columns and rows, two bytes
+// each, and runs of equal cells: a count of two bytes, the character, the
+// foreground's and the background's red, green and blue); then the
+// typed-ahead length and bytes.
 constexpr std::size_t settings_size = 4 * 4 + 4 * 2 + 1 + NCCS;
-constexpr std::size_t head_size = 4 + 13 + settings_size;
+constexpr std::size_t head_size = 4 + 14 + settings_size;
 constexpr std::size_t cells = memory_size / 2;
-constexpr std::size_t longest_record = head_size + 2 * 4 * cells + 2 + longest_typed_ahead;
+constexpr std::size_t cell_run_size = 2 + 1 + 3 + 3;
+constexpr std::size_t longest_record =
+    head_size + 2 * 4 * cells + 4 + longest_shown_cells + 2 + longest_typed_ahead;
 
 void put32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> 8 * i & 0xFF));
@@ -86,6 +91,62 @@ bool take_cells(Reader& in, std::array<std::uint8_t, memory_size>& memory) {
 }
 bool is_width(std::uint8_t v) { return v == 40 || v == 80; }
 
+void put16(std::string& out, std::size_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8 & 0xFF));
+}
+
+// The cell screen as runs of equal cells; empty when they would take more
+// than longest_shown_cells.
+std::string cell_runs(const CellScreen& screen) {
+  std::string out;
+  put16(out, static_cast<std::size_t>(screen.columns()));
+  put16(out, static_cast<std::size_t>(screen.rows()));
+  std::span<const Cell> all = screen.all_cells();
+  std::size_t total = all.size();
+  for (std::size_t i = 0; i < total;) {
+    std::size_t j = i + 1;
+    while (j < total && j - i < 0xFFFF && all[j] == all[i]) ++j;
+    if (out.size() + cell_run_size > 4 + longest_shown_cells) return {};
+    put16(out, j - i);
+    const Cell& c = all[i];
+    for (std::uint8_t b : {c.ch, c.fg.r, c.fg.g, c.fg.b, c.bg.r, c.bg.g, c.bg.b})
+      out.push_back(static_cast<char>(b));
+    i = j;
+  }
+  return out;
+}
+
+// A cell screen within the bounds, its runs filling it exactly and taking
+// no more than longest_shown_cells; false otherwise.
+bool take_cell_runs(Reader& in, CellScreen& screen) {
+  if (in.left() < 4) return false;
+  CellSize size;
+  size.columns = in.u8();
+  size.columns |= in.u8() << 8;
+  size.rows = in.u8();
+  size.rows |= in.u8() << 8;
+  if (bounded(size) != size) return false;
+  screen.resize(size);
+  std::size_t total = static_cast<std::size_t>(size.columns) * size.rows;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < total;) {
+    if (in.left() < cell_run_size) return false;
+    taken += cell_run_size;
+    if (taken > longest_shown_cells) return false;
+    std::size_t run = in.u8();
+    run |= std::size_t{in.u8()} << 8;
+    if (run == 0 || run > total - i) return false;
+    Cell c;
+    c.ch = in.u8();
+    c.fg = {in.u8(), in.u8(), in.u8()};
+    c.bg = {in.u8(), in.u8(), in.u8()};
+    for (std::size_t end = i + run; i < end; ++i)
+      screen.at(static_cast<int>(i / size.columns), static_cast<int>(i % size.columns)) = c;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool restorable(const termios& t) {
@@ -97,9 +158,11 @@ std::string format_handover(const Handover& h) {
   std::string out(magic);
   const Screen& s = h.screen;
   bool shown = h.shown_valid && is_width(static_cast<std::uint8_t>(h.shown.width));
-  for (int v : {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
-                int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios},
-                int{shown}, shown ? h.shown.width : 80, int{shown && h.shown.blinking}})
+  std::string shown_cells = h.shown_cells_valid ? cell_runs(h.shown_cells) : std::string();
+  for (int v :
+       {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
+        int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios}, int{shown},
+        shown ? h.shown.width : 80, int{shown && h.shown.blinking}, int{!shown_cells.empty()}})
     out.push_back(static_cast<char>(v));
   const termios& t = h.original;
   for (tcflag_t flags : {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag}) put32(out, flags);
@@ -109,9 +172,9 @@ std::string format_handover(const Handover& h) {
   out.append(reinterpret_cast<const char*>(t.c_cc), NCCS);
   put_cells(out, s.memory);
   if (shown) put_cells(out, h.shown.memory);
+  out += shown_cells;
   std::string_view typed = std::string_view(h.typed_ahead).substr(0, longest_typed_ahead);
-  out.push_back(static_cast<char>(typed.size() & 0xFF));
-  out.push_back(static_cast<char>(typed.size() >> 8));
+  put16(out, typed.size());
   out += typed;
   return out;
 }
@@ -130,9 +193,9 @@ bool parse_into(std::string_view bytes, Handover& h) {
   s.attribute = in.u8();
   h.keyboard_status = in.u8();
   std::uint8_t terminal = in.u8(), saved = in.u8(), shown = in.u8(), shown_width = in.u8(),
-               shown_blinking = in.u8();
+               shown_blinking = in.u8(), shown_cells = in.u8();
   for (std::uint8_t flag :
-       {blinking, pending_wrap, cursor_shown, terminal, saved, shown, shown_blinking})
+       {blinking, pending_wrap, cursor_shown, terminal, saved, shown, shown_blinking, shown_cells})
     if (!is_flag(flag)) return false;
   if (!is_width(width) || row >= screen_rows || column >= width || !is_width(shown_width))
     return false;
@@ -166,6 +229,8 @@ bool parse_into(std::string_view bytes, Handover& h) {
     h.shown.width = shown_width;
     h.shown.blinking = shown_blinking;
   }
+  h.shown_cells_valid = shown_cells;
+  if (shown_cells && !take_cell_runs(in, h.shown_cells)) return false;
   if (in.left() < 2) return false;
   std::size_t typed = in.u8();
   typed |= std::size_t{in.u8()} << 8;

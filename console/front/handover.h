@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen/cells.h"
 #include "console/screen/screen.h"
 
 namespace volan {
@@ -27,6 +28,9 @@ struct Handover {
   // next program's first frame changes into its own without a frame between.
   Screen shown;
   bool shown_valid = false;
+  // Or the cell screen of the last frame drawn, when it was that one.
+  CellScreen shown_cells;
+  bool shown_cells_valid = false;
   std::uint8_t keyboard_status = 0;
   bool terminal = false;       // the terminal front end was running
   bool saved_termios = false;  // `termios` holds the settings to restore
@@ -37,10 +41,15 @@ struct Handover {
 
 // Typed-ahead bytes a handover carries at most.
 inline constexpr std::size_t longest_typed_ahead = 4096;
+// The bytes a cell screen shown takes in a record at most (as runs of equal
+// cells): a screen of more runs is not handed on, and the next program
+// draws the whole of its first frame.
+inline constexpr std::size_t longest_shown_cells = 256 * 1024;
 
 // The record as bytes, and back; nullopt for anything but a whole, sound
 // record (a width of 40 or 80, the cursor on the screen, terminal settings
-// that can be restored, no more typed-ahead bytes than allowed).
+// that can be restored, a cell screen within its bounds and exactly filled,
+// no more typed-ahead bytes than allowed).
 std::string format_handover(const Handover& h);
 std::optional<Handover> parse_handover(std::string_view bytes);
 // Settings a terminal can be given back: it receives bytes of seven or eight

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -75,7 +76,7 @@ TEST(Handover, ARecordReadsBackAsWritten) {
 TEST(Handover, ARecordWithAnyFieldWrongIsRefused) {
   const std::size_t width_at = 4, shown_width_at = 4 + 11, blinking_at = 4 + 3;
   // The memory's first run of equal cells: its count, two bytes.
-  const std::size_t cells_at = 4 + 13 + 4 * 4 + 4 * 2 + 1 + NCCS;
+  const std::size_t cells_at = 4 + 14 + 4 * 4 + 4 * 2 + 1 + NCCS;
   struct {
     const char* what;
     std::function<void(std::string&)> spoil;
@@ -132,7 +133,7 @@ TEST(Handover, ARecordWrittenAgainIsTheSame) {
   Handover h = sample();
   h.saved_termios = false;
   std::string record = format_handover(h);
-  const std::size_t speeds_at = 4 + 13 + 4 * 4;
+  const std::size_t speeds_at = 4 + 14 + 4 * 4;
   record[speeds_at] = static_cast<char>(B9600);                               // input speed
   for (std::size_t i = speeds_at + 4; i < speeds_at + 8; ++i) record[i] = 0;  // output B0
   std::optional<Handover> once = parse_handover(record);
@@ -156,6 +157,80 @@ TEST(Handover, TypedAheadBytesAreBounded) {
   longer[count_at] = static_cast<char>(n & 0xFF);
   longer[count_at + 1] = static_cast<char>(n >> 8);
   EXPECT_FALSE(parse_handover(longer));
+}
+
+// The cell screen the terminal shows goes on, cell by cell in its RGB.
+Handover with_cells(CellSize size) {
+  Handover h = sample();
+  h.shown_valid = false;
+  h.shown_cells_valid = true;
+  h.shown_cells = CellScreen(size);
+  h.shown_cells.at(0, 0) = {'N', {0, 0, 128}, {240, 230, 200}};
+  h.shown_cells.at(size.rows - 1, size.columns - 1) = {219, {128, 128, 0}, {1, 2, 3}};
+  return h;
+}
+
+TEST(Handover, TheCellScreenShownReadsBackAsWritten) {
+  for (CellSize size : {CellSize{80, 25}, CellSize{160, 50}, max_cell_size}) {
+    Handover h = with_cells(size);
+    std::string record = format_handover(h);
+    std::optional<Handover> back = parse_handover(record);
+    ASSERT_TRUE(back) << size.columns;
+    ASSERT_TRUE(back->shown_cells_valid);
+    EXPECT_FALSE(back->shown_valid);
+    EXPECT_EQ(back->shown_cells.size(), size);
+    EXPECT_TRUE(std::equal(back->shown_cells.all_cells().begin(),
+                           back->shown_cells.all_cells().end(), h.shown_cells.all_cells().begin()));
+    EXPECT_LT(record.size(), 1000u);  // runs of equal cells, however large the screen
+  }
+}
+
+TEST(Handover, ACellScreenOutOfItsBoundsOrNotFilledIsRefused) {
+  Handover h = with_cells({100, 30});
+  std::string good = format_handover(h);
+  ASSERT_TRUE(parse_handover(good));
+  // The size's place: after the head, the settings and the memory's runs,
+  // where a record without the cells has the typed-ahead bytes' count.
+  Handover without = h;
+  without.shown_cells_valid = false;
+  std::size_t size_at = format_handover(without).size() - 2 - h.typed_ahead.size();
+  ASSERT_EQ(good.substr(size_at, 4), std::string("\x64\x00\x1e\x00", 4));
+  struct {
+    const char* what;
+    int columns, rows;
+  } sizes[] = {{"79 columns", 79, 30},
+               {"513 columns", 513, 30},
+               {"24 rows", 100, 24},
+               {"257 rows", 100, 257},
+               {"more cells than the runs fill", 101, 30}};
+  for (const auto& c : sizes) {
+    std::string r = good;
+    r[size_at] = static_cast<char>(c.columns & 0xFF);
+    r[size_at + 1] = static_cast<char>(c.columns >> 8);
+    r[size_at + 2] = static_cast<char>(c.rows & 0xFF);
+    r[size_at + 3] = static_cast<char>(c.rows >> 8);
+    EXPECT_FALSE(parse_handover(r)) << c.what;
+  }
+  std::string r = good;
+  r[size_at + 4] = r[size_at + 5] = 0;  // a run of no cells
+  EXPECT_FALSE(parse_handover(r));
+  r = good;
+  r[size_at + 4] = static_cast<char>(0xFF),
+              r[size_at + 5] = static_cast<char>(0xFF);  // past the end
+  EXPECT_FALSE(parse_handover(r));
+}
+
+// A cell screen of more runs than a record takes is not handed on: the
+// next program draws its first frame whole.
+TEST(Handover, ACellScreenOfTooManyRunsIsNotHandedOn) {
+  Handover h = with_cells(max_cell_size);
+  for (int r = 0; r < max_cell_size.rows; ++r)
+    for (int c = 0; c < max_cell_size.columns; ++c)
+      h.shown_cells.at(r, c) = {static_cast<std::uint8_t>('A' + (r + c) % 2), {}, {}};
+  std::optional<Handover> back = parse_handover(format_handover(h));
+  ASSERT_TRUE(back);
+  EXPECT_FALSE(back->shown_cells_valid);
+  EXPECT_EQ(back->typed_ahead, h.typed_ahead);
 }
 
 class TakeHandover : public test_support::InTempFolder {};

@@ -32,6 +32,8 @@ class PlainFrontEnd : public RealFrontEnd {
   // Escape on its own once no byte follows for a moment, or at the end.
   Key read_program_key(const Screen& screen) override;
   void line_done(const Screen& screen, std::string_view) override;
+  // Each screen's rows are written out before the program turns to the other.
+  void screen_left(const Screen& screen) override { frame(screen); }
   bool bell() override { return false; }
   void hand_over(Handover& h) override { h.terminal = false; }
   // Takes over what the previous program had written, so it is not repeated.

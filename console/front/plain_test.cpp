@@ -63,6 +63,29 @@ TEST(PlainFrontEnd, ReadsLikeATranscript) {
             "SECOND? 2\n");
 }
 
+// The cell screen's rows are written as text, as the text screen's are:
+// through a question and scrolling; each change of screen starts a new page
+// after an empty line, and no row is lost to it.
+TEST(PlainFrontEnd, TheCellScreenReadsLikeATranscriptToo) {
+  std::string text = transcript(
+      [](Console& con) {
+        std::string name;
+        con.print_items({"MENU"});
+        con.use_cell_screen();
+        con.set_rgb({240, 230, 200}, {0, 0, 128});
+        con.print_items({"DRAFT"});
+        con.input_values("NAME", true, {&name});
+        for (int i = 1; i <= 30; ++i) con.print_items({"PICK", num(static_cast<float>(i))});
+        con.use_text_screen();
+        con.print_items({"BACK"});
+        con.end_program();
+      },
+      "ROSE\n");
+  std::string picks;
+  for (int i = 1; i <= 30; ++i) picks += "PICK " + std::to_string(i) + "\n";
+  EXPECT_EQ(text, "MENU\n\nDRAFT\nNAME? ROSE\n" + picks + "\nMENU\nBACK\n");
+}
+
 TEST(PlainFrontEnd, NoLineIsLostToScrolling) {
   std::string text = transcript(
       [](Console& con) {

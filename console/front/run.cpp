@@ -57,11 +57,13 @@ std::unique_ptr<RealFrontEnd> front_end_for(const Handover* handed, Printer& pri
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminal_takes_controls()) {
     bool same_terminal = handed && handed->terminal;
-    return std::make_unique<TerminalFrontEnd>(
+    auto terminal = std::make_unique<TerminalFrontEnd>(
         STDIN_FILENO, STDOUT_FILENO,
         same_terminal && handed->saved_termios ? &handed->original : nullptr,
         same_terminal && handed->shown_valid ? &handed->shown : nullptr,
         same_terminal ? handed->typed_ahead : std::string(), printer, programs);
+    if (same_terminal && handed->shown_cells_valid) terminal->assume_shown(handed->shown_cells);
+    return terminal;
   }
   auto plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO, printer, programs);
   if (handed && !handed->terminal) plain->assume_shown(handed->screen);

@@ -130,6 +130,14 @@ void TerminalFrontEnd::draw(Showing showing) {
     draw(*showing.text);
 }
 
+void TerminalFrontEnd::assume_shown(const CellScreen& cells) {
+  if (too_small_) return;
+  renderer_.assume_shown(cells);
+  shown_cells_ = cells;
+  shown_cells_.listener = nullptr;
+  cells_shown_ = true;
+}
+
 void TerminalFrontEnd::frame(const Screen& screen) { draw(screen); }
 void TerminalFrontEnd::frame(const CellScreen& cells) { draw_cells(cells); }
 
@@ -460,6 +468,9 @@ void TerminalFrontEnd::hand_over(Handover& h) {
   if (const Screen* screen = shown()) {
     h.shown = *screen;
     h.shown_valid = true;
+  } else if (cells_shown_ && !too_small_) {
+    h.shown_cells = shown_cells_;
+    h.shown_cells_valid = true;
   }
 }
 

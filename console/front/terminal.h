@@ -28,6 +28,9 @@ class TerminalFrontEnd : public RealFrontEnd {
 
   void frame(const Screen& screen) override;
   void frame(const CellScreen& cells) override;
+  // The terminal shows this cell screen already (the program before drew
+  // it last): the first frame changes it into its own.
+  void assume_shown(const CellScreen& cells);
   // Nothing is drawn at a switch: the next program draws straight over the
   // last frame, so no in-between screen flickers past.
   void before_switch(const Screen&) override {}

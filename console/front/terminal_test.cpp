@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -204,6 +205,41 @@ TEST_F(OnPty, ADimensionTheTerminalDoesNotKnowIsNoReasonToRefuse) {
     EXPECT_EQ(bytes.find("Please make the terminal") == bytes.npos, c.drawn)
         << c.cols << "x" << c.rows;
     tcflush(master_, TCIOFLUSH);
+  }
+}
+
+// The cell screen shown goes on at a switch: the next program's first frame
+// of the same cells writes none of them again, and one of the text screen
+// draws it whole over them (the sizes differ).
+TEST_F(OnPty, TheCellScreenShownGoesOnAtASwitch) {
+  winsize ws{};
+  ws.ws_col = 120;
+  ws.ws_row = 40;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+  Handover h;
+  CellScreen cells({120, 40});
+  cells.at(0, 0) = {'N', {0, 0, 128}, {240, 230, 200}};
+  {
+    TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+    EXPECT_EQ(front.window_size(), (CellSize{120, 40}));
+    front.frame(cells);
+    front.hand_over(h);
+  }
+  ASSERT_TRUE(h.shown_cells_valid);
+  EXPECT_FALSE(h.shown_valid);
+  std::optional<Handover> record = parse_handover(format_handover(h));
+  ASSERT_TRUE(record && record->shown_cells_valid);
+  written();
+  {
+    TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+    front.assume_shown(record->shown_cells);
+    front.frame(cells);
+    std::string bytes = written();
+    EXPECT_EQ(bytes.find('N'), std::string::npos) << bytes;
+    EXPECT_LT(bytes.size(), 20u) << bytes;
+    Screen text;
+    front.frame(text);
+    EXPECT_EQ(written().find("\x1b[0m\x1b[2J"), 0u);
   }
 }
 

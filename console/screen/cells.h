@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ class CellScreen {
   Cell& at(int r, int c);
   // Row r's cells, columns() of them; std::out_of_range for a row off the screen.
   const Cell* row_cells(int r) const;
+  // Every cell, row after row.
+  std::span<const Cell> all_cells() const { return cells_; }
 
   // Blanks every cell in the current colours, the cursor at the top-left.
   void clear();
