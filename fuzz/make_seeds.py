@@ -540,6 +540,27 @@ def loom_drivers():
     seed("arm-designer", 8, 1, lift("1"), feed("1100"), lift("01"), feed("101x"))
 
 
+def blocks():
+    t = "blocks"
+
+    # Bytes (fuzz/blocks_fuzz.cpp): threads, picks, harnesses - 1, treadles
+    # (0: a liftplan), flags (1 sinking, 2 tabby, 4 pairs, 8 colours), the
+    # structure's place in the list, units - 1, threads in a unit, lifts of
+    # a twill; then a byte a thread, a tie, a pick.
+    def seed(name, threads, picks, harnesses, treadles, flags, structure, cells):
+        write(t, name, bytes([threads, picks, harnesses - 1, treadles, flags, structure, 1, 4, 3]
+                             + cells))
+
+    star = [0, 1, 1, 3, 2, 0, 3, 0]
+    for place, name in enumerate(["twill", "summer_and_winter", "double_two_tie", "overshot",
+                                  "monks_belt", "crackle", "ms_and_os", "bronson_lace",
+                                  "spot_bronson", "huck_lace", "swedish_lace", "double_weave"]):
+        blocks_of = 2 if name == "ms_and_os" else 4
+        cells = [c % blocks_of for c in star] + [1, 2, 4, 8][:blocks_of] + [0, 1, 2, 3, 2, 1][:6]
+        seed(name, len(star), 6, blocks_of, blocks_of, 2 | 8, place, cells)
+    seed("liftplan_pairs", 6, 4, 3, 0, 2 | 4, 1, [0, 1, 2, 2, 1, 0, 1, 3, 6, 0])
+
+
 def found():
     """Inputs that once broke a target, kept in fuzz/found/<target>/ as found."""
     here = os.path.join(HERE, "found")
@@ -555,5 +576,5 @@ if __name__ == "__main__":
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
                  dtx_read, wpo_read, handover, printout, web_protocol, editor, editor_keys,
-                 loom_drivers, found]:
+                 loom_drivers, blocks, found]:
         make()

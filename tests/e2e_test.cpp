@@ -353,4 +353,41 @@ TEST(EndToEnd, PlainModeWithRedirectedInput) {
   EXPECT_NE(closed.find("EXIT=0"), std::string::npos);
 }
 
+// A weaver's four-block profile turned into overshot with K in the drawdown
+// program, printed and saved, in a real terminal.
+TEST(EndToEnd, AProfileWovenAsOvershotPrintedAndSaved) {
+  Terminal t(program("DALWICK"), 80, 25, "VOLAN_PRINTER=printed.txt");
+  std::ofstream(t.dir() + "/profile.wif", std::ios::binary)
+      << "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
+         "[CONTENTS]\nWEAVING=yes\nWARP=yes\nWEFT=yes\nTHREADING=yes\nTIEUP=yes\n"
+         "TREADLING=yes\nTEXT=yes\n[TEXT]\nTitle=Diamond\n"
+         "[WEAVING]\nShafts=4\nTreadles=4\nRising Shed=yes\n[WARP]\nThreads=7\n[WEFT]\nThreads=7\n"
+         "[THREADING]\n1=1\n2=2\n3=3\n4=4\n5=3\n6=2\n7=1\n[TIEUP]\n1=1\n2=2\n3=3\n4=4\n"
+         "[TREADLING]\n1=1\n2=2\n3=3\n4=4\n5=3\n6=2\n7=1\n";
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("profile.wif Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  t.keys("K");
+  ASSERT_TRUE(t.shows("STRUCTURE?")) << t.screen();
+  EXPECT_EQ(t.row(7), " 4  OVERSHOT              8 BLOCKS ON 8 HARNESSES, AT MOST 64");
+  t.keys("4 Enter Enter Enter y Enter");
+  ASSERT_TRUE(t.shows("OVERSHOT: 4 HARNESSES AND 6 TREADLES; U GIVES THE PROFILE BACK"))
+      << t.screen();
+  EXPECT_EQ(t.row(22), "THREAD 1 OF 28  PICK 1 OF 28  HARNESS 1 OF 4  TREADLE 1 OF 6")
+      << t.screen();
+  t.keys("P");
+  ASSERT_TRUE(t.shows("SENT TO THE PRINTER")) << t.screen();
+  t.keys("S overshot.wif Enter");
+  ASSERT_TRUE(t.shows("SAVED AS overshot.wif")) << t.screen();
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+  std::ifstream printed(t.dir() + "/printed.txt");
+  std::string text((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Diamond, OVERSHOT ON 4 HARNESSES"), std::string::npos) << text;
+  std::ifstream saved(t.dir() + "/overshot.wif");
+  std::string wif((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(wif.find("Title=Diamond, OVERSHOT ON 4 HARNESSES"), std::string::npos) << wif;
+  EXPECT_NE(wif.find("Shafts=4"), std::string::npos) << wif;
+}
+
 }  // namespace
