@@ -230,6 +230,7 @@ TEST_F(AtLoom, TheLoomAsksForPicksAndTellsItsFaults) {
   loom_.at_poll[1] = {want_pick()};
   loom_.at_poll[2] = {{loom::Event::junk, "", 7}, want_pick()};
   loom_.status_from[3] = "THE LOOM IS NOT ANSWERING ON /dev/ttyUSB0: NO SUCH DEVICE";
+  loom_.status_from[4] = "THE LOOM IS NOT ANSWERING ON /dev/serial/by-id/usb-loom-if00: NO SUCH DEVICE";
   loom_.status_from[5] = "";
   loom_.at_poll[4] = {{loom::Event::error, "solenoid fault"}};
   loom_.at_poll[6] = {event(loom::Event::error_cleared), event(loom::Event::unweave_direction)};
@@ -248,6 +249,9 @@ TEST_F(AtLoom, TheLoomAsksForPicksAndTellsItsFaults) {
                 .find(" THE LOOM IS NOT ANSWERING ON /dev/ttyUSB0: NO SUCH DEVICE"),
             0u);
   EXPECT_EQ(run.cell_frames[3].at(24, 1).bg, (Rgb{170, 0, 0}));
+  // A fault too long for the keys' hint beside it is shown whole.
+  EXPECT_EQ(row(run.cell_frames[4], 25),
+            " THE LOOM IS NOT ANSWERING ON /dev/serial/by-id/usb-loom-if00: NO SUCH DEVICE");
   EXPECT_NE(rows[5].find("THE LOOM SAYS: SOLENOID FAULT"), std::string::npos) << rows[5];
   EXPECT_EQ(row(run.cell_frames.back(), 2),
             " PICK 2 OF 4, REPEAT 1");  // unweaving on the loom's word

@@ -106,17 +106,17 @@ void header(Paint& p, const std::string& left, const std::string& badge, Rgb bad
 // and where the keys are.
 void status_row(Paint& p, const Shown& shown, const std::string& keys) {
   const int row = p.rows();
-  const int room = p.columns() - static_cast<int>(keys.size()) - 2;
+  const int room = p.columns() - static_cast<int>(keys.size()) - 4;
   if (!shown.fault.empty()) {
+    // The fault whole, over where the keys are said when it needs the room.
     p.fill(row, 1, p.columns(), 1, red);
-    p.text(row, 2, shown.fault.substr(0, static_cast<std::size_t>(std::max(0, room))), white, red);
-    p.right_aligned(row, keys + " ", white, red);
+    p.text(row, 2, shown.fault, white, red);
+    if (static_cast<int>(shown.fault.size()) <= room) p.right_aligned(row, keys + " ", white, red);
     return;
   }
   const std::string& line = shown.message.empty() ? shown.loom : shown.message;
-  p.text(row, 2, line.substr(0, static_cast<std::size_t>(std::max(0, room))),
-         shown.message.empty() ? text_colour : message_colour);
-  p.right_aligned(row, keys + " ", label_colour);
+  p.text(row, 2, line, shown.message.empty() ? text_colour : message_colour);
+  if (static_cast<int>(line.size()) <= room) p.right_aligned(row, keys + " ", label_colour);
 }
 
 // A bank of harnesses (or treadles), the lifted ones filled, numbered.
