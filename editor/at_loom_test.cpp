@@ -44,6 +44,10 @@ TEST_F(AtTheLoom, AWeavesTheDraftAsItIsAndQComesBack) {
   const Screen& back = run.frames.at(run.frames.size() - 3);
   EXPECT_NE(back.row_text(23).find("NOT SAVED"), std::string::npos) << back.row_text(23);
   EXPECT_FALSE(edited.saved);
+  // The page's buttons: the weaving's, then the editor's again.
+  ASSERT_GE(run.offers.size(), 4u);
+  EXPECT_EQ(run.offers[1].front().label, "NEXT");
+  EXPECT_EQ(run.offers[3].front().label, "OPEN");
 }
 
 }  // namespace

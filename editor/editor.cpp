@@ -27,6 +27,7 @@ namespace {
 
 Key letter(char c) { return Key{Key::character, static_cast<std::uint8_t>(c)}; }
 Key kind(Key::Kind k) { return Key{k}; }
+std::vector<OfferedKey> offered_keys();
 
 constexpr std::uint8_t text_colours = 0x07;
 
@@ -640,6 +641,7 @@ void Session::command(Command c, const Key& key) {
       return begin_new();
     case Command::at_loom:
       weaving::weave_at_loom(con_, model_->draft(), weaving::options_from_environment());
+      con_.offer_keys(offered_keys());  // the page's buttons the editor's again
       return redraw_all();
     case Command::keys:
       return show_keys();

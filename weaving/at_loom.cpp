@@ -117,6 +117,7 @@ class AtLoom {
   void set_up_loom();
   void show_keys();
   void leave() {
+    con_.offer_keys({});
     if (!was_on_cells_) con_.use_text_screen();
   }
   bool refused_by_harnesses();
@@ -370,9 +371,17 @@ bool AtLoom::refused_by_harnesses() {
   }
 }
 
+// The keys a page shows as buttons, for a tablet at the loom.
+std::vector<OfferedKey> offered_keys() {
+  return {{"NEXT", letter(' ')},      {"BACK", kind(Key::backspace)}, {"UNWEAVE", letter('U')},
+          {"JUMP", letter('J')},      {"TABBY", letter('T')},         {"REPEAT ENDS", letter('R')},
+          {"THREADING", letter('G')}, {"KEYS", letter('H')},          {"DONE", letter('Q')}};
+}
+
 void AtLoom::run() {
   was_on_cells_ = con_.cell_screen_current();
   con_.use_cell_screen();
+  con_.offer_keys(offered_keys());
   if (std::string why = weaving_refusal(draft_); !why.empty()) {
     draw_keys(con_, "AT THE LOOM: " + shown_.title, {});
     con_.locate(3, 3, 0);

@@ -230,7 +230,8 @@ TEST_F(AtLoom, TheLoomAsksForPicksAndTellsItsFaults) {
   loom_.at_poll[1] = {want_pick()};
   loom_.at_poll[2] = {{loom::Event::junk, "", 7}, want_pick()};
   loom_.status_from[3] = "THE LOOM IS NOT ANSWERING ON /dev/ttyUSB0: NO SUCH DEVICE";
-  loom_.status_from[4] = "THE LOOM IS NOT ANSWERING ON /dev/serial/by-id/usb-loom-if00: NO SUCH DEVICE";
+  loom_.status_from[4] =
+      "THE LOOM IS NOT ANSWERING ON /dev/serial/by-id/usb-loom-if00: NO SUCH DEVICE";
   loom_.status_from[5] = "";
   loom_.at_poll[4] = {{loom::Event::error, "solenoid fault"}};
   loom_.at_poll[6] = {event(loom::Event::error_cleared), event(loom::Event::unweave_direction)};
@@ -400,6 +401,14 @@ TEST_F(AtLoom, TheKeysScreen) {
   const CellScreen& keys = run.cell_frames[1];
   EXPECT_EQ(row(keys, 3), "  SPACE RETURN PGDN DOWN     THE NEXT PICK");
   EXPECT_EQ(row(keys, 12), "  Q                          DONE");
+  // A page shows the weaving's keys as buttons, and none once it is done.
+  ASSERT_GE(run.offers.size(), 2u);
+  std::vector<std::string> labels;
+  for (const OfferedKey& k : run.offers.front()) labels.push_back(k.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"NEXT", "BACK", "UNWEAVE", "JUMP", "TABBY",
+                                              "REPEAT ENDS", "THREADING", "KEYS", "DONE"}));
+  EXPECT_EQ(run.offers.front()[1].key, key(Key::backspace));
+  EXPECT_TRUE(run.offers.back().empty());
   EXPECT_EQ(row(run.cell_frames[2], 2), " PICK 1 OF 4, REPEAT 1");
 }
 
