@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 
+#include "draft/blocks.h"
 #include "editor/model.h"
 #include "editor/printout.h"
 #include "fuzz/check.h"
@@ -60,7 +61,7 @@ Draft random_draft(Input& in) {
   return d;
 }
 
-Operation next_operation(Input& in) {
+Operation next_operation(Input& in, const Model& m) {
   int b = in.byte();
   switch (b % 32) {
     case 0:
@@ -123,6 +124,29 @@ Operation next_operation(Input& in) {
       return Undo{};
     case 26:
       return Redo{};
+    case 27: {
+      // The draft woven as a profile in a structure's units, or read back
+      // from them: the whole draft replaced as one step.
+      int choice = in.byte();
+      if (choice >= 240) {
+        auto back = draft::read_back(m.draft());
+        if (auto* r = std::get_if<draft::ProfileRead>(&back)) {
+          r->profile.title = m.draft().title;  // what the editor's key says, not the model's
+          return ReplaceDraft{r->profile};
+        }
+        return Toggle{};
+      }
+      draft::BlockChoice c;
+      c.structure = draft::structures()[choice % draft::structures().size()].structure;
+      c.unit_threads = 4;
+      c.units = 1 + choice / 16 % 3;
+      auto woven = draft::substitute(m.draft(), c, m.draft().title);
+      if (auto* d = std::get_if<Draft>(&woven)) {
+        d->title = m.draft().title;
+        return ReplaceDraft{std::move(*d)};
+      }
+      return Toggle{};
+    }
     default:
       return Toggle{};
   }
@@ -168,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Model m(opened, display);
   long pushed = 0;  // steps ever kept: past the history's length the first are gone
   while (in.more()) {
-    Operation op = next_operation(in);
+    Operation op = next_operation(in, m);
     Outcome out = m.apply(op);
     FUZZ_CHECK(out.kind != Outcome::refused || !out.message.empty());
     if (out.kind == Outcome::changed && !std::holds_alternative<Undo>(op)) ++pushed;

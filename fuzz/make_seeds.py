@@ -387,12 +387,14 @@ def editor():
     # 8/9 Home/End, 10 a place, 11 colour, 12 mark, 13 insert, 14 delete,
     # 15 repeat, 16 mirror, 17 reverse, 18 treadle as drawn in, 19 turn,
     # 20/21 harness and treadle counts, 22/23 liftplan and back, 24/25 undo,
-    # 26 redo, the rest toggles.
+    # 26 redo, 27 block drafting (a structure's units, or read back), the
+    # rest toggles.
     seed("toggles_and_undo", 15, 15, 3, 3, 2, 1, [31, 0, 31, 3, 31, 4, 31, 24, 26, 24, 24])
     seed("ranges", 20, 10, 7, 6, 6, 2, [3, 3, 12, 3, 3, 3, 15, 3, 16, 17, 13, 14, 4, 4, 12, 1, 1, 17])
     seed("turn_and_liftplan", 11, 23, 63, 9, 9, 3, [19, 22, 23, 18, 20, 5, 21, 70, 19, 24, 24, 24])
     seed("colours", 7, 5, 3, 0, 4, 4, [4, 4, 4, 11, 1, 11, 0, 4, 31, 31, 24, 24])
     seed("no_picks", 47, 0, 0, 64, 1, 5, [4, 4, 31, 13, 31, 19, 18, 19, 9, 7, 200, 24])
+    seed("blocks", 9, 9, 4, 4, 2, 7, [27, 1, 24, 27, 3, 27, 250, 31, 24, 26, 24, 24])
     seed("places", 5, 5, 15, 15, 0, 6, [10, 1, 0, 0, 3, 3, 31, 10, 2, 255, 255, 255, 255, 31, 6, 0])
 
 
