@@ -1,11 +1,10 @@
 #include "weaving/kept.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "os/capitals.h"
+#include "weaving/folders.h"
 
 #ifdef VOLAN_SQLITE
 #include <sqlite3.h>
@@ -58,11 +57,7 @@ std::string draft_key(const draft::Draft& d) {
 }
 
 std::string place_book_path(const char* xdg_state_home, const char* home) {
-  // The base directories name absolute paths; a relative one is ignored.
-  if (xdg_state_home && xdg_state_home[0] == '/')
-    return std::string(xdg_state_home) + "/volan/places.db";
-  if (home && home[0] == '/') return std::string(home) + "/.local/state/volan/places.db";
-  return "";
+  return xdg_file(xdg_state_home, home, ".local/state", "volan/places.db");
 }
 
 std::string day_named(const std::tm& day, int this_year) {
@@ -77,18 +72,6 @@ std::string day_named(const std::tm& day, int this_year) {
 #ifdef VOLAN_SQLITE
 
 namespace {
-
-// Makes the folders of `path` that are missing, readable by the weaver
-// alone (as state folders are); why not, or "".
-std::string make_folders_of(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-      return "CANNOT MAKE " + os::upper(folder) + ": " + os::reason(errno);
-  }
-  return "";
-}
 
 class SqliteBook : public PlaceBook {
  public:

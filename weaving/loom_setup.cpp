@@ -1,7 +1,5 @@
 #include "weaving/loom_setup.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -9,15 +7,12 @@
 #include "console/screen/format.h"
 #include "os/capitals.h"
 #include "os/posix.h"
+#include "weaving/folders.h"
 
 namespace volan::weaving {
 
 std::string loom_config_path(const char* xdg_config_home, const char* home) {
-  // The base directories name absolute paths; a relative one is ignored.
-  if (xdg_config_home && xdg_config_home[0] == '/')
-    return std::string(xdg_config_home) + "/volan/loom.conf";
-  if (home && home[0] == '/') return std::string(home) + "/.config/volan/loom.conf";
-  return "";
+  return xdg_file(xdg_config_home, home, ".config", "volan/loom.conf");
 }
 
 LoomChoice read_loom_config(const std::string& path) {
@@ -50,12 +45,7 @@ LoomChoice read_loom_config(const std::string& path) {
 
 std::string save_loom_config(const std::string& path, const loom::Config& config) {
   if (path.empty()) return "NO HOME FOLDER IS SET";
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-      return "CANNOT MAKE " + os::upper(folder) + ": " + os::reason(errno);
-  }
+  if (std::string why = make_folders_of(path); !why.empty()) return why;
   int e = os::save_file(path, loom::format_config(config));
   if (e == 0) return "";
   if (e == os::read_only_file) return os::upper(path) + " IS READ-ONLY";
