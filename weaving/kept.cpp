@@ -1,8 +1,5 @@
 #include "weaving/kept.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "os/capitals.h"
 #include "weaving/folders.h"
 
