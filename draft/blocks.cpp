@@ -146,18 +146,18 @@ struct Plan {
         return lift;
       case Structure::huck_lace:
       case Structure::swedish_lace: {
-        // A pattern block's threads all sink on the picks of its tie's class
-        // (the weft floats over the unit); in Swedish lace they all rise on
-        // the picks of the other class besides.
+        // A pattern block's threads all sink on the picks of the class its
+        // tie is not in: the weft floats over the unit there. Elsewhere huck
+        // weaves plain weave; in Swedish lace a background block's pattern
+        // harness rises on every pick, its threads floating over the weft.
         lift = lace_class_mask(j);
         bool swedish = s() == Structure::swedish_lace;
         for (int k = 0; k < b; ++k) {
-          if (!has(pattern, k)) continue;
-          bool floats_here = k % 2 != j;  // a block on tie 1 floats on the class-1 picks
-          if (floats_here)
-            lift &= ~bit(2 + k);
-          else if (swedish)
+          if (has(pattern, k)) {
+            if (k % 2 != j) lift &= ~bit(2 + k);
+          } else if (swedish) {
             lift |= bit(2 + k);
+          }
         }
         return lift;
       }
@@ -208,8 +208,9 @@ struct Plan {
       case Structure::spot_bronson:
         return !has(lifts[0], 1 + k);
       case Structure::huck_lace:
-      case Structure::swedish_lace:
         return !has(lifts[k % 2 == 0 ? 1 : 0], 2 + k);
+      case Structure::swedish_lace:
+        return !has(lifts[k % 2], 2 + k);
       case Structure::double_weave:
         return has(lifts[0], 2 * blocks + 2 * k);
     }

@@ -110,10 +110,10 @@ TEST(Blocks, EachStructuresUnitsAsWeaversWriteThem) {
       {Structure::huck_lace, 4, "1 3 1 3 1 2 4 2 4 2 1 5 1 5 1 2 6 2 6 2",
        "1,4,6 2,3,5 1,4,6 2,5 1,6 2,3,5 1,4,6 2,3 1,4 2,3,5",
        "3 4 3 4 3 2 5 6 5 6 5 2 7 8 7 8 7 2 9 10 9 10 9"},
-      {Structure::swedish_lace, 2, "1 3 1 3 1 2 4 2 4 2", "1,4 2,3 1,3,4 2 1 2,3,4",
+      {Structure::swedish_lace, 2, "1 3 1 3 1 2 4 2 4 2", "1,4 2,3 1,4 2,4 1,3 2,3",
        "3 4 3 4 3 2 5 6 5 6 5"},
       {Structure::swedish_lace, 4, "1 3 1 3 1 2 4 2 4 2 1 5 1 5 1 2 6 2 6 2",
-       "1,4,6 2,3,5 1,3,4,6 2,5 1,6 2,3,4,5 1,4,5,6 2,3 1,4 2,3,5,6",
+       "1,4,6 2,3,5 1,4,5,6 2,4,5,6 1,3,5,6 2,3,5,6 1,3,4,6 2,3,4,6 1,3,4,5 2,3,4,5",
        "3 4 3 4 3 2 5 6 5 6 5 2 7 8 7 8 7 2 9 10 9 10 9"},
       {Structure::double_weave, 2, "1 5 2 6 3 7 4 8",
        "1,3,5,6 3,4,5,7 2,4,5,6 3,4,6,8 1,3,7,8 1,2,5,7 2,4,7,8 1,2,6,8", "1 2 3 4 5 6 7 8"},
@@ -199,6 +199,30 @@ TEST(Blocks, TwillBlocksWeaveTheProfileMagnified) {
       bool expected = pattern ? offset < 3 : offset == 3;
       ASSERT_EQ(big.warp_on_top(q, x), expected) << "pick " << q + 1 << ", thread " << x + 1;
     }
+}
+
+// The lace weaves' cloth, block A in pattern and B not: in both, A's weft
+// floats over its five threads on the second and fourth picks; huck weaves
+// B in plain weave, Swedish lace floats B's pattern threads over all five.
+TEST(Blocks, LaceFloatsWhereTheBlockIsInPattern) {
+  auto rows = [](Structure s) {
+    Draft profile = straight_profile(2);
+    profile.picks = {1};  // block treadle 1: A in pattern
+    Drawdown w = weave(substituted(profile, choice(s)));
+    std::vector<std::string> out;
+    for (int p = 0; p < w.picks; ++p) {
+      std::string row;
+      for (int t = 0; t < w.threads; ++t) row += w.warp_on_top(p, t) ? 'X' : '.';
+      out.push_back(row);
+    }
+    return out;
+  };
+  EXPECT_EQ(rows(Structure::huck_lace),
+            (std::vector<std::string>{"X.X.X.X.X.", ".....X.X.X", "X.X.X.X.X.", ".....X.X.X",
+                                      "X.X.X.X.X."}));
+  EXPECT_EQ(rows(Structure::swedish_lace),
+            (std::vector<std::string>{"X.X.X.X.X.", ".....XXXXX", "X.X.X.X.X.", ".....XXXXX",
+                                      "X.X.X.X.X."}));
 }
 
 struct RoundTrip {
