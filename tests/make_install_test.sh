@@ -29,7 +29,7 @@ for name in VOLAN YARNCALC WEAVE TREVANS TREVALST DALWICK DUOWEFT DUOSHOW LETTER
 done
 [ "$(readlink "$prefix/bin/volan")" = ../libexec/volan/VOLAN ] || fail "bin/volan is not a link to VOLAN"
 [ -f "$prefix/share/man/man1/volan.1" ] || fail "no volan(1)"
-for tool in volan-print volan-picture volan-draft; do
+for tool in volan-print volan-picture volan-draft volan-loom; do
   [ -x "$build/bin/$tool" ] || continue
   [ -x "$prefix/bin/$tool" ] || fail "no bin/$tool"
   [ -f "$prefix/share/man/man1/$tool.1" ] || fail "no $tool(1)"
