@@ -261,7 +261,8 @@ void Session::print() {
   con_.locate(float_row, 1);
   draft::Draft shown = model_->draft();
   if (shown.title.empty()) shown.title = file_;  // a file's name where it has no title
-  const std::string text = draft_printout(shown);
+  // A marked range prints only its threads or picks.
+  const std::string text = draft_printout(shown, model_->range());
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);

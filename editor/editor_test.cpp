@@ -343,11 +343,20 @@ TEST(Editor, PrintsTheWholeDraft) {
     expected += text.substr(at, end - at) + "\r\n";
   }
   EXPECT_EQ(e.run.printer, expected);
-  EXPECT_EQ(
-      e.run.printer.rfind("Twill sampler\r\n100 THREADS, 6 PICKS, 4 HARNESSES, 4 TREADLES\r\n", 0),
-      0u)
+  EXPECT_EQ(e.run.printer.rfind("\x1b"
+                                "3\x16Twill sampler\r\n100 THREADS, 6 PICKS, 4 HARNESSES, 4 "
+                                "TREADLES\r\n",
+                                0),
+            0u)
       << e.run.printer.substr(0, 200);
-  EXPECT_NE(e.run.printer.find("THREADING, THREADS 61 TO 100"), std::string::npos);
+  EXPECT_NE(e.run.printer.find("\r\nTHREADS 61 TO 100\r\n"), std::string::npos);
+  // A range marked: only its threads.
+  Editing range = edit_with({key('M'), key(Key::end), key('P'), key('Q')}, d);
+  EXPECT_NE(range.run.printer.find("\r\nTHREADS 1 TO 100 OF 100\r\n"), std::string::npos);
+  Editing some =
+      edit_with({key(Key::tab), key(Key::tab), key('M'), key(Key::down), key('P'), key('Q')}, d);
+  EXPECT_NE(some.run.printer.find("\r\nPICKS 1 TO 2 OF 6\r\n"), std::string::npos)
+      << some.run.printer;
 }
 
 TEST(Editor, APrinterFailureShowsWholeUnderTheDraft) {

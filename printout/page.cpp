@@ -7,7 +7,7 @@ namespace volan::printout {
 PageSetter::PageSetter(Paper paper, Sink sink)
     : paper_(paper), head_(paper), sink_(std::move(sink)) {
   if (paper.width > 0 && paper.lines > 0) {
-    std::size_t cells = static_cast<std::size_t>(paper.width) * paper.lines;
+    std::size_t cells = static_cast<std::size_t>(paper.width) * most_lines(paper.lines);
     strikes_.assign(cells, 0);
     struck_.assign(cells * most_strikes, 0);
   }
@@ -17,7 +17,8 @@ void PageSetter::feed(std::string_view bytes) {
   for (char c : bytes) {
     Stroke s = head_.feed(static_cast<std::uint8_t>(c));
     while (pages_ < head_.page()) hand_on();
-    if (s.printed && adds(s)) page_.glyphs.push_back({s.ch, s.column, s.line, s.bold});
+    if (s.printed && adds(s))
+      page_.glyphs.push_back({s.ch, s.column, s.line, s.bold, s.y, s.spacing});
   }
 }
 

@@ -18,6 +18,8 @@ struct Glyph {
   int column = 0;       // from 0
   int line = 0;         // from 0
   bool bold = false;
+  int y = 0;  // the line's top, in 1/216 inch (36 a line at 6 lines to the inch)
+  int spacing = sixth_inch_units;  // the line spacing it was struck at
 };
 
 struct Page {

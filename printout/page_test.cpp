@@ -164,8 +164,13 @@ TEST(Interpret, CountsOtherEscapes) {
        "H",
        0},
       {"\x1b@\x1b"
-       "0A",
+       "4A",
        2},
+      {"\x1b"
+       "0\x1b"
+       "2\x1b"
+       "3\x16",
+       0},           // line spacing
       {"A\x1b", 1},  // cut off by the end
   };
   for (const auto& c : cases) EXPECT_EQ(interpret(c.bytes).other_escapes, c.other) << c.bytes;

@@ -12,6 +12,11 @@ constexpr std::uint8_t blank = 32;
 }  // namespace
 
 Stroke PrintHead::feed(std::uint8_t byte) {
+  if (spacing_next_) {
+    spacing_next_ = false;
+    spacing_ = byte < least_line_spacing ? least_line_spacing : byte;
+    return {};
+  }
   if (escape_) {
     escape_ = false;
     command(byte);
@@ -46,6 +51,8 @@ Stroke PrintHead::feed(std::uint8_t byte) {
   s.ch = byte;
   s.column = column_++;
   s.line = line_;
+  s.y = y_;
+  s.spacing = spacing_;
   s.page = page_;
   s.bold = bold();
   return s;
@@ -65,18 +72,31 @@ void PrintHead::command(std::uint8_t letter) {
     case 'H':
       double_strike_ = false;
       break;
+    case '0':
+      spacing_ = sixth_inch_units * 6 / 8;
+      break;
+    case '2':
+      spacing_ = sixth_inch_units;
+      break;
+    case '3':
+      spacing_next_ = true;
+      break;
     default:
       ++other_escapes_;
   }
 }
 
+// The paper runs past the page when the next line would not fit on it
+// whole.
 void PrintHead::line_feed() {
-  bool last_line = paper_.lines > 0 && line_ + 1 >= paper_.lines;
+  bool last_line = paper_.lines > 0 && y_ + 2 * spacing_ > paper_.lines * sixth_inch_units;
   ran_over_ = false;  // a line feed always moves the paper on
-  if (last_line)
+  if (last_line) {
     form_feed();
-  else
+  } else {
     ++line_;
+    y_ += spacing_;
+  }
   ran_over_ = last_line;
 }
 
@@ -89,6 +109,7 @@ void PrintHead::form_feed() {
     return;
   }
   line_ = 0;
+  y_ = 0;
   ++page_;
 }
 

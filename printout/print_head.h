@@ -4,7 +4,10 @@
 // CR and LF go back to the first column, LF and FF move the paper on; ESC and
 // the byte after it are a command that prints nothing. ESC E / ESC F turn
 // emphasised print on and off, ESC G / ESC H double-strike; either one prints
-// bold. Every other escape is counted. Other control bytes do nothing.
+// bold. The line spacing is 1/6 inch until ESC 0 sets 1/8, ESC 2 sets 1/6
+// again and ESC 3 n sets n/216 inch (n from 9, 24 lines to the inch; a
+// smaller n is 9); a page is as long as its lines at 1/6 inch. Every other
+// escape is counted. Other control bytes do nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +24,20 @@ struct Paper {
 };
 
 // What one byte put on the paper: a character, or nothing (`printed` false).
+// Vertical places are in 1/216 inch, the unit of ESC 3.
+inline constexpr int sixth_inch_units = 36;
+inline constexpr int least_line_spacing = 9;
+// The most lines a page takes at the least spacing, for `lines` at 1/6 inch.
+inline constexpr int most_lines(int lines) { return lines * sixth_inch_units / least_line_spacing; }
+
 struct Stroke {
   bool printed = false;
   std::uint8_t ch = 0;
-  int column = 0;  // from 0
-  int line = 0;    // from 0, on its page
-  int page = 0;    // from 0
+  int column = 0;                  // from 0
+  int line = 0;                    // from 0, on its page: the line feeds before it
+  int y = 0;                       // the line's top, in 1/216 inch from the page's top
+  int spacing = sixth_inch_units;  // the line spacing it was struck at
+  int page = 0;                    // from 0
   bool bold = false;
 };
 
@@ -38,6 +49,8 @@ class PrintHead {
 
   int column() const { return column_; }
   int line() const { return line_; }
+  int y() const { return y_; }
+  int line_spacing() const { return spacing_; }
   // Pages moved out from under the head (by FF or by running past the last line).
   int page() const { return page_; }
   bool bold() const { return emphasised_ || double_strike_; }
@@ -56,6 +69,9 @@ class PrintHead {
   Paper paper_;
   int column_ = 0;
   int line_ = 0;
+  int y_ = 0;
+  int spacing_ = sixth_inch_units;
+  bool spacing_next_ = false;  // the next byte is ESC 3's n
   int page_ = 0;
   bool emphasised_ = false;
   bool double_strike_ = false;

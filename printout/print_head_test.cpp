@@ -81,11 +81,60 @@ TEST(PrintHead, CountsOtherEscapes) {
   PrintHead head =
       fed("\x1b"
           "E\x1b"
-          "0\x1b"
+          "4\x1b"
           "@x\x1b"
           "F\x1b");
   EXPECT_EQ(head.other_escapes(), 2);
   EXPECT_TRUE(head.in_escape());
+}
+
+// ESC 0 eight lines to the inch, ESC 3 n lines of n/216 inch, ESC 2 six
+// again; the page holds 10 inches of lines whatever their spacing.
+TEST(PrintHead, LineSpacingAsTheStreamSetsIt) {
+  PrintHead head(Paper{80, 60});
+  auto line_at = [&](const std::string& bytes) {
+    Stroke s;
+    for (char c : bytes) {
+      Stroke t = head.feed(static_cast<std::uint8_t>(c));
+      if (t.printed) s = t;
+    }
+    return s;
+  };
+  EXPECT_EQ(line_at("A\n").y, 0);
+  EXPECT_EQ(line_at("B\n").y, 36);
+  EXPECT_EQ(line_at("\x1b"
+                    "0C\n")
+                .y,
+            72);
+  EXPECT_EQ(line_at("D").y, 99);
+  EXPECT_EQ(head.line_spacing(), 27);
+  Stroke e = line_at(
+      "\n\x1b"
+      "3\x16"
+      "E\n");  // 22/216 inch
+  EXPECT_EQ(e.y, 126);
+  EXPECT_EQ(e.line, 4);
+  EXPECT_EQ(line_at("F").y, 148);
+  EXPECT_EQ(line_at("\x1b"
+                    "3\x01\nG")
+                .y,
+            157);  // no closer than 9/216
+  EXPECT_EQ(line_at("\x1b"
+                    "2\nH")
+                .y,
+            193);
+  EXPECT_EQ(head.other_escapes(), 0);
+  // At 22/216 a page of 10 inches holds 98 lines.
+  PrintHead tight(Paper{80, 60});
+  tight.feed(27);
+  tight.feed('3');
+  tight.feed(22);
+  for (int i = 0; i < 97; ++i) tight.feed('\n');
+  EXPECT_EQ(tight.page(), 0);
+  EXPECT_EQ(tight.line(), 97);
+  tight.feed('\n');
+  EXPECT_EQ(tight.page(), 1);
+  EXPECT_EQ(tight.y(), 0);
 }
 
 TEST(PrintHead, StrokeSaysWhatWasPrinted) {

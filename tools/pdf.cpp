@@ -51,7 +51,8 @@ struct Face {
   ~Face() {
     if (font) cairo_scaled_font_destroy(font);
   }
-  bool load(bool bold, double column_width, std::string& error) {
+  // `height`: the glyphs' height as a part of their usual height.
+  bool load(bool bold, double column_width, std::string& error, double height = 1) {
     cairo_font_face_t* face = monospace_face(bold, error);
     if (!face) return false;
     cairo_matrix_t unit, identity;
@@ -67,7 +68,7 @@ struct Face {
     cairo_scaled_font_destroy(probe);
     double size = column_width / m.x_advance;
     cairo_matrix_t scale;
-    cairo_matrix_init_scale(&scale, size, size);
+    cairo_matrix_init_scale(&scale, size, size * height);
     font = cairo_scaled_font_create(face, &scale, &identity, options);
     cairo_font_options_destroy(options);
     cairo_font_face_destroy(face);
@@ -118,7 +119,7 @@ class Run {
 class Typesetter {
  public:
   Typesetter(cairo_t* cr, const Face& book, const Face& bold, Sheet sheet)
-      : cr_(cr), book_(book), bold_(bold) {
+      : cr_(cr), book_(book), bold_(bold), column_(sheet.column_width) {
     column_width_ = sheet.column_width;
     line_height_ = sheet.line_height;
     left_ = (sheet.width - page_columns * column_width_) / 2;
@@ -127,16 +128,36 @@ class Typesetter {
 
   // Each line is one run per change of face, its blanks included, starting
   // at the first column; a character struck over another is a run of its own.
+  // Lines at the spacing the stream set (ESC 0, 2, 3), each at its place.
   void page(const printout::Page& page) {
-    std::vector<std::vector<const printout::Glyph*>> lines(page_lines);
+    std::vector<std::vector<const printout::Glyph*>> lines(printout::most_lines(page_lines));
     for (const printout::Glyph& g : page.glyphs) lines[g.line].push_back(&g);
-    for (int line = 0; line < page_lines; ++line) set_line(lines[line], line);
+    for (const auto& line : lines)
+      if (!line.empty()) set_line(line, line.front()->y);
     cairo_show_page(cr_);
   }
 
  private:
-  void set_line(const std::vector<const printout::Glyph*>& glyphs, int line) {
+  // Lines set closer than the font's letters are tall (ESC 3 n below 30/216
+  // inch) are set in letters three quarters as tall, as the dots of a
+  // printer's letters stay within such a line.
+  static constexpr int short_spacing = 30;
+  static constexpr double short_height = 0.75;
+  void set_line(const std::vector<const printout::Glyph*>& glyphs, int y_units) {
     if (glyphs.empty()) return;
+    if (glyphs.front()->spacing < short_spacing) {
+      if (!short_book_.font) {
+        std::string ignored;
+        if (!short_book_.load(false, column_, ignored, short_height) ||
+            !short_bold_.load(true, column_, ignored, short_height))
+          return;
+      }
+      return set_line(glyphs, y_units, short_book_, short_bold_);
+    }
+    set_line(glyphs, y_units, book_, bold_);
+  }
+  void set_line(const std::vector<const printout::Glyph*>& glyphs, int y_units, const Face& book_,
+                const Face& bold_) {
     // The page holds each strike of a cell once, at most printout::most_strikes.
     std::array<const printout::Glyph*, page_columns> first{};
     std::vector<const printout::Glyph*> over;
@@ -149,8 +170,8 @@ class Typesetter {
         over.push_back(g);
       if (g->column > last) last = g->column;
     }
-    // The baseline three quarters of the way down the line.
-    double y = top_ + (line + 0.75) * line_height_;
+    // The baseline three quarters of the way down a line of 1/6 inch.
+    double y = top_ + (y_units / double(printout::sixth_inch_units) + 0.75) * line_height_;
     Run run;
     bool bold = false;
     for (int col = 0; col <= last; ++col) {
@@ -172,6 +193,8 @@ class Typesetter {
   cairo_t* cr_;
   const Face& book_;
   const Face& bold_;
+  double column_;
+  Face short_book_, short_bold_;  // loaded at the first line that needs them
   double column_width_, line_height_;
   double left_, top_;
 };

@@ -1,5 +1,7 @@
 // A printer stream as a PDF, as it came off the paper of the time: 80
-// columns at 10 characters per inch, 6 lines per inch, 60 lines a page (on
+// columns at 10 characters per inch, 6 lines per inch (or the spacing the
+// stream sets: ESC 0 8 lines per inch, ESC 3 n n/216 inch), 10 inches of
+// lines a page, 60 at 6 lines per inch (on
 // A4, 97% as large, so the columns keep clear of the edges), in a monospace
 // font whose bold face shows emphasised and double-strike print.
 // The text is real text: a PDF reader can select and search it.

@@ -221,7 +221,7 @@ TEST_F(PrintPdf, OtherPrinterCommandsPrintNothingAndAreCounted) {
       pdf("\x1b@A\x1b"
           "EB\x1b"
           "FC\x1b"
-          "0D\r\n");
+          "4D\r\n");
   EXPECT_EQ(result_.other_escapes, 2);
   EXPECT_EQ(page_text(file, 1), Lines{"ABCD"});
 }

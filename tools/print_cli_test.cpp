@@ -141,8 +141,8 @@ TEST_F(VolanPrint, ADeviceMayBeBothInputAndOutput) {
 TEST_F(VolanPrint, UnknownPrinterCommandsAreOneWarning) {
   write_file(path("in.prn"),
              "\x1b@A\x1b"
-             "0B\x1b"
-             "2\r\n");
+             "4B\x1b"
+             "5\r\n");
   EXPECT_EQ(run("in.prn -o out.pdf").status, 0);
   EXPECT_EQ(err_, "volan-print: in.prn: 3 printer command(s) not known, printed nothing\n");
 }
