@@ -387,7 +387,9 @@ std::optional<Draft> DtxReader::finish(std::vector<std::string>& warnings) {
                        (w.treadles == 1 ? " TREADLE" : " TREADLES"));
   d.title = title_;
   d.program = program_.empty() ? "Fiberworks" : program_;
-  d.program_version = version_;
+  // A version the same as the suite's reads as the suite's own, as in WIF,
+  // so that the draft converted and read back is the same draft.
+  if (version_ != VOLAN_VERSION) d.program_version = version_;
   d.notes = std::move(notes_);
 
   // Without a list, the warp takes the palette's first colour and the weft

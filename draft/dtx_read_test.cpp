@@ -169,6 +169,20 @@ TEST(ParseDtx, ATreadledDraftWeavesAsItsWifTwin) {
   EXPECT_EQ(r.draft->notes, (std::vector<std::string>{"Woven in 2024", "for the guild"}));
 }
 
+// A file made by a version numbered as the suite is converts to WIF and
+// reads back as the same draft: the version is read as the suite's own.
+TEST(ParseDtx, AVersionLikeTheSuitesReadsBackTheSame) {
+  std::string text = treadled_dtx;
+  std::size_t at = text.find("PCW 4.2.0 Silver");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "PCW 1.0.0");
+  ReadResult r = parse_dtx(text);
+  ASSERT_TRUE(r.draft) << describe(r.refusal, "rosepath.dtx");
+  ReadResult again = parse_draft(format_wif(*r.draft));
+  ASSERT_TRUE(again.draft);
+  EXPECT_EQ(*again.draft, *r.draft);
+}
+
 TEST(ParseDtx, ALiftplanOnASinkingShedWeavesAsItsWifTwin) {
   ReadResult r = parse_dtx(liftplan_dtx);
   ASSERT_TRUE(r.draft) << describe(r.refusal, "lifted.dtx");

@@ -285,5 +285,24 @@ TEST(KeptWhole, TheColourTableKeepsItsEntriesAndNumbers) {
       << saved;
 }
 
+// A table that lists only the first of the colours in use, in their order,
+// is the one the writer numbers from the colours; saved, the rest follow
+// it, and read back the draft is the same.
+TEST(KeptWhole, ATableOfTheFirstColoursInUseReadsBackTheSame) {
+  std::string text =
+      "[WIF]\r\nVersion=1.1\r\nSource Program=Other\r\n[WEAVING]\r\nShafts=2\r\nTreadles=2\r\n"
+      "[WARP]\r\nThreads=2\r\nColor=1\r\n[WEFT]\r\nThreads=2\r\n"
+      "[COLOR PALETTE]\r\nEntries=1\r\nRange=0,255\r\n[COLOR TABLE]\r\n1=200,10,10\r\n"
+      "[THREADING]\r\n1=1\r\n2=2\r\n[TIEUP]\r\n1=1\r\n2=2\r\n[TREADLING]\r\n1=1\r\n2=2\r\n";
+  ReadResult read = parse_wif(text);
+  ASSERT_TRUE(read.draft) << read.refusal.reason;
+  std::string saved = format_wif(*read.draft);
+  EXPECT_NE(saved.find("[COLOR TABLE]\r\n1=200,10,10\r\n2=0,0,170\r\n"), std::string::npos)
+      << saved;
+  ReadResult again = parse_wif(saved);
+  ASSERT_TRUE(again.draft);
+  EXPECT_EQ(*again.draft, *read.draft);
+}
+
 }  // namespace
 }  // namespace volan::draft

@@ -636,13 +636,14 @@ std::optional<Draft> Reader::finish() {
       !side("WEFT", weft_colour_, default_weft_colour, "BLUE", weft_colours_, pick_count,
             d.weft_colours))
     return std::nullopt;
-  // The table kept whole, each entry under its own number, unless it is
-  // the one the writer would number from the colours in use.
+  // The table kept whole, each entry under its own number, unless the
+  // writer would number it so from the colours in use: the whole of them,
+  // or the first of them, the rest added after it in the same order.
   for (std::size_t n = 1; n < table_.size(); ++n)
     if (table_[n].line != 0) d.colour_table.push_back({static_cast<int>(n), scaled(table_[n])});
   std::vector<Rgb> in_use = colours_in_order_of_use(d);
-  bool as_written = d.colour_table.size() == in_use.size();
-  for (std::size_t i = 0; as_written && i < in_use.size(); ++i)
+  bool as_written = d.colour_table.size() <= in_use.size();
+  for (std::size_t i = 0; as_written && i < d.colour_table.size(); ++i)
     as_written = d.colour_table[i] == ColourEntry{static_cast<int>(i + 1), in_use[i]};
   if (as_written) d.colour_table.clear();
 
