@@ -271,8 +271,15 @@ TEST_F(AtLoom, ThreadingEndByEndOrInGroups) {
       weave(d, {key('G'), "3", "R", key(' '), key(' '), key(' '), key('G'), key('Q')}, o);
   std::vector<std::string> shown;
   for (const CellScreen& c : run.cell_frames) shown.push_back(row(c, 2));
-  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 8 TO 6 OF 8, FROM THE RIGHT"),
-            shown.end());
+  auto first_group = std::find(shown.begin(), shown.end(), " ENDS 8 TO 6 OF 8, FROM THE RIGHT");
+  ASSERT_NE(first_group, shown.end());
+  // The threading across the loom, end 1 at the left, the group marked.
+  const CellScreen& group = run.cell_frames[static_cast<std::size_t>(first_group - shown.begin())];
+  EXPECT_EQ(row(group, 16), " THE THREADING ACROSS THE LOOM");
+  EXPECT_EQ(row(group, 17), "           v v v");
+  EXPECT_EQ(row(group, 18), " 1 2 3 4 3 2 1 2");
+  EXPECT_EQ(group.at(17, 11).bg, (Rgb{255, 255, 85}));
+  EXPECT_EQ(group.at(17, 9).bg, (Rgb{0, 0, 0}));
   EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 5 TO 3 OF 8, FROM THE RIGHT"),
             shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"),

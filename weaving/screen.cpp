@@ -264,6 +264,32 @@ void draw_strip(Paint& p, const Layout& l, const Weaver& w, bool end1_right) {
   }
 }
 
+// The threading around the group, across the loom as the weaver faces it:
+// each end's harness (the lowest, where it is on several; "-" unthreaded),
+// the group's ends marked above and bright.
+void draw_threading_strip(Paint& p, const Layout& l, const draft::Draft& d,
+                          const std::vector<int>& group, bool end1_right) {
+  const int ends = d.threads();
+  if (ends == 0 || group.empty() || l.strip_top + 1 >= p.rows()) return;
+  const int each = d.harnesses >= 10 ? 3 : 2;
+  const int room = std::max(1, (p.columns() - 2) / each);
+  auto position = [&](int end) { return end1_right ? ends - end : end - 1; };  // from the left
+  int first = std::clamp(position(group.front()) - room / 2, 0, std::max(0, ends - room));
+  p.text(l.strip_label, 2, "THE THREADING ACROSS THE LOOM", label_colour);
+  for (int k = 0; k < room && first + k < ends; ++k) {
+    int at = first + k;
+    int end = end1_right ? ends - at : at + 1;
+    bool in_group = std::find(group.begin(), group.end(), end) != group.end();
+    draft::Mask m = d.threading[static_cast<std::size_t>(end - 1)];
+    std::string h = m ? std::to_string(std::countr_zero(m) + 1) : "-";
+    h.insert(0, static_cast<std::size_t>(std::max(0, each - 1 - static_cast<int>(h.size()))), ' ');
+    int column = 2 + k * each;
+    if (in_group) p.text(l.strip_top, column, std::string(each - 1, 'v'), lifted_colour);
+    p.text(l.strip_top + 1, column, h, in_group ? black : text_colour,
+           in_group ? lifted_colour : background);
+  }
+}
+
 }  // namespace
 
 std::string numbers_of(draft::Mask mask) {
@@ -373,6 +399,7 @@ void draw_threading(Console& con, const draft::Draft& d, const ThreadingPlace& p
     p.text(l.lift_label, 2, "HARNESSES LIFTED", label_colour);
     bank(p, l.lift_top, 2, p.columns() - 4, l.scale, d.harnesses, harnesses_of(d, ends));
   }
+  draw_threading_strip(p, l, d, ends, shown.end1_right);
   status_row(p, shown, "SPACE: ON  BACKSPACE: BACK  G: WEAVING");
 }
 
