@@ -58,6 +58,9 @@ run_target() {
   local name="$1" corpus="$work/$1.corpus"
   mkdir -p "$corpus"
   cp -R "$root/fuzz/corpus/$name/." "$corpus/"
+  # A program reaching the weaving screen keeps its place and loom.conf in
+  # the run's folder, never the user's.
+  XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" \
   TMPDIR="$work" ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len="$(max_len "$name")" \
