@@ -1,5 +1,6 @@
 #include "web/http_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace volan::web {
@@ -51,6 +52,47 @@ bool same_key(std::string_view a, std::string_view b) {
   unsigned diff = a.size() ^ b.size();
   for (std::size_t i = 0; i < a.size(); ++i) diff |= a[i] ^ (i < b.size() ? b[i] : 0);
   return diff == 0 && !a.empty();
+}
+
+std::optional<std::string> known_host(std::string_view given,
+                                      const std::vector<std::string>& hosts) {
+  std::string lower;
+  for (char c : given) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const std::string& h : hosts)
+    if (h == lower) return h;
+  return std::nullopt;
+}
+
+bool is_host_name(std::string_view name) {
+  if (name.empty() || name.size() > 253) return false;
+  if (name.front() == '[') {
+    if (name.size() < 3 || name.back() != ']') return false;
+    for (char c : name.substr(1, name.size() - 2))
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+            c == ':' || c == '.'))
+        return false;
+    return true;
+  }
+  for (char c : name)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+          c == '-'))
+      return false;
+  return true;
+}
+
+std::vector<std::string> host_names(const std::string& address, unsigned short port,
+                                    const std::vector<std::string>& names) {
+  std::vector<std::string> plain = {"127.0.0.1", "localhost", "[::1]"};
+  plain.push_back(address.find(':') != std::string::npos ? "[" + address + "]" : address);
+  plain.insert(plain.end(), names.begin(), names.end());
+  std::vector<std::string> hosts;
+  for (const std::string& p : plain) {
+    std::string h;
+    for (char c : p) h += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    h += ":" + std::to_string(port);
+    if (std::find(hosts.begin(), hosts.end(), h) == hosts.end()) hosts.push_back(h);
+  }
+  return hosts;
 }
 
 std::string json_string(std::string_view s) {

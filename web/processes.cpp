@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace volan::web {
 
 Children::Children(boost::asio::io_context& io) : signal_(io, SIGCHLD) { reap(); }
@@ -34,6 +36,15 @@ void become_own_group() {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE, SIGHUP}) signal(sig, SIG_DFL);
+}
+
+void close_descriptors_from(int first) {
+  if (close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
+  // A kernel without close_range: every descriptor the limits allow.
+  rlimit l{};
+  rlim_t top = getrlimit(RLIMIT_NOFILE, &l) == 0 ? std::max(l.rlim_cur, l.rlim_max) : 1 << 20;
+  if (top == RLIM_INFINITY || top > (1 << 20)) top = 1 << 20;
+  for (rlim_t fd = static_cast<rlim_t>(first); fd < top; ++fd) close(static_cast<int>(fd));
 }
 
 void set_limit(int resource, rlim_t value) {

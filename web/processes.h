@@ -32,6 +32,9 @@ class Children {
 // whatever it starts can be ended together), every signal let in, and the
 // ones the server handles back at their defaults.
 void become_own_group();
+// In a child: closes every descriptor from `first` up, however high (the
+// server's, none of which a child is given).
+void close_descriptors_from(int first);
 // In a child: the soft and hard limit of `resource`.
 void set_limit(int resource, rlim_t value);
 

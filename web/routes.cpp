@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <boost/beast.hpp>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,21 +48,93 @@ Response reply(const Request& req, const Answer& answer) {
   return reply(req, static_cast<http::status>(answer.status), answer.text);
 }
 
+// The time a connection has for a request's head (from its first byte or
+// the end of the request before), and for a body after a head with the key.
+constexpr auto head_time = std::chrono::seconds(10);
+constexpr auto idle_time = std::chrono::seconds(30);
+constexpr auto body_time = std::chrono::seconds(60);
+constexpr std::size_t longest_head = 16 * 1024;
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(Services& services, tcp::socket socket)
       : services_(services), stream_(std::move(socket)) {}
-  void read() {
+  // Waits for the next request's head; `keyed`, after a request with the key.
+  void read(bool keyed = false) {
     parser_.emplace();
-    parser_->body_limit(longest_upload);
-    parser_->header_limit(16 * 1024);
-    stream_.expires_after(std::chrono::seconds(60));
+    // The body's length is looked at with the head (after the key).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser_->header_limit(longest_head);
+    place_ = services_.waiting.wait(keyed, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) {
+        self->place_.reset();
+        beast::error_code ignored;
+        self->stream_.socket().close(ignored);
+      }
+    });
+    stream_.expires_after(keyed ? idle_time : head_time);
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
+  }
+
+ private:
+  // Only a head with the key (and this server's name and origin) has its
+  // body read: a connection without the key never costs more than its head.
+  void on_head(beast::error_code ec) {
+    if (place_) services_.waiting.done(*place_);
+    place_.reset();
+    if (ec == http::error::header_limit) {
+      Request req;
+      req.keep_alive(false);
+      return send(reply(req, http::status::request_header_fields_too_large,
+                        "THE REQUEST'S HEAD IS TOO LONG\n"));
+    }
+    if (ec) return;
+    const Request& head = parser_->get();
+    if (std::optional<Answer> refused = refusal(head)) {
+      Request req = head;
+      req.keep_alive(false);
+      return send(reply(req, *refused));
+    }
+    if (parser_->content_length() && *parser_->content_length() > longest_upload) {
+      Request req = head;
+      req.keep_alive(false);
+      // A page with the key is told why, its body passed over (not kept)
+      // so that the answer is not lost in a reset connection.
+      pass_over_ = true;
+      return send(reply(req, http::status::payload_too_large, "FILES OF AT MOST 4 MB ARE TAKEN\n"));
+    }
+    if (parser_->is_done()) return on_read({});
+    parser_->body_limit(longest_upload);  // a body of chunks, whose length no head says
+    stream_.expires_after(body_time);
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
   }
 
- private:
+  // Why a request's head is refused: another name than this server's (a
+  // page reached through another site's name), no key, another site's page.
+  std::optional<Answer> refusal(const Request& head) {
+    std::optional<std::string> host =
+        known_host(std::string_view(head[http::field::host].data(), head[http::field::host].size()),
+                   services_.hosts);
+    if (!host) return Answer{421, "THIS SERVER IS NOT REACHED BY THAT NAME\n"};
+    Target t = parse_target(std::string_view(head.target().data(), head.target().size()));
+    if (!same_key(t.query["key"], services_.key))
+      return Answer{403, "THE KEY IS MISSING OR WRONG\n"};
+    auto origin = head.find(http::field::origin);
+    if (origin != head.end() && !known_origin(origin->value(), *host))
+      return Answer{403, "ANOTHER SITE'S PAGE IS REFUSED\n"};
+    host_ = *host;
+    return std::nullopt;
+  }
+  static bool known_origin(beast::string_view origin, const std::string& host) {
+    std::string lower;
+    for (char c : origin) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == "http://" + host;
+  }
+
   void on_read(beast::error_code ec) {
     if (ec == http::error::body_limit) {
       Request req = parser_->get();
@@ -70,13 +144,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec) return;
     Request req = parser_->release();
     Target t = parse_target(std::string_view(req.target().data(), req.target().size()));
-    // The key, and no other site's page: the Origin a browser sends must be this server.
-    auto origin = req.find(http::field::origin);
-    std::string host(req[http::field::host]);
-    if (!same_key(t.query["key"], services_.key))
-      return send(reply(req, http::status::forbidden, "THE KEY IS MISSING OR WRONG\n"));
-    if (origin != req.end() && std::string(origin->value()) != "http://" + host)
-      return send(reply(req, http::status::forbidden, "ANOTHER SITE'S PAGE IS REFUSED\n"));
+    // The server's own name for itself, never the header's bytes.
+    const std::string& host = host_;
     if (websocket::is_upgrade(req)) {
       if (t.path != "/session") return send(reply(req, http::status::not_found, "NOT FOUND\n"));
       std::shared_ptr<Session> s = services_.sessions.live(t.query["session"]);
@@ -179,21 +248,40 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void send(Response res) {
     auto shared = std::make_shared<Response>(std::move(res));
+    stream_.expires_after(body_time);
     http::async_write(stream_, *shared,
                       [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {
                         if (ec || !shared->keep_alive()) {
                           beast::error_code ignored;
                           self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          if (!ec && self->pass_over_) self->pass_over();
                           return;
                         }
-                        self->read();
+                        self->read(true);
                       });
+  }
+
+  // Reads what the peer still sends, into nothing, until it closes or a few
+  // seconds have passed.
+  void pass_over() {
+    stream_.expires_after(std::chrono::seconds(5));
+    auto scrap = std::make_shared<std::array<char, 4096>>();
+    read_into(scrap);
+  }
+  void read_into(const std::shared_ptr<std::array<char, 4096>>& scrap) {
+    stream_.async_read_some(asio::buffer(*scrap),
+                            [self = shared_from_this(), scrap](beast::error_code ec, std::size_t) {
+                              if (!ec) self->read_into(scrap);
+                            });
   }
 
   Services& services_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<Waiting::Place> place_;
+  bool pass_over_ = false;
+  std::string host_;  // the Host of the request being answered, as the server knows it
 };
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "web/server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // clang-format off
 #include <utility>  // before Asio: Boost 1.74's uses std::exchange without it
 // clang-format on
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -14,15 +19,18 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "console/screen/cp437.h"
 #include "console/screen/layout.h"
 #include "tools/console_font.h"
 #include "web/folder.h"
+#include "web/http_text.h"
 #include "web/processes.h"
 #include "web/routes.h"
 #include "web/session.h"
 #include "web/tool_runs.h"
+#include "web/waiting.h"
 
 namespace volan::web {
 
@@ -76,6 +84,15 @@ std::string font_json(const tools::ConsoleFont& font) {
   return out + "]}";
 }
 
+// Connections waiting for a head at most: half the descriptors the server
+// may open, less what its sessions and tools need, within bounds.
+std::size_t most_waiting() {
+  rlimit l{};
+  rlim_t open = getrlimit(RLIMIT_NOFILE, &l) == 0 ? l.rlim_cur : 1024;
+  if (open == RLIM_INFINITY || open > 4096) open = 4096;
+  return open > 96 ? std::min<std::size_t>((open - 64) / 2, 512) : 16;
+}
+
 // The listener and what it serves, on one Asio thread.
 class Server {
  public:
@@ -84,27 +101,62 @@ class Server {
         children_(io_),
         sessions_(io_, options_, children_),
         tools_(io_, children_, options_.memory_bytes, longest_download),
-        services_{options_, std::move(key), std::move(font), sessions_, tools_} {}
+        waiting_(most_waiting()),
+        services_{options_, std::move(key), std::move(font), {}, waiting_, sessions_, tools_},
+        pause_(io_) {}
   int run(const std::function<void(const std::string&)>& ready, std::string& error);
 
  private:
   void accept();
+  void take_connections();
 
   ServerOptions options_;
   asio::io_context io_;
   Children children_;
   Sessions sessions_;
   ToolRuns tools_;
+  Waiting waiting_;
   Services services_;
   std::optional<tcp::acceptor> acceptor_;
+  tcp protocol_ = tcp::v4();
+  asio::steady_timer pause_;  // before accepting again, when no descriptor is left
   std::optional<asio::signal_set> stop_signal_;
 };
 
 void Server::accept() {
-  acceptor_->async_accept([this](error_code ec, tcp::socket socket) {
-    if (!ec) serve_connection(services_, std::move(socket));
-    if (acceptor_->is_open()) accept();
+  acceptor_->async_wait(tcp::acceptor::wait_read, [this](error_code ec) {
+    if (!ec && acceptor_->is_open()) take_connections();
   });
+}
+
+// The connections waiting, each accepted close-on-exec, until none is left
+// or no descriptor is: then the oldest waiting is let go and the server
+// pauses before it accepts again (the listener would wake it at once).
+void Server::take_connections() {
+  for (int taken = 0; taken < 64; ++taken) {
+    int fd = accept4(acceptor_->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        waiting_.let_oldest_go();
+        pause_.expires_after(std::chrono::milliseconds(100));
+        pause_.async_wait([this](error_code ec) {
+          if (!ec && acceptor_->is_open()) accept();
+        });
+        return;
+      }
+      break;  // none waiting (EAGAIN), or a connection gone wrong before it was taken
+    }
+    error_code ec;
+    tcp::socket socket(io_);
+    socket.assign(protocol_, fd, ec);
+    if (ec) {
+      close(fd);
+      continue;
+    }
+    serve_connection(services_, std::move(socket));
+  }
+  accept();
 }
 
 int Server::run(const std::function<void(const std::string&)>& ready, std::string& error) {
@@ -120,6 +172,9 @@ int Server::run(const std::function<void(const std::string&)>& ready, std::strin
   if (!ec) acceptor_->set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor_->bind(endpoint, ec);
   if (!ec) acceptor_->listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec) acceptor_->native_non_blocking(true, ec);
+  if (!ec && fcntl(acceptor_->native_handle(), F_SETFD, FD_CLOEXEC) != 0)
+    ec = error_code(errno, boost::system::system_category());
   if (ec) {
     error = "cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
             ": " + ec.message();
@@ -134,8 +189,10 @@ int Server::run(const std::function<void(const std::string&)>& ready, std::strin
     auto t = std::make_shared<asio::steady_timer>(io_, std::chrono::seconds(4));
     t->async_wait([this, t](error_code) { io_.stop(); });
   });
+  protocol_ = endpoint.protocol();
   accept();
   unsigned short port = acceptor_->local_endpoint().port();
+  services_.hosts = host_names(address.to_string(), port, options_.host_names);
   std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
   if (address.is_unspecified()) host = "127.0.0.1";
   ready("http://" + host + ":" + std::to_string(port) + "/?key=" + services_.key);
@@ -145,9 +202,29 @@ int Server::run(const std::function<void(const std::string&)>& ready, std::strin
 
 }  // namespace
 
+namespace {
+
+// Descriptors the server was started with (beyond the standard three) are
+// the starter's, not to be passed on to any program the server starts.
+void keep_inherited_descriptors_to_self() {
+  std::vector<int> fds;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = std::atoi(e.path().filename().c_str());
+    if (fd > 2) fds.push_back(fd);
+  }
+  for (int fd : fds) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+}  // namespace
+
 int serve(const ServerOptions& options, const std::function<void(const std::string&)>& ready,
           std::string& error) {
   signal(SIGPIPE, SIG_IGN);
+  keep_inherited_descriptors_to_self();
   tools::ConsoleFont font;
   if (!tools::load_console_font(options.font_file, font, error)) {
     error = options.font_file + ": " + error;

@@ -11,16 +11,20 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace volan::web {
 
 struct ServerOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;  // 0: a free port
-  std::string folder;          // the sessions' folders go in here
-  std::string programs;        // the folder of VOLAN and the other programs
-  std::string tools;           // the folder of volan-print, volan-picture, volan-draft
-  std::string font_file;       // the console font the page draws with
+  // More names the server is reached by (its Host), beyond 127.0.0.1,
+  // localhost, [::1] and the address it listens on.
+  std::vector<std::string> host_names;
+  std::string folder;     // the sessions' folders go in here
+  std::string programs;   // the folder of VOLAN and the other programs
+  std::string tools;      // the folder of volan-print, volan-picture, volan-draft
+  std::string font_file;  // the console font the page draws with
   // With --loom: the loom.conf the sessions weave on, the loom the server's
   // (a page never names a device), and the file whose lock one session at
   // a time holds while it drives the loom. "": the sessions drive no loom.

@@ -2,7 +2,10 @@
 // HTTP and a WebSocket, with the key it prints and without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -195,6 +199,74 @@ class PageSocket {
   std::size_t frame_bytes_ = 0;
 };
 
+// A TCP connection to the server on loopback, as raw bytes; -1 when refused.
+int raw_connect(unsigned short port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// What the server sends on `fd` until it closes it, or until `wait` has
+// passed with nothing more; `closed` tells which.
+std::string raw_reply(int fd, std::chrono::seconds wait, bool* closed = nullptr) {
+  timeval tv{static_cast<time_t>(wait.count()), 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (closed) *closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    return got;
+  }
+}
+
+// The bytes sent, then the server's answer; "" when it gave none in time.
+std::string raw_exchange(unsigned short port, const std::string& bytes,
+                         std::chrono::seconds wait = 20s) {
+  int fd = raw_connect(port);
+  if (fd < 0) return "";
+  send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string got = raw_reply(fd, wait);
+  close(fd);
+  return got;
+}
+
+// A process's resident memory, in bytes.
+std::size_t resident_bytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  return 0;
+}
+
+// The descriptors a process holds, by number.
+std::set<int> descriptors_of(pid_t pid) {
+  std::set<int> fds;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    fds.insert(std::stoi(e.path().filename()));
+  return fds;
+}
+
+// Whether a process's descriptor is closed when it starts another program.
+bool close_on_exec(pid_t pid, int fd) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+  std::string name, value;
+  while (in >> name >> value)
+    if (name == "flags:") return (std::stoul(value, nullptr, 8) & O_CLOEXEC) != 0;
+  return true;  // closed since it was listed
+}
+
 // The session id in the server's first message.
 std::string session_of(const std::string& text) {
   std::size_t at = text.find("\"session\":\"");
@@ -209,7 +281,8 @@ class Server : public test_support::InTempFolder {
     InTempFolder::SetUp();
     start({});
   }
-  void start(std::vector<std::string> more) {
+  // The server with more options; `open_files`, a descriptor limit of its own.
+  void start(std::vector<std::string> more, rlim_t open_files = 0) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     std::vector<std::string> args = {
@@ -221,6 +294,10 @@ class Server : public test_support::InTempFolder {
     if (pid_ == 0) {
       dup2(out[1], 1);
       close(out[0]);
+      if (open_files) {
+        rlimit l{open_files, open_files};
+        setrlimit(RLIMIT_NOFILE, &l);
+      }
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -239,13 +316,17 @@ class Server : public test_support::InTempFolder {
     ASSERT_EQ(line.substr(slash, 6), "/?key=") << line;
     key_ = line.substr(slash + 6);
   }
-  void TearDown() override {
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int status = 0;
       waitpid(pid_, &status, 0);
       EXPECT_TRUE(WIFEXITED(status)) << status;
     }
+    pid_ = -1;
+  }
+  void TearDown() override {
+    stop();
     InTempFolder::TearDown();
   }
 
@@ -295,6 +376,22 @@ class Server : public test_support::InTempFolder {
   std::string session_folder() {
     for (const auto& e : fs::directory_iterator(path("sessions"))) return e.path().string();
     return "";
+  }
+  // The processes working in a folder (a session's programs).
+  std::vector<pid_t> programs_in(const std::string& folder) {
+    std::vector<pid_t> found;
+    for (const auto& p : fs::directory_iterator("/proc")) {
+      std::error_code ec;
+      fs::path cwd = fs::read_symlink(p.path() / "cwd", ec);
+      if (!ec && cwd == fs::path(folder)) found.push_back(std::stoi(p.path().filename()));
+    }
+    return found;
+  }
+  std::string port_text() const { return std::to_string(port_); }
+  // A request's head as the bytes a client sends.
+  std::string head(const std::string& line, const std::string& host,
+                   const std::string& more = "") const {
+    return line + " HTTP/1.1\r\n" + (host.empty() ? "" : "Host: " + host + "\r\n") + more + "\r\n";
   }
 
   pid_t pid_ = -1;
@@ -549,6 +646,164 @@ TEST_F(Server, APageThatNeverReadsHasItsKeysTakenAndItsBellsCounted) {
   double used = cpu_seconds(pid_) - cpu;
   EXPECT_LT(used, 30.0);
   std::cout << "server CPU for " << bells << " bells: " << used << " s\n";
+}
+
+TEST_F(Server, TheNameKeyAndOriginAreLookedAtOnTheHeadBeforeAnyBody) {
+  std::string host = "127.0.0.1:" + port_text();
+  std::string upload = "POST /file?session=none&name=a.wif";
+  std::string keyed = "POST " + with_key("/file", "&session=none&name=a.wif");
+  struct Case {
+    std::string request;
+    const char* answer;
+  } cases[] = {
+      {head(upload, host, "Content-Length: 4000000\r\n"), "HTTP/1.1 403 Forbidden\r\n"},
+      {head(keyed, host, "Content-Length: 4000000\r\nOrigin: http://evil.example\r\n"),
+       "HTTP/1.1 403 Forbidden\r\n"},
+      {head(keyed, "evil.example:" + port_text(), "Content-Length: 4000000\r\n"),
+       "HTTP/1.1 421 Misdirected Request\r\n"},
+      {head(keyed, host, "Content-Length: 4194305\r\n"), "HTTP/1.1 413 Payload Too Large\r\n"},
+  };
+  // No body follows: the answer comes all the same, at once.
+  for (const Case& c : cases) {
+    std::string reply = raw_exchange(port_, c.request);
+    EXPECT_EQ(reply.substr(0, std::string(c.answer).size()), c.answer) << c.request;
+  }
+  EXPECT_NE(raw_exchange(port_, cases[0].request).find("THE KEY IS MISSING OR WRONG"),
+            std::string::npos);
+  EXPECT_NE(raw_exchange(port_, cases[2].request).find("THIS SERVER IS NOT REACHED BY THAT NAME"),
+            std::string::npos);
+  // A head far too long is refused, not kept.
+  std::string endless = head("GET " + with_key("/font.json"), host,
+                             "X-Filler: " + std::string(64 * 1024, 'a') + "\r\n");
+  EXPECT_EQ(raw_exchange(port_, endless).substr(0, 12), "HTTP/1.1 431");
+}
+
+TEST_F(Server, SlowBodiesWithoutTheKeyCostTheServerNoMemory) {
+  // A head that never ends is cut off.
+  int slow = raw_connect(port_);
+  ASSERT_GE(slow, 0);
+  std::string part = "GET " + with_key("/font.json") + " HTTP/1.1\r\nHost: 127.0.0.1";
+  send(slow, part.data(), part.size(), MSG_NOSIGNAL);
+
+  std::size_t before = resident_bytes(pid_);
+  std::vector<int> bodies;
+  std::string request = head("POST /file?session=none&name=a.wif", "127.0.0.1:" + port_text(),
+                             "Content-Length: 4000000\r\n");
+  const std::string chunk(64 * 1024, 'x');
+  for (int i = 0; i < 100; ++i) {
+    int fd = raw_connect(port_);
+    ASSERT_GE(fd, 0);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    bodies.push_back(fd);
+  }
+  // A megabyte of body each, as fast as the server takes it.
+  for (int round = 0; round < 16; ++round)
+    for (int fd : bodies) send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(1s);  // for what the server may still read
+  std::size_t after = resident_bytes(pid_);
+  EXPECT_LT(after, before + (32u << 20)) << before << " bytes before, " << after << " after";
+  for (int fd : bodies) close(fd);
+
+  bool closed = false;
+  raw_reply(slow, 40s, &closed);
+  EXPECT_TRUE(closed) << "an unfinished head was kept open";
+  close(slow);
+  // And the server answers.
+  EXPECT_EQ(get(with_key("/font.json")).status, 200);
+}
+
+TEST_F(Server, IdleConnectionsAtTheDescriptorLimitNeitherSpinNorKeepAPageOut) {
+  stop();
+  start({}, 256);
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    int fd = raw_connect(port_);
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
+  }
+  // The server has taken them (or let them go) and waits.
+  std::this_thread::sleep_for(1s);
+  double cpu = cpu_seconds(pid_);
+  std::this_thread::sleep_for(3s);
+  double used = cpu_seconds(pid_) - cpu;
+  EXPECT_LT(used, 1.5) << "the server spun for " << used << " s of 3";
+  // A page with the key is answered, and gets its session.
+  EXPECT_EQ(get(with_key("/font.json")).status, 200);
+  PageSocket page;
+  EXPECT_NE(open_page(page), "");
+  EXPECT_NE(page.screen_showing("WEAVING MENU"), "");
+  // The oldest connections, which never showed the key, were let go.
+  bool closed = false;
+  raw_reply(idle.front(), 5s, &closed);
+  EXPECT_TRUE(closed);
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(Server, NoDescriptorOfTheServersReachesTheSessionsPrograms) {
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(raw_connect(port_));
+  EXPECT_EQ(get(with_key("/font.json")).status, 200);
+  PageSocket page;
+  open_page(page);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  std::vector<pid_t> programs = programs_in(session_folder());
+  ASSERT_EQ(programs.size(), 1u);
+  // Standard input and output, the server's standard error, the channel.
+  EXPECT_EQ(descriptors_of(programs[0]), (std::set<int>{0, 1, 2, 3}));
+  // Every descriptor the server holds is its own alone.
+  for (int fd : descriptors_of(pid_))
+    if (fd > 2) EXPECT_TRUE(close_on_exec(pid_, fd)) << "descriptor " << fd;
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(Server, OnlyTheNamesTheServerWasStartedForAreAnswered) {
+  stop();
+  start({"--host", "weaving.example"});
+  std::string p = port_text();
+  struct Case {
+    std::string host;
+    int status;
+  } cases[] = {
+      {"127.0.0.1:" + p, 200},
+      {"localhost:" + p, 200},
+      {"LocalHost:" + p, 200},
+      {"[::1]:" + p, 200},
+      {"weaving.example:" + p, 200},
+      {"evil.example:" + p, 421},
+      {"127.0.0.1", 421},
+      {"", 421},
+      {"127.0.0.1:" + std::to_string(port_ + 1), 421},
+      {"127.0.0.1:" + p + "; script-src *", 421},
+  };
+  for (const Case& c : cases) {
+    std::string reply =
+        raw_exchange(port_, head("GET " + with_key("/"), c.host, "Connection: close\r\n"));
+    EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.host;
+  }
+  // The page's policy names the server as the server knows itself.
+  std::string page =
+      raw_exchange(port_, head("GET " + with_key("/"), "LOCALHOST:" + p, "Connection: close\r\n"));
+  EXPECT_NE(page.find("connect-src 'self' ws://localhost:" + p + ";"), std::string::npos) << page;
+  // A page of the server's own, by another of its names.
+  std::string origin = head("GET " + with_key("/font.json"), "weaving.example:" + p,
+                            "Origin: http://weaving.example:" + p + "\r\nConnection: close\r\n");
+  EXPECT_EQ(raw_exchange(port_, origin).substr(0, 12), "HTTP/1.1 200");
+  std::string crossed = head("GET " + with_key("/font.json"), "weaving.example:" + p,
+                             "Origin: http://127.0.0.1:" + p + "\r\nConnection: close\r\n");
+  EXPECT_EQ(raw_exchange(port_, crossed).substr(0, 12), "HTTP/1.1 403");
+}
+
+TEST(ServerStart, ANameThatIsNoHostNameIsRefused) {
+  std::string command = bin("volan-web") + " --port 0 --folder /nonexistent/x --host 'a;b' 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  char buf[256] = {};
+  std::string said;
+  while (fgets(buf, sizeof buf, out)) said += buf;
+  int status = pclose(out);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+  EXPECT_NE(said.find("not a host name: a;b"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ bool Session::start(std::string& error) {
     int null = open("/dev/null", O_RDWR);
     if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0) _exit(127);
     if (dup2(sv[1], child_channel) < 0) _exit(127);  // dup2 clears close-on-exec
-    for (int fd = child_channel + 1; fd < 1024; ++fd) close(fd);
+    close_descriptors_from(child_channel + 1);
 #if !defined(__SANITIZE_ADDRESS__)
     // (A sanitizer's shadow memory is address space far beyond any limit.)
     set_limit(RLIMIT_AS, o.memory_bytes);

@@ -2,11 +2,14 @@
 // VOLAN and a stand-in for the page.
 #include "web/session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "console/testing/temp_folder.h"
 
@@ -184,6 +187,39 @@ TEST_F(SessionTest, KeysFasterThanTheProgramTakesThemHoldThePageBackAndNoneIsLos
   EXPECT_TRUE(
       run_until([&] { return fs::exists(keys) && fs::file_size(keys) == taken * key.size(); }));
   EXPECT_GT(taken, 1000u);
+  s->stop();
+  EXPECT_TRUE(run_until([&] { return s->ended(); }));
+}
+
+// The descriptors a process holds, by number.
+std::set<int> descriptors_of(pid_t pid) {
+  std::set<int> fds;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    fds.insert(std::stoi(e.path().filename()));
+  return fds;
+}
+
+std::string command_of(pid_t pid) {
+  std::string name = test_support::read_file("/proc/" + std::to_string(pid) + "/comm");
+  return name.substr(0, name.find('\n'));
+}
+
+TEST_F(SessionTest, TheProgramsHoldOnlyTheirOwnDescriptorsHoweverHighTheServers) {
+  // One of the server's own, far above the usual limit, and not close-on-exec.
+  int null = open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  int high = dup2(null, 1500);
+  close(null);
+  ASSERT_EQ(high, 1500) << "the test needs a descriptor limit above 1500";
+  program("exec sleep 60\n");
+  std::string error;
+  std::shared_ptr<Session> s = sessions_.start(error);
+  close(high);
+  ASSERT_TRUE(s) << error;
+  ASSERT_TRUE(run_until([&] { return command_of(s->pid()) == "sleep"; }));
+  // Standard input and output, the server's standard error, the channel.
+  EXPECT_EQ(descriptors_of(s->pid()), (std::set<int>{0, 1, 2, 3}));
   s->stop();
   EXPECT_TRUE(run_until([&] { return s->ended(); }));
 }

@@ -23,7 +23,7 @@ void ToolRuns::run(const std::vector<std::string>& args, std::function<void(bool
     become_own_group();
     int null = open("/dev/null", O_RDWR);
     if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0) _exit(127);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    close_descriptors_from(3);
 #if !defined(__SANITIZE_ADDRESS__)
     // (A sanitizer's shadow memory is address space far beyond any limit.)
     set_limit(RLIMIT_AS, memory_);

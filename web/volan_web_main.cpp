@@ -10,6 +10,7 @@
 #include "tools/cli.h"
 #include "tools/console_font.h"
 #include "weaving/loom_setup.h"
+#include "web/http_text.h"
 #include "web/server.h"
 
 using namespace volan;
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
   app.add_option("--port", options.port, "The port to listen on; 0 takes a free one")
       ->capture_default_str();
   app.add_option("--listen", options.address, "The address to listen on")->capture_default_str();
+  app.add_option("--host", options.host_names,
+                 "Another name the server is reached by, beside 127.0.0.1, localhost, [::1] and "
+                 "the --listen address (may be given more than once)")
+      ->check([](const std::string& name) {
+        return web::is_host_name(name) ? std::string() : "not a host name: " + name;
+      });
   app.add_option("--folder", options.folder, "The folder the sessions' folders are made in")
       ->capture_default_str();
   app.add_option("--sessions", options.max_sessions, "Sessions at most at once")
