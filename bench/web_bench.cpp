@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -64,8 +65,8 @@ class Session {
       throw std::runtime_error("write");
   }
 
-  // The next screen frame, whole (the bell passed over); its bytes on the
-  // channel, the length in front, in `bytes`.
+  // The screen after the next update (the bell and offers passed over);
+  // the update's bytes on the channel, the length in front, in `bytes`.
   web::ScreenFrame next_screen(std::size_t& bytes) {
     std::string payload;
     for (;;) {
@@ -77,9 +78,10 @@ class Session {
         reader_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
       }
       if (r == web::FrameReader::Result::bad) throw std::runtime_error("bad frame");
-      if (std::optional<web::ScreenFrame> s = web::decode_screen(payload)) {
-        bytes = payload.size() + 2;
-        return *s;
+      if (web::is_update(payload)) {
+        if (!web::apply_update(payload, screen_)) throw std::runtime_error("bad update");
+        bytes = payload.size() + web::length_bytes;
+        return *screen_;
       }
     }
   }
@@ -90,7 +92,7 @@ class Session {
     for (;;) {
       web::ScreenFrame s = next_screen(bytes);
       std::string characters;
-      for (std::size_t i = 0; i < s.cells.size(); i += 2) characters += s.cells[i];
+      for (std::size_t i = 0; i < s.data.size(); i += s.cell_bytes()) characters += s.data[i];
       if (characters.find(text) != std::string::npos) return;
     }
   }
@@ -99,6 +101,7 @@ class Session {
   int server_ = -1, program_fd_ = -1;
   std::thread thread_;
   web::FrameReader reader_;
+  std::optional<web::ScreenFrame> screen_;
 };
 
 void type(Session& s, const std::string& line) {
@@ -112,7 +115,7 @@ void key_to_frame(benchmark::State& state, Session& session, int width) {
   for (auto _ : state) {
     session.send(typed ? Key{Key::backspace} : Key{Key::character, '7'});
     web::ScreenFrame f = session.next_screen(bytes);
-    if (f.width != width) state.SkipWithError("the screen is not of the width measured");
+    if (f.columns != width) state.SkipWithError("the screen is not of the width measured");
     total += bytes;
     typed = !typed;
   }

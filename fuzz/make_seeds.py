@@ -419,22 +419,39 @@ def editor_keys():
 
 def web_protocol():
     t = "web_protocol"
+    shutil.rmtree(os.path.join(CORPUS, t), ignore_errors=True)
 
     def frame(payload):
-        return struct.pack(">H", len(payload)) + payload
+        return struct.pack(">I", len(payload)) + payload
 
     def key(kind, ch=0, number=0, button=0, row=0, column=0):
-        return frame(bytes([ord("K"), kind, ch, number, button, row, column]))
+        return frame(bytes([ord("K"), kind, ch, number, button]) + struct.pack(">HH", row, column))
+
+    def update(kind, columns, rows, flags, row, column, runs):
+        body = b"".join(struct.pack(">HHH", r, c, len(cells) // (2 if kind == 0 else 7)) + cells
+                        for r, c, cells in runs)
+        return frame(b"S" + struct.pack(">BHHBHH", kind, columns, rows, flags, row, column) + body)
+
+    def whole_text(width, cells):
+        return update(0, width, 25, 7, 19, 28,
+                      [(r, 0, cells[2 * width * r:2 * width * (r + 1)]) for r in range(25)])
 
     menu = bytes(b for c in b"WEAVING MENU" for b in (c, 7)) + bytes(4000 - 24)
-    write(t, "menu_screen", frame(b"S\x50\x03\x13\x1c" + menu))
-    write(t, "designer_screen", frame(b"S\x28\x02\x18\x27" + bytes([0xDB, 0x9E]) * 1000))
+    write(t, "menu_screen", whole_text(80, menu) +
+          update(0, 80, 25, 3 | 8, 19, 29, [(19, 28, b"5\x07")]))
+    write(t, "designer_screen", whole_text(40, bytes([0xDB, 0x9E]) * 1000))
+    cells = bytes([0xDB, 0, 0, 128, 255, 255, 0]) * 80
+    write(t, "cell_screen", update(1, 80, 25, 6, 0, 0, [(r, 0, cells) for r in range(25)]) +
+          update(1, 80, 25, 2, 24, 79, [(24, 79, b"x\x01\x02\x03\x04\x05\x06")]))
+    write(t, "offer", frame(b"O\x02\x04OPEN" + bytes([0, ord("O"), 0, 0, 0, 0, 0, 0]) +
+                            b"\x04KEYS" + bytes([18, 0, 1, 0, 0, 0, 0, 0])))
+    write(t, "size", frame(b"Z\x01\x40\x00\x78") + frame(b"Z\x02\x00\x01\x00"))
     write(t, "typed_line", key(0, ord("5")) + key(2) + key(0, 0x82) + key(1))
     write(t, "every_key", b"".join(key(k) for k in range(1, 18)) + key(18, number=10))
-    write(t, "mouse", key(19, button=1, row=1, column=1) + key(19, button=5, row=25, column=80))
-    write(t, "cut_short", key(10)[:5])
-    write(t, "length_zero", b"\x00\x00" + key(10))
-    write(t, "too_long", b"\x0f\xa6" + bytes(4006))
+    write(t, "mouse", key(19, button=1, row=1, column=1) + key(19, button=5, row=256, column=512))
+    write(t, "cut_short", key(10)[:7])
+    write(t, "length_zero", b"\x00\x00\x00\x00" + key(10))
+    write(t, "too_long", struct.pack(">I", 1 << 20) + bytes(4006))
 
 
 def dtx_read():

@@ -22,7 +22,7 @@ targets=(line_editing fields number_format screen_image dialogues
 
 # The longest input each target is given: a whole screen image with its
 # header, a pattern of 80 rows of the longest typed line, a WIF file of a few
-# hundred lines, otherwise 4 KiB.
+# hundred lines, a cell screen of 80 x 25 and a few updates, otherwise 4 KiB.
 max_len() {
   case "$1" in
     screen_image) echo 16400 ;;
@@ -31,6 +31,7 @@ max_len() {
     wif_read | dtx_read) echo 16384 ;;
     wpo_read) echo 8192 ;;
     handover) echo 70000 ;;
+    web_protocol) echo 32768 ;;
     *) echo 4096 ;;
   esac
 }

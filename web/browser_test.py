@@ -97,7 +97,9 @@ try:
         return driver.current_window_handle
 
     def sent():
-        return driver.execute_script("const s = window.sentKeys; window.sentKeys = []; return s;")
+        # The keys only, not the window's size.
+        return driver.execute_script(
+            "const s = window.sentKeys; window.sentKeys = []; return s.filter((k) => k[0] === 75);")
 
     def screen_text():
         return driver.find_element(By.ID, "screen-text").get_attribute("textContent")
@@ -167,14 +169,24 @@ try:
                     devicePixelRatio, getComputedStyle(document.getElementById('screen'))
                         .imageRendering];""")
 
-    for size in [(1400, 1100), (1920, 1200), (1000, 800), (560, 480)]:
+    for size in [(1400, 1100), (1920, 1200), (1000, 800), (560, 480), (390, 844)]:
         driver.set_window_size(*size)
         time.sleep(0.5)
         left, top, width, height, inner_width, inner_height, ratio, rendering = screen_box()
         where = f"the screen in a window of {size[0]} x {size[1]}: {width} x {height} at {left}"
-        check(left >= 0 and top >= 0 and left + width <= inner_width and
-              top + height <= inner_height, where + ", all of it in the window")
         check(abs(width * 400 - height * 640) < 1, where + ", 640 by 400 in proportion")
+        # Never a cell less than 12 pixels high: a window too narrow scrolls sideways.
+        check(height >= 12 * 25 - 1e-6, where + ", cells at least 12 pixels high")
+        if inner_width - 24 < 480 or inner_height - top - 28 < 300:
+            check(width == 480 and driver.execute_script(
+                "const d = document.documentElement;"
+                "return d.scrollWidth > innerWidth || d.scrollHeight > innerHeight"),
+                where + ", the page scrolled to it")
+            shot(f"browser-fit-{size[0]}x{size[1]}.png")
+            continue
+        check(left >= 0 and top >= 0 and left + width <= inner_width and
+              top + height <= inner_height, where + ", all of it in the window " +
+              repr([left, top, width, height, inner_width, inner_height]))
         dots = width * ratio / 640
         if width * ratio >= 640:
             check(abs(dots - round(dots)) < 1e-6 and rendering == "pixelated",
@@ -280,7 +292,7 @@ try:
     for answer in ["dismiss", "accept"]:
         driver.find_element(By.ID, "upload").send_keys(local)
         alert = WebDriverWait(driver, 20).until(expected_conditions.alert_is_present())
-        check("BIRDSEYE.WIF IS IN THE SESSION'S FOLDER ALREADY. REPLACE IT?" in alert.text.upper(),
+        check("BIRDSEYE.WIF IS IN YOUR FOLDER ALREADY. REPLACE IT?" in alert.text.upper(),
               "asked before replacing: " + alert.text)
         getattr(alert, answer)()
         said = "A FILE OF THAT NAME IS THERE" if answer == "dismiss" else "SAVED"
@@ -298,8 +310,8 @@ try:
             {clipboardData: text, bubbles: true, cancelable: true}));""", canvas())
     check(wait_for("CANNOT OPEN na\u00efve.wif: NO SUCH FILE OR DIRECTORY") != "",
           "the pasted name typed")
-    check(sent() == [[75, 0, c, 0, 0, 0, 0] for c in [110, 97, 139, 118, 101, 46, 119, 105, 102]] +
-          [[75, 2, 0, 0, 0, 0, 0]], "the paste sent as typed keys, the snowman left out")
+    check(sent() == [[75, 0, c, 0, 0, 0, 0, 0, 0] for c in [110, 97, 139, 118, 101, 46, 119, 105, 102]] +
+          [[75, 2, 0, 0, 0, 0, 0, 0, 0]], "the paste sent as typed keys, the snowman left out")
     type_line("birdseye.wif")
     opened = wait_for("THREAD 1 OF 8")
     print("--- the drawdown program after opening birdseye.wif ---\n" + opened, flush=True)
@@ -328,39 +340,39 @@ try:
 
     sent()
     editing = [  # keys, what they send, what rows 22 to 24 then show
-        ([Keys.ARROW_RIGHT], [[75, 13, 0, 0, 0, 0, 0]], "THREAD 2 OF 8"),
-        ([Keys.ARROW_UP], [[75, 10, 0, 0, 0, 0, 0]], "HARNESS 2 OF 4"),
-        ([" "], [[75, 0, 32, 0, 0, 0, 0]], "NOT SAVED"),
-        (["u"], [[75, 0, 117, 0, 0, 0, 0]], "THREADING     COLOUR VIEW                     "
+        ([Keys.ARROW_RIGHT], [[75, 13, 0, 0, 0, 0, 0, 0, 0]], "THREAD 2 OF 8"),
+        ([Keys.ARROW_UP], [[75, 10, 0, 0, 0, 0, 0, 0, 0]], "HARNESS 2 OF 4"),
+        ([" "], [[75, 0, 32, 0, 0, 0, 0, 0, 0]], "NOT SAVED"),
+        (["u"], [[75, 0, 117, 0, 0, 0, 0, 0, 0]], "THREADING     COLOUR VIEW                     "
                                              "                  H OR F1: KEYS"),
-        (["R"], [[75, 0, 82, 0, 0, 0, 0]], "NOT SAVED"),
-        ([Keys.TAB], [[75, 8, 0, 0, 0, 0, 0]], "TIE-UP"),
-        (["SHIFT-TAB"], [[75, 9, 0, 0, 0, 0, 0]], "THREADING"),
-        (["SHIFT-TAB"], [[75, 9, 0, 0, 0, 0, 0]], "WEFT COLOURS"),
-        ([Keys.TAB], [[75, 8, 0, 0, 0, 0, 0]], "THREADING"),
-        ([Keys.END], [[75, 15, 0, 0, 0, 0, 0]], "THREAD 8 OF 8"),
-        ([Keys.HOME], [[75, 14, 0, 0, 0, 0, 0]], "THREAD 1 OF 8"),
-        ([Keys.TAB, Keys.TAB, Keys.PAGE_DOWN], [[75, 8, 0, 0, 0, 0, 0]] * 2 +
-         [[75, 6, 0, 0, 0, 0, 0]], "PICK 8 OF 8"),
-        ([Keys.PAGE_UP], [[75, 5, 0, 0, 0, 0, 0]], "PICK 1 OF 8"),
-        (["v"], [[75, 0, 118, 0, 0, 0, 0]], "STRUCTURE VIEW"),
-        ([Keys.ESCAPE, Keys.BACKSPACE], [[75, 7, 0, 0, 0, 0, 0], [75, 1, 0, 0, 0, 0, 0]],
+        (["R"], [[75, 0, 82, 0, 0, 0, 0, 0, 0]], "NOT SAVED"),
+        ([Keys.TAB], [[75, 8, 0, 0, 0, 0, 0, 0, 0]], "TIE-UP"),
+        (["SHIFT-TAB"], [[75, 9, 0, 0, 0, 0, 0, 0, 0]], "THREADING"),
+        (["SHIFT-TAB"], [[75, 9, 0, 0, 0, 0, 0, 0, 0]], "WEFT COLOURS"),
+        ([Keys.TAB], [[75, 8, 0, 0, 0, 0, 0, 0, 0]], "THREADING"),
+        ([Keys.END], [[75, 15, 0, 0, 0, 0, 0, 0, 0]], "THREAD 8 OF 8"),
+        ([Keys.HOME], [[75, 14, 0, 0, 0, 0, 0, 0, 0]], "THREAD 1 OF 8"),
+        ([Keys.TAB, Keys.TAB, Keys.PAGE_DOWN], [[75, 8, 0, 0, 0, 0, 0, 0, 0]] * 2 +
+         [[75, 6, 0, 0, 0, 0, 0, 0, 0]], "PICK 8 OF 8"),
+        ([Keys.PAGE_UP], [[75, 5, 0, 0, 0, 0, 0, 0, 0]], "PICK 1 OF 8"),
+        (["v"], [[75, 0, 118, 0, 0, 0, 0, 0, 0]], "STRUCTURE VIEW"),
+        ([Keys.ESCAPE, Keys.BACKSPACE], [[75, 7, 0, 0, 0, 0, 0, 0, 0], [75, 1, 0, 0, 0, 0, 0, 0, 0]],
          "STRUCTURE VIEW"),
-        (["x"], [[75, 0, 120, 0, 0, 0, 0]], "PICK 1 OF 7"),
-        (["i"], [[75, 0, 105, 0, 0, 0, 0]], "PICK 1 OF 8"),
-        (["M", Keys.ARROW_DOWN], [[75, 0, 77, 0, 0, 0, 0], [75, 11, 0, 0, 0, 0, 0]],
+        (["x"], [[75, 0, 120, 0, 0, 0, 0, 0, 0]], "PICK 1 OF 7"),
+        (["i"], [[75, 0, 105, 0, 0, 0, 0, 0, 0]], "PICK 1 OF 8"),
+        (["M", Keys.ARROW_DOWN], [[75, 0, 77, 0, 0, 0, 0, 0, 0], [75, 11, 0, 0, 0, 0, 0, 0, 0]],
          "MARK: PICK 1"),
         # Turned: the cursor's pick 2 its thread 2, the mark's pick 1 thread 1,
         # and pick 2, from the thread unthreaded, weaves no shed: a weft float
         # across all eight threads, until treadled as drawn in again.
-        (["w"], [[75, 0, 119, 0, 0, 0, 0]], "THREAD 2 OF 8  PICK 1 OF 8  HARNESS 1 OF 4  "
-                                             "TREADLE 2 OF 4\nLONGEST FLOAT: FACE WARP 4, "
-                                             "WEFT 8; BACK WARP 5, WEFT 4 (LIMIT 7)"
+        (["w"], [[75, 0, 119, 0, 0, 0, 0, 0, 0]], "THREAD 2 OF 8  PICK 1 OF 8  HARNESS 1 OF 4  "
+                                                   "TREADLE 2 OF 4\nLONGEST FLOAT: FACE WARP 4, "
+                                                   "WEFT 8; BACK WARP 5, WEFT 4 (LIMIT 7)"
                                              "\nTHREADING     STRUCTURE VIEW  MARK: THREAD 1"),
-        (["t"], [[75, 0, 116, 0, 0, 0, 0]], "WEFT 4 (LIMIT 7)"),
-        ([Keys.F1], [[75, 18, 0, 1, 0, 0, 0]], "PRESS ANY KEY FOR THE COLOURS"),
-        ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0]], "PRESS ANY KEY TO GO BACK TO THE DRAFT"),
-        ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0]], "H OR F1: KEYS"),
+        (["t"], [[75, 0, 116, 0, 0, 0, 0, 0, 0]], "WEFT 4 (LIMIT 7)"),
+        ([Keys.F1], [[75, 18, 0, 1, 0, 0, 0, 0, 0]], "PRESS ANY KEY FOR THE COLOURS"),
+        ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0, 0, 0]], "PRESS ANY KEY TO GO BACK TO THE DRAFT"),
+        ([Keys.ENTER], [[75, 2, 0, 0, 0, 0, 0, 0, 0]], "H OR F1: KEYS"),
     ]
     for keys, wire, shown in editing:
         before = driver.execute_script("return [scrollY, document.activeElement.id, history.length]")
@@ -384,7 +396,7 @@ try:
         canvas(), int(-box[0] / 2 + 2.5 * box[0] / 80), int(-box[1] / 2 + 4.5 * box[1] / 25)) \
         .click().perform()
     after = until_rows(22, 22, "THREAD 3 OF 8")
-    check(sent() == [[75, 19, 0, 0, 1, 5, 3]], "the press sent on row 5, column 3")
+    check(sent() == [[75, 19, 0, 0, 1, 0, 5, 0, 3]], "the press sent on row 5, column 3")
     check("THREAD 3 OF 8  PICK 1 OF 8  HARNESS 1 OF 4" in after, "the press moved the cursor")
     check(rows(2, 5) != before and rows(5, 5)[2] == "\u2588", "the press threaded thread 3 on 1")
     # The wheel: a notch a turn; a touchpad's small movements add up to turns.

@@ -21,6 +21,12 @@ Outbox::Slot* Outbox::find(Kind kind) {
   return nullptr;
 }
 
+const Outbox::Slot* Outbox::find(Kind kind) const {
+  for (const Slot& s : slots_)
+    if (s.kind == kind) return &s;
+  return nullptr;
+}
+
 bool Outbox::text(std::string message) {
   if (texts_ >= most_texts) return false;
   ++texts_;
@@ -33,6 +39,13 @@ void Outbox::screen(std::string message) {
     s->bytes = std::move(message);
   else
     slots_.push_back({Kind::screen, std::move(message)});
+}
+
+void Outbox::offer(std::string message) {
+  if (Slot* s = find(Kind::offer))
+    s->bytes = std::move(message);
+  else
+    slots_.push_back({Kind::offer, std::move(message)});
 }
 
 void Outbox::bell() {

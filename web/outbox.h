@@ -30,7 +30,11 @@ class Outbox {
   };
   // False when the text is not taken (most_texts are waiting).
   bool text(std::string message);
+  // The newest screen waits in place of one waiting already.
   void screen(std::string message);
+  bool screen_waiting() const { return find(Kind::screen) != nullptr; }
+  // The keys offered: the newest in place of those waiting.
+  void offer(std::string message);
   void bell();
   bool empty() const { return slots_.empty(); }
   std::size_t waiting() const { return slots_.size(); }
@@ -38,15 +42,16 @@ class Outbox {
   std::optional<Message> next();
 
  private:
-  enum class Kind { text, screen, bell };
+  enum class Kind { text, screen, bell, offer };
   struct Slot {
     Kind kind;
     std::string bytes;
     std::uint32_t bells = 0;
   };
   Slot* find(Kind kind);
+  const Slot* find(Kind kind) const;
 
-  // At most most_texts texts, one screen and one bell count: each message's
+  // At most most_texts texts, one screen, one offer and one bell count: each message's
   // cost is bounded, however long the page has not read.
   std::vector<Slot> slots_;
   std::size_t texts_ = 0;

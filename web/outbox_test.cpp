@@ -46,6 +46,18 @@ TEST(Outbox, WhatIsTakenOutIsNotTouchedByWhatComesAfter) {
   EXPECT_EQ(box.next()->bytes, "S999");
 }
 
+TEST(Outbox, OnlyTheNewestKeysOfferedWaitAndAWaitingScreenIsKnown) {
+  Outbox box;
+  EXPECT_FALSE(box.screen_waiting());
+  box.offer("O1");
+  box.screen("S1");
+  box.offer("O2");
+  EXPECT_TRUE(box.screen_waiting());
+  std::vector<std::pair<bool, std::string>> expected = {{false, "O2"}, {false, "S1"}};
+  EXPECT_EQ(drained(box), expected);
+  EXPECT_FALSE(box.screen_waiting());
+}
+
 TEST(Outbox, TextsWaitingAreBounded) {
   Outbox box;
   for (std::size_t i = 0; i < Outbox::most_texts; ++i) EXPECT_TRUE(box.text("t"));

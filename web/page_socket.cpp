@@ -20,11 +20,9 @@ void Page::run(Request request) {
                                                    ignored);
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws_.read_message_max(64);
-  // A screen is 4 KB, of which a key changes a few cells: compressed,
-  // a frame is a small part of that on the wire.
-  websocket::permessage_deflate deflate;
-  deflate.server_enable = true;
-  ws_.set_option(deflate);
+  // No permessage-deflate: as Beast writes it, every message ends with a
+  // full flush, which forgets what came before; the payloads go out through
+  // the page's own deflate stream instead.
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
     self->send_text("{\"session\":" + json_string(self->session_->id()) +
@@ -38,6 +36,12 @@ void Page::show(std::string payload) {
   if (closed_ || closing_) return;
   if (is_bell(payload))
     outbox_.bell();
+  else if (decode_offer(payload))
+    outbox_.offer(std::move(payload));
+  // Behind: the update waiting gives way to the whole screen as it is now,
+  // which the updates after it go on from.
+  else if (outbox_.screen_waiting())
+    outbox_.screen(session_->whole_screen());
   else
     outbox_.screen(std::move(payload));
   if (!writing_) write();
@@ -87,6 +91,9 @@ void Page::write() {
   writing_ = true;
   writing_message_ = std::move(*m);
   ws_.text(writing_message_.text);
+  // A screen, the bells or the keys offered: the stream's next part.
+  if (!writing_message_.text)
+    writing_message_.bytes = deflater_.next(framed(writing_message_.bytes));
   ws_.async_write(asio::buffer(writing_message_.bytes),
                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
                     self->writing_ = false;

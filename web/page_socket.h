@@ -1,7 +1,11 @@
-// A page's WebSocket: screens out (binary, the channel's payloads), keys in
-// (binary, key payloads), and a text message first (the session's id) and
-// last (the session ended). A page that is behind gets only the newest
-// screen and a count of the bells (outbox.h).
+// A page's WebSocket: the channel's payloads out (screen updates, the
+// bells, the keys offered) as one deflate stream over the connection, each
+// binary message the next part of it; keys and the window's size in
+// (binary, each message a payload); and a text message first (the
+// session's id and folder) and last (the session ended). The stream keeps
+// what it has sent before, so a frame like an earlier one costs a few
+// bytes. A page that is behind gets the whole screen as it is now in place
+// of the updates it has not been sent, and a count of the bells (outbox.h).
 #pragma once
 
 // clang-format off
@@ -12,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "web/deflater.h"
 #include "web/outbox.h"
 #include "web/session.h"
 
@@ -39,6 +44,7 @@ class Page : public Viewer, public std::enable_shared_from_this<Page> {
   long reconnect_seconds_;  // told to the page, which may hand its session to the next one
   Outbox outbox_;
   Outbox::Message writing_message_;  // what the write under way reads, until it completes
+  Deflater deflater_;
   bool writing_ = false, closing_ = false, closed_ = false;
 };
 

@@ -27,6 +27,7 @@
 
 #include "console/front/web_protocol.h"
 #include "console/testing/temp_folder.h"
+#include "web/deflater.h"
 
 namespace volan {
 namespace {
@@ -44,13 +45,13 @@ std::string bin(const std::string& name) {
   return std::string(dir ? dir : "build/bin") + "/" + name;
 }
 
-// The screen of a frame as 25 lines of text (code page 437 below 128 as ASCII).
+// A screen as lines of text (code page 437 below 128 as ASCII).
 std::string text_of(const web::ScreenFrame& f) {
   std::string out;
-  for (int r = 0; r < screen_rows; ++r) {
+  for (int r = 0; r < f.rows; ++r) {
     std::string line;
-    for (int c = 0; c < f.width; ++c) {
-      unsigned char ch = static_cast<unsigned char>(f.cells[2 * (r * f.width + c)]);
+    for (int c = 0; c < f.columns; ++c) {
+      unsigned char ch = static_cast<unsigned char>(f.data[f.cell_bytes() * (r * f.columns + c)]);
       line += ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ';
     }
     line.erase(line.find_last_not_of(' ') + 1);
@@ -106,9 +107,6 @@ class PageSocket {
     ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
       if (!origin.empty()) req.set(http::field::origin, origin);
     }));
-    websocket::permessage_deflate deflate;
-    deflate.client_enable = true;
-    ws_.set_option(deflate);
     websocket::response_type res;
     ws_.handshake(res, "127.0.0.1:" + std::to_string(port), target, ec);
     status = res.result_int();
@@ -117,20 +115,42 @@ class PageSocket {
     ws_.binary(true);
     return true;
   }
-  // The next message: text (true) or binary, or nullopt on a close or a wait too long.
+  // The next message: text (true), or a payload of the channel cut from the
+  // binary messages' stream; nullopt on a close, a wait too long, or a
+  // binary message that is not the stream's next part.
   std::optional<std::pair<bool, std::string>> next(std::chrono::seconds wait = 20s) {
-    beast::flat_buffer buffer;
-    bool done = false;
-    beast::error_code result;
-    beast::get_lowest_layer(ws_).expires_after(wait);
-    ws_.async_read(buffer, [&](beast::error_code ec, std::size_t) {
-      result = ec;
-      done = true;
-    });
-    io_.restart();
-    io_.run();
-    if (!done || result) return std::nullopt;
-    return std::make_pair(ws_.got_text(), beast::buffers_to_string(buffer.data()));
+    std::string payload;
+    for (;;) {
+      web::FrameReader::Result r = reader_.next(payload);
+      if (r == web::FrameReader::Result::payload) {
+        // Every update applies to the screen the ones before made.
+        if (web::is_update(payload)) {
+          if (web::apply_update(payload, screen_))
+            last_screen_ = text_of(*screen_);
+          else
+            bad_updates_ += 1;
+        }
+        return std::make_pair(false, payload);
+      }
+      if (r == web::FrameReader::Result::bad) return std::nullopt;
+      beast::flat_buffer buffer;
+      bool done = false;
+      beast::error_code result;
+      beast::get_lowest_layer(ws_).expires_after(wait);
+      ws_.async_read(buffer, [&](beast::error_code ec, std::size_t) {
+        result = ec;
+        done = true;
+      });
+      io_.restart();
+      io_.run();
+      if (!done || result) return std::nullopt;
+      std::string message = beast::buffers_to_string(buffer.data());
+      if (ws_.got_text()) return std::make_pair(true, message);
+      wire_bytes_.push_back(message.size());
+      std::string bytes;
+      if (!inflater_.next(message, bytes)) return std::nullopt;
+      reader_.feed(bytes);
+    }
   }
   // Screens until one shows `text`; its text, or "" when none did in time.
   std::string screen_showing(const std::string& text, std::chrono::seconds wait = 30s) {
@@ -148,11 +168,8 @@ class PageSocket {
         bell_messages_ += 1;
         continue;
       }
-      std::optional<web::ScreenFrame> f = web::decode_screen(m->second);
-      if (!f) return "";
-      last_screen_ = text_of(*f);
-      frames_ += 1;
-      frame_bytes_ += m->second.size();
+      if (!web::is_update(m->second)) continue;
+      if (bad_updates_ > 0) return "";
       if (last_screen_.find(text) != std::string::npos) return last_screen_;
     }
     return "";
@@ -172,7 +189,7 @@ class PageSocket {
   }
   void key(const Key& k) {
     std::string f = web::encode_key(k);
-    ws_.write(asio::buffer(f.substr(2)));
+    ws_.write(asio::buffer(f.substr(web::length_bytes)));
   }
   void type(const std::string& line, bool enter = true) {
     for (char c : line) key({Key::character, static_cast<std::uint8_t>(c)});
@@ -188,15 +205,21 @@ class PageSocket {
   const std::string& last_text() const { return last_text_; }
   int bells() const { return bells_; }
   int bell_messages() const { return bell_messages_; }
+  int bad_updates() const { return bad_updates_; }
+  // The size of each binary message on the wire, in order; cleared.
+  std::vector<std::size_t> take_wire_bytes() { return std::exchange(wire_bytes_, {}); }
 
  private:
   asio::io_context io_;
   websocket::stream<beast::tcp_stream> ws_{io_};
   std::string last_screen_, last_text_;
-  int frames_ = 0;
   int bells_ = 0;
   int bell_messages_ = 0;
-  std::size_t frame_bytes_ = 0;
+  int bad_updates_ = 0;
+  web::FrameReader reader_;
+  web::Inflater inflater_;
+  std::optional<web::ScreenFrame> screen_;
+  std::vector<std::size_t> wire_bytes_;
 };
 
 // A TCP connection to the server on loopback, as raw bytes; -1 when refused.
@@ -441,6 +464,28 @@ TEST_F(Server, APageRunsTheMenuInAFolderOfItsOwnUntilTheSuiteEnds) {
   EXPECT_FALSE(session_folder().empty());
 }
 
+// A key typed at a question changes a cell or two: on the wire, with the
+// stream remembering the screens before, a few bytes, where the whole
+// screen was some 400 bytes compressed.
+TEST_F(Server, AKeyCostsAFewBytesOnTheWire) {
+  PageSocket page;
+  open_page(page);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  std::vector<std::size_t> first = page.take_wire_bytes();
+  ASSERT_FALSE(first.empty());
+  // One key at a time, each screen waited for (screens not yet sent give
+  // way to the newest, whole).
+  std::string typed;
+  for (char c : std::string("ABCDEFGHIJ")) {
+    page.key({Key::character, static_cast<std::uint8_t>(c)});
+    typed += c;
+    EXPECT_NE(page.screen_showing("NUMBER? " + typed), "") << page.last_screen();
+  }
+  std::vector<std::size_t> keys = page.take_wire_bytes();
+  EXPECT_GE(keys.size(), 10u);
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_LE(keys[i], 24u) << i;
+}
+
 TEST_F(Server, TypedNamesReachOnlyTheSessionFolder) {
   PageSocket page;
   open_page(page);
@@ -640,6 +685,9 @@ TEST_F(Server, APageThatNeverReadsHasItsKeysTakenAndItsBellsCounted) {
   page.type("12");
   EXPECT_NE(page.text_holding("ended", 120s), "") << page.last_screen();
   EXPECT_EQ(page.bells(), bells);
+  // The screens that waited gave way to the whole screen: each update read
+  // applied to the screen before it.
+  EXPECT_EQ(page.bad_updates(), 0);
   // Those that rang while the page was behind came as one message.
   EXPECT_LT(page.bell_messages(), bells);
   // Each key's cost does not grow with what waits for the page.

@@ -126,16 +126,12 @@ void Session::read_channel() {
         std::string payload;
         FrameReader::Result r;
         while ((r = self->reader_.next(payload)) == FrameReader::Result::payload) {
-          if (is_bell(payload)) {
-            if (auto viewer = self->viewer_.lock()) viewer->show(payload);
-            continue;
-          }
-          if (!decode_screen(payload)) {
+          if (decode_offer(payload)) {
+            self->offer_ = payload;
+          } else if (!is_bell(payload) && !apply_update(payload, self->screen_)) {
             r = FrameReader::Result::bad;
             break;
           }
-          if (payload == self->screen_) continue;
-          self->screen_ = payload;
           if (auto viewer = self->viewer_.lock()) viewer->show(payload);
         }
         // A program that breaks the protocol is not to be trusted further.
@@ -157,8 +153,11 @@ void Session::attach(const std::shared_ptr<Viewer>& viewer) {
     viewer->end("THE SESSION HAS ENDED");
     return;
   }
-  if (!screen_.empty()) viewer->show(screen_);
+  if (screen_) viewer->show(whole_payload(*screen_));
+  if (!offer_.empty()) viewer->show(offer_);
 }
+
+std::string Session::whole_screen() const { return screen_ ? whole_payload(*screen_) : ""; }
 
 void Session::detach(const Viewer* viewer) {
   if (viewer_.lock().get() != viewer) return;
@@ -172,10 +171,15 @@ void Session::detach(const Viewer* viewer) {
 
 bool Session::key(std::string_view payload) {
   if (ended_) return true;
-  std::optional<Key> k = decode_key(payload);
-  if (!k) return true;
-  idle();
-  std::string frame = encode_key(*k);
+  std::string frame;
+  if (std::optional<Key> k = decode_key(payload)) {
+    idle();
+    frame = encode_key(*k);
+  } else if (std::optional<CellSize> size = decode_size(payload)) {
+    frame = encode_size(*size);
+  } else {
+    return true;
+  }
   out_bytes_ += frame.size();
   out_.push_back(std::move(frame));
   if (!writing_) write_channel();

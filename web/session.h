@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ namespace volan::web {
 class Viewer {
  public:
   virtual ~Viewer() = default;
-  // A payload of the channel: a screen, or the bell.
+  // A payload of the channel: a screen update, the bell, the keys offered.
   virtual void show(std::string payload) = 0;
   // The session has ended, or another page took it over: a last word.
   virtual void end(const std::string& why) = 0;
@@ -45,11 +46,15 @@ class Session : public std::enable_shared_from_this<Session> {
   void attach(const std::shared_ptr<Viewer>& viewer);
   // The viewer has gone: the session waits the reconnect time for another.
   void detach(const Viewer* viewer);
-  // A key payload from the page, sent on to the programs. False when the
-  // keys waiting for them are at their bound: the page then reads no more
-  // until `room` is called (its keys wait in the network, none is lost).
+  // A key or window size payload from the page, sent on to the programs.
+  // False when the keys waiting for them are at their bound: the page then
+  // reads no more until `room` is called (its keys wait in the network,
+  // none is lost).
   bool key(std::string_view payload);
   void when_room(std::function<void()> room) { room_ = std::move(room); }
+  // The screen as it is now, as one whole update's payload ("" before the
+  // first), for a page that has fallen behind.
+  std::string whole_screen() const;
   // Asks the programs to end (as a terminal's hang-up would), then makes sure.
   void stop();
   const std::string& id() const { return id_; }
@@ -72,7 +77,8 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::asio::local::stream_protocol::socket channel_;
   std::array<char, 16384> buffer_{};
   FrameReader reader_;
-  std::string screen_;  // the last screen's payload
+  std::optional<ScreenFrame> screen_;  // as the updates so far have made it
+  std::string offer_;                  // the last keys offered, a payload
   std::weak_ptr<Viewer> viewer_;
   boost::asio::steady_timer away_, idle_, end_;
   std::deque<std::string> out_;

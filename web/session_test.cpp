@@ -36,9 +36,9 @@ class SessionTest : public test_support::InTempFolder {
     options_.max_sessions = 1;
     options_.reconnect_time = 1s;
     ScreenFrame frame;
-    frame.cells = std::string(2 * 80 * screen_rows, '\x07');
-    frame.cells.replace(0, 2, "H\x1f");
-    screen_ = encode_screen(frame);
+    frame.data = std::string(2 * 80 * screen_rows, '\x07');
+    frame.data.replace(0, 2, "H\x1f");
+    screen_ = encode_update(nullptr, frame);
     test_support::write_file(path("screen"), screen_);
   }
   // VOLAN as this script, run by /bin/sh with the channel on descriptor 3.
@@ -75,11 +75,11 @@ TEST_F(SessionTest, ScreensGoToThePageAndKeysToTheProgram) {
   auto first = std::make_shared<FakePage>();
   s->attach(first);
   ASSERT_TRUE(run_until([&] { return !first->shown.empty(); }));
-  EXPECT_EQ(first->shown[0], screen_.substr(2));
+  EXPECT_EQ(first->shown[0], screen_.substr(length_bytes));
   EXPECT_EQ(test_support::read_file(s->folder() + "/env"),
             "3 " + s->folder() + " " + s->folder() + "/printer.txt\n");
 
-  s->key(encode_key({Key::character, 'x'}).substr(2));
+  s->key(encode_key({Key::character, 'x'}).substr(length_bytes));
   s->key("no key");
   std::string keys = s->folder() + "/keys";
   EXPECT_TRUE(run_until([&] { return fs::exists(keys) && fs::file_size(keys) > 0; }));
@@ -89,7 +89,7 @@ TEST_F(SessionTest, ScreensGoToThePageAndKeysToTheProgram) {
   auto second = std::make_shared<FakePage>();
   s->attach(second);
   EXPECT_EQ(first->ended, std::vector<std::string>{"THE SESSION WAS OPENED IN ANOTHER PAGE"});
-  EXPECT_EQ(second->shown, std::vector<std::string>{screen_.substr(2)});
+  EXPECT_EQ(second->shown, std::vector<std::string>{screen_.substr(length_bytes)});
 
   std::string id = s->id(), folder = s->folder();
   s->stop();
@@ -143,7 +143,7 @@ TEST_F(SessionTest, NoMoreSessionsThanAllowedRunAtOnce) {
 
 TEST_F(SessionTest, AProgramBreakingTheChannelEndsItsSession) {
   // A frame of length 0.
-  program("printf '\\000\\000junk' >&3\nexec sleep 60\n");
+  program("printf '\\000\\000\\000\\000junk' >&3\nexec sleep 60\n");
   std::string error;
   std::shared_ptr<Session> s = sessions_.start(error);
   ASSERT_TRUE(s) << error;
@@ -177,7 +177,7 @@ TEST_F(SessionTest, KeysFasterThanTheProgramTakesThemHoldThePageBackAndNoneIsLos
   ASSERT_TRUE(s) << error;
   std::string key = encode_key({Key::character, 'k'});
   std::size_t taken = 0;
-  while (s->key(key.substr(2))) ASSERT_LT(++taken, 1000000u);
+  while (s->key(key.substr(length_bytes))) ASSERT_LT(++taken, 1000000u);
   ++taken;
   bool room = false;
   s->when_room([&] { room = true; });
