@@ -18,6 +18,9 @@ void Page::run(Request request) {
   beast::error_code ignored;
   beast::get_lowest_layer(ws_).socket().set_option(asio::socket_base::send_buffer_size(64 * 1024),
                                                    ignored);
+  // An update of a few bytes goes at once, not held for the page's
+  // acknowledgement of the one before.
+  beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws_.read_message_max(64);
   // No permessage-deflate: as Beast writes it, every message ends with a

@@ -104,6 +104,8 @@ class PageSocket {
     beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
                                          ec);
     if (ec) return false;
+    // Each key on its way at once, as a browser sends it.
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
     ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
       if (!origin.empty()) req.set(http::field::origin, origin);
     }));
