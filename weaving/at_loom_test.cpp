@@ -333,6 +333,10 @@ TEST_F(AtLoom, OnePageAtATimeHoldsTheLoom) {
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);  // another page's weaving screen
   ScriptRun run = weave(twill(), {no_key(), key(' '), key('Q')}, o);
   EXPECT_EQ(row(run.cell_frames[0], 25).find(" THE LOOM IS IN USE BY ANOTHER PAGE"), 0u);
+  // A key without a command: its answer above the fault, which stays.
+  ScriptRun keyed = weave(twill(), {key('x'), key('Q')}, o);
+  EXPECT_EQ(row(keyed.cell_frames[1], 24), " H OR F1 SHOWS THE KEYS");
+  EXPECT_EQ(row(keyed.cell_frames[1], 25).find(" THE LOOM IS IN USE BY ANOTHER PAGE"), 0u);
   EXPECT_EQ(row(run.cell_frames[2], 2), " PICK 2 OF 4, REPEAT 1");  // the keys still weave
   EXPECT_TRUE(loom_.lifts.empty());
   ::close(other);  // let go: the next screen takes the loom

@@ -108,10 +108,15 @@ void status_row(Paint& p, const Shown& shown, const std::string& keys) {
   const int row = p.rows();
   const int room = p.columns() - static_cast<int>(keys.size()) - 4;
   if (!shown.fault.empty()) {
-    // The fault whole, over where the keys are said when it needs the room.
+    // The fault whole, over where the keys are said when it needs the room;
+    // a message answering a key on the row above it meanwhile.
     p.fill(row, 1, p.columns(), 1, red);
     p.text(row, 2, shown.fault, white, red);
     if (static_cast<int>(shown.fault.size()) <= room) p.right_aligned(row, keys + " ", white, red);
+    if (!shown.message.empty()) {
+      p.fill(row - 1, 1, p.columns(), 1, background);
+      p.text(row - 1, 2, shown.message, message_colour);
+    }
     return;
   }
   const std::string& line = shown.message.empty() ? shown.loom : shown.message;
