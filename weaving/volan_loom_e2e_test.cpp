@@ -56,6 +56,32 @@ TEST(VolanLoom, WovenByKeyAndThePlaceKeptForACopy) {
   }
 }
 
+TEST(VolanLoom, AWeftOfAnotherColourRingsTheTerminalsBell) {
+  // Picks 1 and 2 in red, 3 in blue.
+  std::string wif = twill_wif;
+  const std::string weft = "[WEFT]\nThreads=6\n";
+  wif.replace(wif.find(weft), weft.size(),
+              "[WEFT]\nThreads=6\nColor=1\n[WEFT COLORS]\n3=2\n[COLOR PALETTE]\nEntries=2\n"
+              "Range=0,255\n[COLOR TABLE]\n1=200,0,0\n2=0,0,200\n");
+  wif.replace(wif.find("TEXT=yes\n"), 9, "TEXT=yes\nCOLOR PALETTE=yes\nCOLOR TABLE=yes\n");
+  Terminal t("printf '%s' " + test_support::shell_quoted(wif) + " > rose.wif; " + homes + " " +
+                 program("volan-loom") + " rose.wif",
+             80, 25);
+  ASSERT_TRUE(t.shows("PICK 1 OF 6, REPEAT 1")) << t.screen();
+  t.record_output();
+  t.keys("Space");
+  ASSERT_TRUE(t.shows("PICK 2 OF 6, REPEAT 1")) << t.screen();
+  EXPECT_EQ(slurp(t.output()).find('\a'), std::string::npos);
+  t.keys("Space");
+  ASSERT_TRUE(t.shows("PICK 3 OF 6, REPEAT 1")) << t.screen();
+  for (int waited = 0; waited < 5000 && slurp(t.output()).find('\a') == std::string::npos;
+       waited += 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(slurp(t.output()).find('\a'), std::string::npos);
+  t.keys("q");
+  EXPECT_EQ(t.status(), 0);
+}
+
 TEST(VolanLoom, ASimulatedLoomAsksForThePicksAndComesBackAfterBeingPulledOut) {
   Terminal t("printf '%s' " + test_support::shell_quoted(twill_wif) + " > rose.wif; " + homes +
                  " " + program("volan-loom") +
