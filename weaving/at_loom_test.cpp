@@ -403,6 +403,12 @@ TEST_F(AtLoom, ALargeWindowHasLargerDigitsAndAResizeRedraws) {
   for (int r = 4; r <= 13; ++r) EXPECT_EQ(large.at(r - 1, 5).ch, 219) << "row " << r;
   EXPECT_EQ(large.at(13, 5).ch, ' ');
   EXPECT_EQ(row(large, 50).substr(146), "H OR F1: KEYS");
+  // Three times as large in the largest windows: the stem 15 rows high.
+  ScriptRun largest = run_keys([&](Console& con) { weave_at_loom(con, twill(), options()); },
+                               {resize_to(320, 120), key('Q')});
+  const CellScreen& huge = largest.cell_frames.at(1);
+  for (int r = 4; r <= 18; ++r) EXPECT_EQ(huge.at(r - 1, 7).ch, 219) << "row " << r;
+  EXPECT_EQ(huge.at(18, 7).ch, ' ');
 }
 
 TEST_F(AtLoom, TheKeysScreen) {

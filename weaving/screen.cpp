@@ -76,7 +76,7 @@ Rgb dimmed(Rgb c) {
           static_cast<std::uint8_t>(c.b * 5 / 8)};
 }
 
-// Where the parts go: big digits at scale 2 once the window is large.
+// Where the parts go: the big digits larger as the window is.
 struct Layout {
   int scale, digits_top, lift_label, lift_top, strip_label, strip_top, strip_bottom;
   int right;  // the first column of the right-hand part
@@ -84,7 +84,8 @@ struct Layout {
 
 Layout layout_of(const Paint& p) {
   Layout l;
-  l.scale = p.rows() >= 48 && p.columns() >= 150 ? 2 : 1;
+  // Twice as large from 120 x 40 (a tablet's page), three times from 180 x 60.
+  l.scale = std::clamp(std::min(p.rows() / 20, p.columns() / 60), 1, 3);
   l.digits_top = 4;
   l.lift_label = l.digits_top + big_height * l.scale + 1;
   l.lift_top = l.lift_label + 1;
