@@ -304,5 +304,28 @@ TEST(KeptWhole, ATableOfTheFirstColoursInUseReadsBackTheSame) {
   EXPECT_EQ(*again.draft, *read.draft);
 }
 
+// A colour the table lacks, taken in its place (the weft's default blue
+// here), is numbered after the kept entries, so that the draft saved and
+// read again is the same.
+TEST(KeptWhole, ADefaultTakenForAColourTheTableLacksReadsBackTheSame) {
+  std::string text =
+      "[WIF]\r\nVersion=1.1\r\nSource Program=Other\r\n[WEAVING]\r\nShafts=2\r\n"
+      "Treadles=2\r\n[WARP]\r\nThreads=2\r\nColor=2\r\n[WEFT]\r\nThreads=2\r\nColor=9\r\n"
+      "[COLOR PALETTE]\r\nEntries=2\r\nRange=0,255\r\n[COLOR TABLE]\r\n1=255,255,255\r\n"
+      "2=0,0,175\r\n[THREADING]\r\n1=1\r\n2=2\r\n[TIEUP]\r\n1=1\r\n2=2\r\n"
+      "[TREADLING]\r\n1=1\r\n2=2\r\n";
+  ReadResult read = parse_wif(text);
+  ASSERT_TRUE(read.draft) << read.refusal.reason;
+  EXPECT_EQ(read.warnings,
+            (std::vector<std::string>{"THE WEFT'S COLOUR 9 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}));
+  std::string saved = format_wif(*read.draft);
+  EXPECT_NE(saved.find("[COLOR TABLE]\r\n1=255,255,255\r\n2=0,0,175\r\n3=0,0,170\r\n"),
+            std::string::npos)
+      << saved;
+  ReadResult again = parse_wif(saved);
+  ASSERT_TRUE(again.draft);
+  EXPECT_EQ(*again.draft, *read.draft);
+}
+
 }  // namespace
 }  // namespace volan::draft

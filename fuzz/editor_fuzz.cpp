@@ -208,8 +208,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (static_cast<long long>(m.draft().threads()) * m.draft().pick_count() <= 100000) {
     std::string text = draft_printout(m.draft());
     int line = 0, column = 0;
+    // The printer's escapes print nothing: ESC and a letter, ESC 3 and
+    // the line spacing.
+    int escape = 0;
     for (char ch : text) {
-      if (ch == '\f') {
+      if (escape > 0) {
+        escape = escape == 2 && ch == '3' ? 1 : 0;
+      } else if (ch == '\x1b') {
+        escape = 2;
+      } else if (ch == '\f') {
         FUZZ_CHECK(column == 0);
         line = 0;
       } else if (ch == '\n') {

@@ -60,12 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // With no right margin the head's column is the console's print column.
   printout::PrintHead head;
   long column = 0;
-  bool escape = false;
+  bool escape = false, spacing = false;  // after ESC; after ESC 3, its spacing
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
     head.feed(byte);
-    if (escape)
-      escape = false;
+    if (spacing)
+      spacing = false;
+    else if (escape)
+      escape = false, spacing = byte == '3';
     else if (byte == 8)
       column = column > 0 ? column - 1 : 0;
     else if (byte == 13 || byte == 10)
