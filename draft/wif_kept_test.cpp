@@ -305,9 +305,9 @@ TEST(KeptWhole, ATableOfTheFirstColoursInUseReadsBackTheSame) {
 }
 
 // A colour the table lacks, taken in its place (the weft's default blue
-// here), is numbered after the kept entries, so that the draft saved and
-// read again is the same.
-TEST(KeptWhole, ADefaultTakenForAColourTheTableLacksReadsBackTheSame) {
+// here), is added after the kept entries when the draft is saved; saved
+// again, the file is the same.
+TEST(KeptWhole, ADefaultTakenForAColourTheTableLacksIsAddedAfterIt) {
   std::string text =
       "[WIF]\r\nVersion=1.1\r\nSource Program=Other\r\n[WEAVING]\r\nShafts=2\r\n"
       "Treadles=2\r\n[WARP]\r\nThreads=2\r\nColor=2\r\n[WEFT]\r\nThreads=2\r\nColor=9\r\n"
@@ -316,15 +316,19 @@ TEST(KeptWhole, ADefaultTakenForAColourTheTableLacksReadsBackTheSame) {
       "[TREADLING]\r\n1=1\r\n2=2\r\n";
   ReadResult read = parse_wif(text);
   ASSERT_TRUE(read.draft) << read.refusal.reason;
-  EXPECT_EQ(read.warnings,
-            (std::vector<std::string>{"THE WEFT'S COLOUR 9 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}));
-  std::string saved = format_wif(*read.draft);
+  EXPECT_EQ(
+      read.warnings,
+      (std::vector<std::string>{"THE WEFT'S COLOUR 9 IS NOT IN THE COLOUR TABLE: BLUE IS TAKEN"}));
+  std::string saved = format_wif(*read.draft, "today");
   EXPECT_NE(saved.find("[COLOR TABLE]\r\n1=255,255,255\r\n2=0,0,175\r\n3=0,0,170\r\n"),
             std::string::npos)
       << saved;
   ReadResult again = parse_wif(saved);
   ASSERT_TRUE(again.draft);
-  EXPECT_EQ(*again.draft, *read.draft);
+  Draft want = *read.draft;
+  want.colour_table.push_back({3, {0, 0, 170}});
+  EXPECT_EQ(*again.draft, want);
+  EXPECT_EQ(format_wif(*again.draft, "today"), saved);
 }
 
 }  // namespace

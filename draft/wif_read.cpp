@@ -646,15 +646,6 @@ std::optional<Draft> Reader::finish() {
   for (std::size_t i = 0; as_written && i < d.colour_table.size(); ++i)
     as_written = d.colour_table[i] == ColourEntry{static_cast<int>(i + 1), in_use[i]};
   if (as_written) d.colour_table.clear();
-  // A colour taken in place of one the table lacks (a default) follows the
-  // kept entries, as the writer numbers it, so that saved and read again
-  // the table is the same.
-  for (Rgb c : in_use) {
-    if (d.colour_table.empty()) break;
-    bool listed = std::any_of(d.colour_table.begin(), d.colour_table.end(),
-                              [&](const ColourEntry& e) { return e.rgb == c; });
-    if (!listed) d.colour_table.push_back({d.colour_table.back().number + 1, c});
-  }
 
   // A per-thread spacing or thickness for every thread once any is listed.
   auto per_thread = [](const std::vector<Listed>& list, int count, double yarn,

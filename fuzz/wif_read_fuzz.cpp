@@ -41,7 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(again.draft.has_value());
   Draft want = d;
   if (want.program.empty()) want.program = "VOLAN";  // the writer names the suite
+  // A kept colour table keeps its entries; a colour it lacked (a default
+  // taken in its place) is added after them.
+  const std::vector<ColourEntry>& table = again.draft->colour_table;
+  FUZZ_CHECK(table.size() >= want.colour_table.size() &&
+             std::equal(want.colour_table.begin(), want.colour_table.end(), table.begin()));
+  want.colour_table = table;
   FUZZ_CHECK(*again.draft == want);
+  FUZZ_CHECK(format_wif(*again.draft, "today") == text_again);
 
   // A small window of the cloth agrees with the raised harnesses.
   Drawdown down = weave(d, 0, 8, 0, 8);
