@@ -352,10 +352,14 @@ struct Treadler {
         break;
       case Structure::huck_lace:
       case Structure::swedish_lace:
-        // Every unit begins and ends on the class-0 picks: a tabby of the
-        // other class joins it to the unit before.
+        // Tabby b joins each unit to the one before; between them a block
+        // on tie 1 floats on the class-1 picks, one on tie 2 on the last two
+        // class-0 picks. Each block's pattern threads then rise once a
+        // unit: on tabby b (tie 1) or tabby a (tie 2), which opens the unit
+        // in place of a class-0 pattern pick that would float tie 2's
+        // blocks a third time.
         if (started) roles.push_back(tabby_b);
-        for (int j : {0, 1, 0, 1, 0}) roles.push_back(j);
+        for (int j : {tabby_a, 1, 0, 1, 0}) roles.push_back(j);
         break;
     }
     started = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -106,15 +107,15 @@ TEST(Blocks, EachStructuresUnitsAsWeaversWriteThem) {
       {Structure::spot_bronson, 4, "1 2 1 2 1 3 1 3 1 4 1 4 1 5 1 5",
        "1 2,3,4,5 3,4,5 2,4,5 2,3,5 2,3,4", "3 1 3 2 4 1 4 2 5 1 5 2 6 1 6 2"},
       {Structure::huck_lace, 2, "1 3 1 3 1 2 4 2 4 2", "1,4 2,3 1,4 2 1 2,3",
-       "3 4 3 4 3 2 5 6 5 6 5"},
+       "1 4 3 4 3 2 1 6 5 6 5"},
       {Structure::huck_lace, 4, "1 3 1 3 1 2 4 2 4 2 1 5 1 5 1 2 6 2 6 2",
        "1,4,6 2,3,5 1,4,6 2,5 1,6 2,3,5 1,4,6 2,3 1,4 2,3,5",
-       "3 4 3 4 3 2 5 6 5 6 5 2 7 8 7 8 7 2 9 10 9 10 9"},
+       "1 4 3 4 3 2 1 6 5 6 5 2 1 8 7 8 7 2 1 10 9 10 9"},
       {Structure::swedish_lace, 2, "1 3 1 3 1 2 4 2 4 2", "1,4 2,3 1,4 2,4 1,3 2,3",
-       "3 4 3 4 3 2 5 6 5 6 5"},
+       "1 4 3 4 3 2 1 6 5 6 5"},
       {Structure::swedish_lace, 4, "1 3 1 3 1 2 4 2 4 2 1 5 1 5 1 2 6 2 6 2",
        "1,4,6 2,3,5 1,4,5,6 2,4,5,6 1,3,5,6 2,3,5,6 1,3,4,6 2,3,4,6 1,3,4,5 2,3,4,5",
-       "3 4 3 4 3 2 5 6 5 6 5 2 7 8 7 8 7 2 9 10 9 10 9"},
+       "1 4 3 4 3 2 1 6 5 6 5 2 1 8 7 8 7 2 1 10 9 10 9"},
       {Structure::double_weave, 2, "1 5 2 6 3 7 4 8",
        "1,3,5,6 3,4,5,7 2,4,5,6 3,4,6,8 1,3,7,8 1,2,5,7 2,4,7,8 1,2,6,8", "1 2 3 4 5 6 7 8"},
       {Structure::double_weave, 4, "1 9 2 10 3 11 4 12 5 13 6 14 7 15 8 16",
@@ -382,6 +383,66 @@ TEST(Blocks, HarnessesAndTreadlesForBBlocks) {
   for (const auto& c : cases) {
     EXPECT_EQ(harnesses_for(c.s, c.blocks), c.harnesses) << info(c.s).name;
     EXPECT_EQ(most_blocks(c.s), c.most) << info(c.s).name;
+  }
+}
+
+}  // namespace
+}  // namespace volan::draft
+
+namespace volan::draft {
+namespace {
+
+// The longest floats of a cloth along its threads (a warp thread on one
+// face over that many picks) and along its picks, not round the repeat.
+struct Longest {
+  int warp = 0, weft = 0;
+  friend bool operator==(const Longest&, const Longest&) = default;
+};
+Longest longest_floats(const Drawdown& w) {
+  Longest l;
+  for (int t = 0; t < w.threads; ++t)
+    for (int q = 0, run = 0; q < w.picks; ++q) {
+      run = q > 0 && w.warp_on_top(q, t) == w.warp_on_top(q - 1, t) ? run + 1 : 1;
+      l.warp = std::max(l.warp, run);
+    }
+  for (int q = 0; q < w.picks; ++q)
+    for (int t = 0, run = 0; t < w.threads; ++t) {
+      run = t > 0 && w.warp_on_top(q, t) == w.warp_on_top(q, t - 1) ? run + 1 : 1;
+      l.weft = std::max(l.weft, run);
+    }
+  return l;
+}
+
+// Every block woven in pattern alone, each square twice, on a threading
+// where blocks follow themselves and each other: the longest floats are
+// the structure's own (weft floats growing with a block's width in the
+// weft-float weaves, A A in overshot 9; monk's belt's pattern weft under
+// every background block on the back), so a thread that never crosses the
+// weft in some block, as huck's tie-2 blocks once did, shows as a long one.
+TEST(Blocks, NoThreadOrPickFloatsBeyondItsUnit) {
+  const struct {
+    Structure structure;
+    Longest longest;
+  } cases[] = {
+      {Structure::twill_blocks, {4, 4}},   {Structure::summer_and_winter, {3, 3}},
+      {Structure::double_two_tie, {3, 3}}, {Structure::overshot, {3, 9}},
+      {Structure::monks_belt, {3, 24}},    {Structure::crackle, {3, 3}},
+      {Structure::ms_and_os, {2, 4}},      {Structure::bronson_lace, {5, 5}},
+      {Structure::spot_bronson, {3, 9}},   {Structure::huck_lace, {5, 5}},
+      {Structure::swedish_lace, {5, 5}},   {Structure::double_weave, {3, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(info(c.structure).name);
+    bool two = c.structure == Structure::ms_and_os;
+    Draft profile;
+    profile.harnesses = two ? 2 : 4;
+    profile.threading = two ? std::vector<Mask>{1, 2, 2, 1, 1, 2}
+                            : std::vector<Mask>{1, 2, 4, 8, 1, 1, 2, 2, 8, 4, 2, 1};
+    profile.tieup = two ? std::vector<Mask>{1, 2} : std::vector<Mask>{1, 2, 4, 8};
+    profile.treadles = static_cast<int>(profile.tieup.size());
+    for (int t = 0; t < profile.treadles; ++t)
+      profile.picks.insert(profile.picks.end(), 2, Mask{1} << t);
+    EXPECT_EQ(longest_floats(weave(substituted(profile, choice(c.structure)))), c.longest);
   }
 }
 
