@@ -239,7 +239,8 @@ try:
     pdf_link = None
     while time.time() < until and pdf_link is None:
         for a in driver.find_elements(By.CSS_SELECTOR, "#file-list a"):
-            if "name=printer.txt" in a.get_attribute("href") and "as=pdf" in a.get_attribute("href"):
+            # The session's own printer file: printer-YYYYMMDD-HHMMSS.txt.
+            if "name=printer-" in a.get_attribute("href") and "as=pdf" in a.get_attribute("href"):
                 pdf_link = a
         time.sleep(0.2)
     check(pdf_link is not None, "the printer's file offered as a PDF")
@@ -247,7 +248,8 @@ try:
         pdf_link.click()
         check(wait_until(lambda: driver.switch_to.active_element.get_attribute("id") == "screen"),
               "the keys back on the screen once a file is downloaded")
-        pdf = os.path.join(downloads, "printer.txt.pdf")
+        printed = pdf_link.get_attribute("href").split("name=")[1].split("&")[0]
+        pdf = os.path.join(downloads, printed + ".pdf")
         until = time.time() + 30
         while time.time() < until and not os.path.exists(pdf):
             time.sleep(0.2)

@@ -10,6 +10,7 @@
 
 #include "console/screen/image.h"
 #include "os/posix.h"
+#include "web/folders.h"
 #include "web/names.h"
 
 namespace volan::web {
@@ -23,18 +24,20 @@ std::vector<FileEntry> list_files(const std::string& folder) {
       if (!is_plain_file_name(name) || lstat((folder + "/" + name).c_str(), &st) != 0 ||
           !S_ISREG(st.st_mode))
         continue;
-      files.push_back({name, static_cast<long long>(st.st_size), ""});
+      files.push_back({name, static_cast<long long>(st.st_size), "",
+                       static_cast<long long>(st.st_mtime), has_draft_ending(name)});
     }
     closedir(d);
   }
-  std::sort(files.begin(), files.end(),
-            [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
+    return a.time != b.time ? a.time > b.time : a.name < b.name;
+  });
   for (FileEntry& f : files) f.as = conversion_of(folder, f.name);
   return files;
 }
 
 std::string conversion_of(const std::string& folder, const std::string& name) {
-  if (name == printer_file) return "pdf";
+  if (is_printer_file(name)) return "pdf";
   if (has_draft_ending(name)) return "png";
   std::string bytes;
   os::Fd fd;
@@ -57,7 +60,7 @@ bool read_whole(const std::string& path, std::string& bytes) {
 
 Answer save_upload(const std::string& folder, const std::string& name, std::string_view bytes,
                    bool replace) {
-  if (name == printer_file) return {409, "THAT IS THE PRINTER'S FILE\n"};
+  if (is_printer_file(name)) return {409, "THAT IS THE PRINTER'S FILE\n"};
   if (!has_draft_ending(name) && parse_screen_image(bytes).fault != ImageFault::none)
     return {415, "ONLY DRAFTS (.WIF, .DTX, .WPO) AND SAVED DESIGNS ARE TAKEN\n"};
   std::string path = folder + "/" + name;

@@ -10,18 +10,18 @@
 
 namespace volan::web {
 
-// The printer's file in every session folder (VOLAN_PRINTER).
-inline constexpr const char* printer_file = "printer.txt";
 inline constexpr std::size_t longest_download = std::size_t{64} << 20;
 
 struct FileEntry {
   std::string name;
   long long size = 0;
-  std::string as;  // what it can also be downloaded as: "pdf", "png" or ""
+  std::string as;      // what it can also be downloaded as: "pdf", "png" or ""
+  long long time = 0;  // when it was last changed, in seconds since 1970
+  bool cloth = false;  // a draft, of which a picture can be made
   bool operator==(const FileEntry&) const = default;
 };
 
-// The folder's regular files, by name.
+// The folder's regular files, the newest first (by name where as new).
 std::vector<FileEntry> list_files(const std::string& folder);
 
 // What the named file can also be downloaded as: the printer's file as a
@@ -40,7 +40,7 @@ struct Answer {
   std::string text;
 };
 
-// An upload saved as `name`: a draft or a saved design only, never the
+// An upload saved as `name`: a draft or a saved design only, never a
 // printer's file; a file there replaced only when asked, and only a regular
 // file (never through a link, never a folder or a FIFO).
 Answer save_upload(const std::string& folder, const std::string& name, std::string_view bytes,

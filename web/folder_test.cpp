@@ -1,6 +1,7 @@
 // A session folder's files: what the page lists, downloads and uploads.
 #include "web/folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +29,16 @@ class FolderTest : public test_support::InTempFolder {
   std::string folder_;
 };
 
-TEST_F(FolderTest, TheListHoldsTheFolderOwnRegularFilesByName) {
+// A file's time set, as if last changed `seconds` after 1970.
+void changed_at(const std::string& path, long long seconds) {
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(FolderTest, TheListHoldsTheFolderOwnRegularFilesTheNewestFirst) {
   std::string design = format_screen_image(0xB800, 0, std::string(4000, 'a'));
   write_file(in("printer.txt"), "A LINE\r\n");
+  write_file(in("printer-20270103-041500.txt"), "");
   write_file(in("b.wif"), "[WIF]");
   write_file(in("a.DTX"), "@@");
   write_file(in("design"), design);
@@ -40,11 +48,16 @@ TEST_F(FolderTest, TheListHoldsTheFolderOwnRegularFilesByName) {
   fs::create_symlink(path("outside.wif"), in("link.wif"));
   fs::create_directory(in("folder.wif"));
   ASSERT_EQ(mkfifo(in("fifo.wif").c_str(), 0600), 0);
-  std::vector<FileEntry> expected = {{"a.DTX", 2, "png"},
-                                     {"b.wif", 5, "png"},
-                                     {"design", static_cast<long long>(design.size()), "png"},
-                                     {"notes.txt", 4, ""},
-                                     {"printer.txt", 8, "pdf"}};
+  for (const char* name : {"b.wif", "a.DTX", "design", "notes.txt"}) changed_at(in(name), 1000);
+  changed_at(in("printer.txt"), 3000);
+  changed_at(in("printer-20270103-041500.txt"), 2000);
+  std::vector<FileEntry> expected = {
+      {"printer.txt", 8, "pdf", 3000, false},
+      {"printer-20270103-041500.txt", 0, "pdf", 2000, false},
+      {"a.DTX", 2, "png", 1000, true},
+      {"b.wif", 5, "png", 1000, true},
+      {"design", static_cast<long long>(design.size()), "png", 1000, false},
+      {"notes.txt", 4, "", 1000, false}};
   EXPECT_EQ(list_files(folder_), expected);
   EXPECT_TRUE(list_files(path("no-such-folder")).empty());
 }

@@ -760,7 +760,7 @@
           const img = document.createElement("img");
           img.alt = "";
           img.loading = "lazy";
-          img.src = href + "&as=cloth&t=" + (f.time || 0);
+          img.src = href + "&as=png&t=" + (f.time || 0);
           cloth.append(img);
         }
         const name = document.createElement("td");

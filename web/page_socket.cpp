@@ -29,6 +29,7 @@ void Page::run(Request request) {
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
     self->send_text("{\"session\":" + json_string(self->session_->id()) +
+                    ",\"folder\":" + json_string(self->session_->folder_id()) +
                     ",\"reconnect\":" + std::to_string(self->reconnect_seconds_) + "}");
     self->session_->attach(self);
     self->read();
@@ -117,10 +118,12 @@ void Page::close() {
   ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {});
 }
 
-void refuse_page(beast::tcp_stream stream, Request req, const std::string& why) {
+void refuse_page(beast::tcp_stream stream, Request req, const std::string& why,
+                 const std::string& what) {
   auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(std::move(stream));
   beast::get_lowest_layer(*ws).expires_after(std::chrono::seconds(10));
-  auto message = std::make_shared<std::string>("{\"refused\":" + json_string(why) + "}");
+  auto message =
+      std::make_shared<std::string>("{" + json_string(what) + ":" + json_string(why) + "}");
   ws->async_accept(req, [ws, message](beast::error_code ec) {
     if (ec) return;
     ws->text(true);

@@ -49,7 +49,8 @@ class Page : public Viewer, public std::enable_shared_from_this<Page> {
 };
 
 // A page for which no session can start: the WebSocket taken, why said in
-// one text message ({"refused": ...}), then closed.
-void refuse_page(boost::beast::tcp_stream stream, Request request, const std::string& why);
+// one text message ({"refused": ...}, or as `what` names it), then closed.
+void refuse_page(boost::beast::tcp_stream stream, Request request, const std::string& why,
+                 const std::string& what = "refused");
 
 }  // namespace volan::web

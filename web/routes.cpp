@@ -5,13 +5,16 @@
 
 #include <array>
 #include <boost/beast.hpp>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "web/folder.h"
+#include "web/folders.h"
 #include "web/http_text.h"
 #include "web/names.h"
 #include "web/page_socket.h"
@@ -44,6 +47,13 @@ Response reply(const Request& req, http::status status, std::string body,
   return res;
 }
 
+// A name for the download, in ASCII and without quotes.
+std::string ascii_name(const std::string& name) {
+  std::string ascii;
+  for (char c : name) ascii += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? c : '_';
+  return ascii;
+}
+
 Response reply(const Request& req, const Answer& answer) {
   return reply(req, static_cast<http::status>(answer.status), answer.text);
 }
@@ -54,6 +64,42 @@ constexpr auto head_time = std::chrono::seconds(10);
 constexpr auto idle_time = std::chrono::seconds(30);
 constexpr auto body_time = std::chrono::seconds(60);
 constexpr std::size_t longest_head = 16 * 1024;
+
+// The pictures of drafts made lately, for the list of files, which shows
+// one beside each draft: made again only once the file has changed.
+class Pictures {
+ public:
+  static constexpr std::size_t most = 64, largest = std::size_t{1} << 20;
+  // The key of a file as it is now ("" when it is not there).
+  static std::string key_of(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return "";
+    return path + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_size);
+  }
+  const std::string* find(const std::string& key) const {
+    auto it = made_.find(key);
+    return key.empty() || it == made_.end() ? nullptr : &it->second;
+  }
+  void keep(const std::string& key, const std::string& png) {
+    if (key.empty() || png.size() > largest || made_.count(key)) return;
+    if (order_.size() >= most) {
+      made_.erase(order_.front());
+      order_.pop_front();
+    }
+    made_[key] = png;
+    order_.push_back(key);
+  }
+
+ private:
+  std::map<std::string, std::string> made_;
+  std::deque<std::string> order_;
+};
+
+Pictures& pictures() {
+  static Pictures cache;
+  return cache;
+}
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -151,9 +197,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
       std::shared_ptr<Session> s = services_.sessions.live(t.query["session"]);
       if (!s) {
         std::string error;
-        s = services_.sessions.start(error);
+        bool unknown_folder = false;
+        s = services_.sessions.start(t.query["folder"], error, unknown_folder);
         // Said to the page in words (a refused handshake tells a script nothing).
-        if (!s) return refuse_page(std::move(stream_), std::move(req), error);
+        if (!s)
+          return refuse_page(std::move(stream_), std::move(req), error,
+                             unknown_folder ? "unknown_folder" : "refused");
       }
       std::make_shared<Page>(std::move(stream_), s, services_.options.reconnect_time.count())
           ->run(std::move(req));
@@ -195,7 +244,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     for (const FileEntry& f : list_files(folder)) {
       if (out.size() > 1) out += ",";
       out += "{\"name\":" + json_string(f.name) + ",\"size\":" + std::to_string(f.size) +
-             ",\"as\":" + json_string(f.as) + "}";
+             ",\"as\":" + json_string(f.as) + ",\"time\":" + std::to_string(f.time) +
+             ",\"cloth\":" + (f.cloth ? "true" : "false") + "}";
     }
     send(reply(req, http::status::ok, out + "]", "application/json"));
   }
@@ -209,13 +259,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string kind = conversion_of(folder, name);
     if (kind.empty() || as != kind)
       return send(reply(req, http::status::bad_request, "NOT MADE FROM THIS FILE\n"));
+    std::string picture_key = as == "png" && has_draft_ending(name) ? Pictures::key_of(path) : "";
+    if (const std::string* png = pictures().find(picture_key)) {
+      Response res = reply(req, http::status::ok, *png, "image/png");
+      res.set(http::field::content_disposition,
+              "attachment; filename=\"" + ascii_name(name + ".png") + "\"");
+      return send(std::move(res));
+    }
     char scratch[] = "/tmp/volan-web-XXXXXX";
     if (!mkdtemp(scratch)) return send(reply(req, http::status::internal_server_error, "\n"));
     std::string dir = scratch;
     std::string out = dir + "/out." + as;
     const std::string& tools = services_.options.tools;
     std::vector<std::string> argv;
-    if (name == printer_file)
+    if (is_printer_file(name))
       argv = {tools + "/volan-print", path, "-o", out};
     else if (has_draft_ending(name))
       argv = {tools + "/volan-draft", path, "-o", out};
@@ -223,15 +280,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
       argv = {tools + "/volan-picture", path, "--scale", "2", "-o", out};
     std::string type = as == "pdf" ? "application/pdf" : "image/png";
     std::string saved = name + "." + as;
-    services_.tools.run(argv, [self = shared_from_this(), req, dir, out, type, saved](bool ok) {
-      if (ok)
-        self->send_file(req, out, saved, type);
-      else
-        self->send(
-            reply(req, http::status::unprocessable_entity, "THE FILE COULD NOT BE CONVERTED\n"));
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    });
+    services_.tools.run(
+        argv, [self = shared_from_this(), req, dir, out, type, saved, picture_key](bool ok) {
+          std::string png;
+          if (ok && !picture_key.empty() && read_whole(out, png)) pictures().keep(picture_key, png);
+          if (ok)
+            self->send_file(req, out, saved, type);
+          else
+            self->send(reply(req, http::status::unprocessable_entity,
+                             "THE FILE COULD NOT BE CONVERTED\n"));
+          std::error_code ignored;
+          std::filesystem::remove_all(dir, ignored);
+        });
   }
 
   void send_file(const Request& req, const std::string& path, const std::string& name,
@@ -240,9 +300,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!read_whole(path, bytes))
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
     Response res = reply(req, http::status::ok, std::move(bytes), type);
-    std::string ascii;
-    for (char c : name) ascii += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? c : '_';
-    res.set(http::field::content_disposition, "attachment; filename=\"" + ascii + "\"");
+    res.set(http::field::content_disposition, "attachment; filename=\"" + ascii_name(name) + "\"");
     send(std::move(res));
   }
 

@@ -33,6 +33,8 @@ struct ServerOptions {
   int max_sessions = 8;
   std::chrono::seconds reconnect_time{60};  // a closed page's session waits this long
   std::chrono::seconds idle_time{3600};     // a session without a key this long ends
+  // A browser's folder unused this long is removed.
+  std::chrono::seconds keep_time{std::chrono::hours(24 * 90)};
   // What each session's processes may use.
   std::size_t memory_bytes = std::size_t{1} << 30;
   unsigned long cpu_seconds = 3600;

@@ -488,6 +488,39 @@ TEST_F(Server, AKeyCostsAFewBytesOnTheWire) {
   for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_LE(keys[i], 24u) << i;
 }
 
+// The folder id in the server's first message.
+std::string folder_in(const std::string& text) {
+  std::size_t at = text.find("\"folder\":\"");
+  if (at == std::string::npos) return "";
+  at += 10;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+TEST_F(Server, ABrowsersPagesShareItsFolderAndAnIdNotTheServersIsRefused) {
+  PageSocket first;
+  open_page(first);
+  std::string folder = folder_in(first.last_text());
+  ASSERT_EQ(folder.size(), 32u) << first.last_text();
+  EXPECT_TRUE(fs::is_directory(path("sessions/" + folder)));
+  // An id this server did not make: refused in words, no folder made for it.
+  PageSocket stranger;
+  int status = 0;
+  ASSERT_TRUE(
+      stranger.open(port_, with_key("/session", "&folder=" + std::string(32, '0')), status));
+  EXPECT_EQ(stranger.text_holding("unknown_folder"),
+            "{\"unknown_folder\":\"THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE "
+            "FOR IT\"}");
+  EXPECT_FALSE(fs::exists(path("sessions/" + std::string(32, '0'))));
+  // A second tab of the same browser: a session of its own in the same folder.
+  PageSocket second;
+  ASSERT_TRUE(second.open(port_, with_key("/session", "&folder=" + folder), status)) << status;
+  std::string said = second.text_holding("\"session\"");
+  EXPECT_EQ(folder_in(said), folder);
+  EXPECT_NE(session_of(said), session_of(first.last_text()));
+  EXPECT_NE(second.screen_showing("WEAVING MENU"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 1);
+}
+
 TEST_F(Server, TypedNamesReachOnlyTheSessionFolder) {
   PageSocket page;
   open_page(page);
@@ -550,7 +583,7 @@ TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
   Reply list = get(with_key("/files", s));
   EXPECT_EQ(list.status, 200);
   EXPECT_NE(list.body.find("{\"name\":\"plain.wif\",\"size\":" + std::to_string(wif.size()) +
-                           ",\"as\":\"png\"}"),
+                           ",\"as\":\"png\","),
             std::string::npos)
       << list.body;
   EXPECT_EQ(list.body.find("link.wif"), std::string::npos);
@@ -582,7 +615,7 @@ TEST_F(Server, FilesGoUpAndDownAndStayInTheirFolder) {
   EXPECT_EQ(request(http::verb::post, file("plain.wpo"), wpo).status, 201);
   Reply more = get(with_key("/files", s));
   EXPECT_NE(more.body.find("{\"name\":\"plain.dtx\",\"size\":" + std::to_string(dtx.size()) +
-                           ",\"as\":\"png\"}"),
+                           ",\"as\":\"png\","),
             std::string::npos)
       << more.body;
   for (const char* name : {"plain.dtx", "plain.wpo"}) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "web/folder.h"
+#include "web/folders.h"
 
 namespace volan::web {
 
@@ -29,10 +30,13 @@ constexpr std::size_t key_queue_bytes = 256 * 1024;
 
 }  // namespace
 
-Session::Session(Sessions& sessions, std::string id, std::string folder)
+Session::Session(Sessions& sessions, std::string id, std::string folder, std::string folder_id,
+                 std::string printer_file)
     : sessions_(sessions),
       id_(std::move(id)),
       folder_(std::move(folder)),
+      folder_id_(std::move(folder_id)),
+      printer_file_(std::move(printer_file)),
       channel_(sessions.io()),
       away_(sessions.io()),
       idle_(sessions.io()),
@@ -55,7 +59,7 @@ bool Session::start(std::string& error) {
   }
   constexpr int child_channel = 3;
   env.push_back(std::string(channel_variable) + "=" + std::to_string(child_channel));
-  env.push_back("VOLAN_PRINTER=" + folder_ + "/" + printer_file);
+  env.push_back("VOLAN_PRINTER=" + folder_ + "/" + printer_file_);
   env.push_back("VOLAN_DRAFTS=" + folder_);
   if (!o.loom_config.empty()) {
     env.push_back("VOLAN_LOOM_CONFIG=" + o.loom_config);
@@ -228,11 +232,14 @@ void Session::finish() {
   idle_.cancel();
   end_.cancel();
   if (auto viewer = viewer_.lock()) viewer->end("THE SESSION HAS ENDED");
+  mark_used(folder_);
   make_room();
   sessions_.ended(*this);
 }
 
-std::shared_ptr<Session> Sessions::start(std::string& error) {
+std::shared_ptr<Session> Sessions::start(const std::string& folder_id, std::string& error,
+                                         bool& unknown_folder) {
+  unknown_folder = false;
   if (static_cast<int>(running_.size()) >= options_.max_sessions) {
     error =
         "ALL " + std::to_string(options_.max_sessions) + " SESSIONS THIS SERVER TAKES ARE IN USE";
@@ -243,21 +250,22 @@ std::shared_ptr<Session> Sessions::start(std::string& error) {
     error = "NO RANDOM NUMBERS";
     return nullptr;
   }
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::set<std::string> in_use;
+  for (const auto& [running_id, s] : running_) in_use.insert(s->folder());
+  remove_unused(options_.folder, options_.keep_time, in_use);
+  std::string fid = folder_id;
   std::string folder;
-  for (int n = 1;; ++n) {
-    folder = options_.folder + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
-    if (mkdir(folder.c_str(), 0700) == 0) break;
-    if (errno != EEXIST || n > 1000) {
-      error = "CANNOT MAKE " + folder + ": " + std::strerror(errno);
-      return nullptr;
-    }
+  if (fid.empty()) {
+    folder = make_folder(options_.folder, fid, error);
+    if (folder.empty()) return nullptr;
+  } else if ((folder = folder_of_id(options_.folder, fid)).empty()) {
+    unknown_folder = true;
+    error = "THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE FOR IT";
+    return nullptr;
   }
-  auto s = std::make_shared<Session>(*this, id, folder);
+  mark_used(folder);
+  auto s = std::make_shared<Session>(*this, id, folder, fid,
+                                     printer_file_name(folder, std::time(nullptr), printer_files_));
   if (!s->start(error)) return nullptr;
   running_[id] = s;
   folders_[id] = folder;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,8 @@ class Sessions;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Sessions& sessions, std::string id, std::string folder);
+  Session(Sessions& sessions, std::string id, std::string folder, std::string folder_id,
+          std::string printer_file);
   bool start(std::string& error);
   // The viewer shows the session from now on (the last screen at once); one
   // that showed it before is ended.
@@ -59,6 +61,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void stop();
   const std::string& id() const { return id_; }
   const std::string& folder() const { return folder_; }
+  // The id of the browser's folder the session works in, for the page to keep.
+  const std::string& folder_id() const { return folder_id_; }
   bool ended() const { return ended_; }
   pid_t pid() const { return pid_; }
 
@@ -72,7 +76,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void idle();
 
   Sessions& sessions_;
-  std::string id_, folder_;
+  std::string id_, folder_, folder_id_, printer_file_;
   pid_t pid_ = -1;
   boost::asio::local::stream_protocol::socket channel_;
   std::array<char, 16384> buffer_{};
@@ -109,8 +113,16 @@ class Sessions {
     return it == folders_.end() ? "" : it->second;
   }
   std::size_t running() const { return running_.size(); }
-  // A new session, or null with the reason in words (too many, cannot start).
-  std::shared_ptr<Session> start(std::string& error);
+  // A new session in the browser's folder of `folder_id` ("": a new
+  // folder), or null with the reason in words (too many, cannot start);
+  // `unknown_folder` set when the id names no folder the server made (none
+  // is made for it). Folders unused for the time kept are removed first.
+  std::shared_ptr<Session> start(const std::string& folder_id, std::string& error,
+                                 bool& unknown_folder);
+  std::shared_ptr<Session> start(std::string& error) {
+    bool unknown = false;
+    return start("", error, unknown);
+  }
   // Stops every session; `then` is called once none is left.
   void stop_all(std::function<void()> then);
   // Called by a session that has ended.
@@ -123,6 +135,7 @@ class Sessions {
   std::map<std::string, std::shared_ptr<Session>> running_;
   std::map<std::string, std::string> folders_;
   std::deque<std::string> folder_order_;
+  std::set<std::string> printer_files_;  // given to sessions, made when they print
   std::function<void()> when_none_;
 };
 

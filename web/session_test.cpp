@@ -12,6 +12,7 @@
 #include <set>
 
 #include "console/testing/temp_folder.h"
+#include "web/folders.h"
 
 namespace volan::web {
 namespace {
@@ -76,8 +77,13 @@ TEST_F(SessionTest, ScreensGoToThePageAndKeysToTheProgram) {
   s->attach(first);
   ASSERT_TRUE(run_until([&] { return !first->shown.empty(); }));
   EXPECT_EQ(first->shown[0], screen_.substr(length_bytes));
-  EXPECT_EQ(test_support::read_file(s->folder() + "/env"),
-            "3 " + s->folder() + " " + s->folder() + "/printer.txt\n");
+  EXPECT_EQ(fs::path(s->folder()).filename(), s->folder_id());
+  std::string env = test_support::read_file(s->folder() + "/env");
+  // The session's own printer file, dated: printer-YYYYMMDD-HHMMSS.txt.
+  std::string head = "3 " + s->folder() + " " + s->folder() + "/printer-";
+  EXPECT_EQ(env.substr(0, head.size()), head) << env;
+  EXPECT_EQ(env.size(), head.size() + 20) << env;
+  EXPECT_EQ(env.substr(env.size() - 5), ".txt\n") << env;
 
   s->key(encode_key({Key::character, 'x'}).substr(length_bytes));
   s->key("no key");
@@ -125,6 +131,93 @@ TEST_F(SessionTest, TheServersLoomAloneReachesTheSessions) {
   unsetenv("VOLAN_LOOM_CONFIG");
   with_loom->stop();
   EXPECT_TRUE(run_until([&] { return children_.watched() == 0; }));
+}
+
+// The session's printer file, from its environment.
+std::string printer_of(const std::string& folder) {
+  std::string env = test_support::read_file(folder + "/env");
+  return env.substr(env.rfind('/') + 1, env.size() - env.rfind('/') - 2);
+}
+
+TEST_F(SessionTest, ABrowsersSessionsShareItsFolderEachWithAPrinterFileOfItsOwn) {
+  options_.max_sessions = 3;
+  program("echo \"$VOLAN_PRINTER\" > env.$$\nmv env.$$ env\nexec cat <&3\n");
+  std::string error;
+  bool unknown = true;
+  std::shared_ptr<Session> a = sessions_.start("", error, unknown);
+  ASSERT_TRUE(a) << error;
+  EXPECT_FALSE(unknown);
+  EXPECT_TRUE(is_folder_id(a->folder_id()));
+  ASSERT_TRUE(run_until([&] { return fs::exists(a->folder() + "/env"); }));
+  std::string first = printer_of(a->folder());
+  fs::remove(a->folder() + "/env");
+  std::shared_ptr<Session> b = sessions_.start(a->folder_id(), error, unknown);
+  ASSERT_TRUE(b) << error;
+  EXPECT_NE(b->id(), a->id());
+  EXPECT_EQ(b->folder(), a->folder());
+  ASSERT_TRUE(run_until([&] { return fs::exists(b->folder() + "/env"); }));
+  std::string second = printer_of(b->folder());
+  EXPECT_NE(first, second);
+  for (const std::string& p : {first, second})
+    EXPECT_TRUE(p.starts_with("printer-") && p.ends_with(".txt")) << p;
+  // Another browser: a folder of its own, which the first browser's
+  // sessions never reach.
+  std::shared_ptr<Session> c = sessions_.start("", error, unknown);
+  ASSERT_TRUE(c) << error;
+  EXPECT_NE(c->folder(), a->folder());
+  EXPECT_NE(c->folder_id(), a->folder_id());
+  EXPECT_EQ(sessions_.folder_of(a->id()), a->folder());
+  EXPECT_EQ(sessions_.folder_of(c->id()), c->folder());
+  sessions_.stop_all([] {});
+  EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
+}
+
+TEST_F(SessionTest, AFolderIdTheServerDidNotMakeIsRefused) {
+  program("exec cat <&3\n");
+  fs::create_directory(path("elsewhere"));
+  fs::create_directory_symlink(path("elsewhere"), path("sessions/" + std::string(32, 'e')));
+  for (std::string id : {std::string(32, '0'), std::string(32, 'e'), std::string(32, 'A'),
+                         std::string("../elsewhere"), std::string(31, '0'), std::string(".")}) {
+    std::string error;
+    bool unknown = false;
+    EXPECT_EQ(sessions_.start(id, error, unknown), nullptr) << id;
+    EXPECT_TRUE(unknown) << id;
+    EXPECT_EQ(error, "THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE FOR IT");
+  }
+  // No folder was made for any of them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(path("elsewhere")));
+}
+
+TEST_F(SessionTest, FoldersUnusedForTheDaysKeptAreRemoved) {
+  options_.max_sessions = 3;
+  options_.keep_time = std::chrono::hours(24);
+  program("exec cat <&3\n");
+  std::string error;
+  std::shared_ptr<Session> running = sessions_.start(error);
+  ASSERT_TRUE(running) << error;
+  auto made = [&](long long hours_ago) {
+    std::string id;
+    std::string folder = make_folder(path("sessions"), id, error);
+    test_support::write_file(folder + "/draft.wif", "[WIF]");
+    timespec times[2] = {{std::time(nullptr) - hours_ago * 3600, 0},
+                         {std::time(nullptr) - hours_ago * 3600, 0}};
+    utimensat(AT_FDCWD, folder.c_str(), times, 0);
+    return folder;
+  };
+  std::string old = made(49), recent = made(12);
+  timespec long_ago[2] = {{std::time(nullptr) - 49 * 3600, 0}, {std::time(nullptr) - 49 * 3600, 0}};
+  utimensat(AT_FDCWD, running->folder().c_str(), long_ago, 0);
+  // Not one of the server's folders: left alone, however old.
+  fs::create_directory(path("sessions/20200101-000000"));
+  utimensat(AT_FDCWD, path("sessions/20200101-000000").c_str(), long_ago, 0);
+  ASSERT_TRUE(sessions_.start(error)) << error;
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(recent + "/draft.wif"));
+  EXPECT_TRUE(fs::exists(running->folder()));  // in use
+  EXPECT_TRUE(fs::exists(path("sessions/20200101-000000")));
+  sessions_.stop_all([] {});
+  EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
 }
 
 TEST_F(SessionTest, NoMoreSessionsThanAllowedRunAtOnce) {

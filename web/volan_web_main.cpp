@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       tool};
   web::ServerOptions options;
   options.folder = web::default_session_folder();
-  long reconnect = 60, idle = 60;
+  long reconnect = 60, idle = 60, keep = 90;
   app.add_option("--port", options.port, "The port to listen on; 0 takes a free one")
       ->capture_default_str();
   app.add_option("--listen", options.address, "The address to listen on")->capture_default_str();
@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
   app.add_option("--loom-config", loom_config,
                  "The loom.conf the pages weave on, in place of the user's (implies --loom)")
       ->check(CLI::ExistingFile);
+  app.add_option("--keep", keep,
+                 "Days a browser's folder is kept unused before the server removes it")
+      ->check(CLI::Range(1, 36500))
+      ->capture_default_str();
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
   app.footer(
       "Examples:\n  volan-web --port 0 --folder ~/weaving\n  volan-web --loom --listen 0.0.0.0");
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
   }
   options.reconnect_time = std::chrono::seconds(reconnect);
   options.idle_time = std::chrono::minutes(idle);
+  options.keep_time = std::chrono::hours(24 * keep);
 
   std::string here = own_folder();
   options.tools = here;
