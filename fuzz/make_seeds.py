@@ -580,6 +580,24 @@ def blocks():
     seed("liftplan_pairs", 6, 4, 3, 0, 2 | 4, 1, [0, 1, 2, 2, 1, 0, 1, 3, 6, 0])
 
 
+def weaving():
+    """Bytes (fuzz/weaving_fuzz.cpp): flags (1 sinking, 2 weft colours, 4 end 1
+    on the right), threads, picks, harnesses - 1, treadles (0: a liftplan), two
+    bytes of the generator's seed; then a move a byte: 0 the next pick, 1 a
+    step back, 2 weave or unweave, 3 a jump (to the next byte), 4 tabby, 5
+    separators, 6 a threading group (group, side, on or back), else the screen
+    drawn (columns, rows, dobby, threading)."""
+    t = "weaving"
+    write(t, "twill_woven_and_unwoven", bytes([0, 8, 4, 3, 4, 0, 7, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0,
+                                               8, 0, 0, 0, 0]))
+    write(t, "liftplan_tabby_separators", bytes([2, 16, 6, 7, 0, 1, 2, 4, 5, 0, 0, 0, 0, 0, 0, 0,
+                                                 8, 80, 25, 1, 0, 2, 0, 0, 3, 2, 8, 240, 79, 0, 0]))
+    write(t, "threading_from_the_right", bytes([4, 12, 2, 3, 0, 9, 9, 6, 4, 1, 1, 6, 4, 1, 1,
+                                                8, 0, 0, 1, 1, 6, 4, 1, 0]))
+    write(t, "one_pick_sinking_no_threads", bytes([1, 0, 0, 63, 2, 5, 5, 2, 0, 0, 1, 1, 4, 5, 0,
+                                                   8, 159, 79, 1, 0]))
+
+
 def found():
     """Inputs that once broke a target, kept in fuzz/found/<target>/ as found."""
     here = os.path.join(HERE, "found")
@@ -595,5 +613,5 @@ if __name__ == "__main__":
     for make in [drawdown_analysis, fabric_analysis, letter_draft, lesson_drawdown,
                  fields, number_format, screen_image, line_editing, dialogues, wif_read,
                  dtx_read, wpo_read, handover, printout, web_protocol, editor, editor_keys,
-                 loom_drivers, blocks, found]:
+                 loom_drivers, blocks, weaving, found]:
         make()

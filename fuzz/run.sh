@@ -17,7 +17,7 @@ jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 targets=(line_editing fields number_format screen_image dialogues
          drawdown_analysis fabric_analysis letter_draft lesson_drawdown wif_read dtx_read
-         wpo_read handover printout web_protocol editor editor_keys loom_drivers blocks)
+         wpo_read handover printout web_protocol editor editor_keys loom_drivers blocks weaving)
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
 
 # The longest input each target is given: a whole screen image with its
