@@ -6,7 +6,8 @@
 // "M)D14.52K0" and harnesses 9-16 and 17-24 (the first harness of each
 // eight the highest bit). The loom accepts a command with a line and an
 // empty line (CR CR), then says 'Q' once the pick is woven (send the next)
-// or 'Z' when it is to be woven again (send it again).
+// or 'Z' when it is to be woven again (send it again). A pick not accepted
+// is sent again after a few seconds of silence.
 //
 // Designer: 2400 baud, 8 data bits, no parity, 2 stop bits. The loom says
 // '1' while the shed is closed and '0' once it opens; a lift (STX and three
@@ -30,7 +31,14 @@ class Patronic : public ShedDriver {
     state_ = State::opening;
     return "M)D14.50K0AB\r";
   }
-  std::string quiet() override { return answered_ ? std::string() : start(); }
+  // Unanswered: opened again. A pick sent and not accepted (the reply lost,
+  // or not the empty line that accepts): sent again, before it is woven.
+  std::string quiet() override {
+    if (!answered_) return start();
+    if (state_ == State::accepting)
+      return send(held_ ? *held_ : last_.value_or(std::vector<bool>{}));
+    return {};
+  }
   std::string stop() override { return "M)D14.50K0\r"; }
 
   std::vector<Event> feed(std::string_view bytes) override {

@@ -108,7 +108,15 @@ class CompuDobbyIV : public ShedDriver {
 
   std::string start() override { return "\r"; }
   std::string quiet() override { return answered_ ? std::string() : start(); }
-  std::string stop() override { return "clear\rclose\r"; }
+  // A negative dobby lowers the harnesses it is told: all of them are,
+  // so that none is left raised.
+  std::string stop() override {
+    bool negative = loom_negative_.value_or(config_.negative);
+    std::string all;
+    for (int h = 1; negative && h <= harnesses_; ++h)
+      all += (all.empty() ? "pick " : ",") + std::to_string(h);
+    return "clear\r" + (all.empty() ? std::string() : all + "\r") + "close\r";
+  }
 
   std::vector<Event> feed(std::string_view bytes) override {
     std::vector<Event> events;
@@ -176,6 +184,7 @@ class CompuDobbyIV : public ShedDriver {
       if (shafts >= 4 && shafts <= 40 && shafts % 4 == 0) harnesses_ = shafts;
       answered_ = true;
       bool negative = m.find("neg dobby") != std::string::npos;
+      loom_negative_ = negative;
       events.push_back({Event::info,
                         "COMPU-DOBBY IV, " + std::to_string(harnesses_) + " HARNESSES, " +
                             (negative ? "NEGATIVE" : "POSITIVE") + " DOBBY",
@@ -257,6 +266,7 @@ class CompuDobbyIV : public ShedDriver {
   bool ready_ = false;
   bool logged_in_ = false;
   std::deque<std::string> commands_;
+  std::optional<bool> loom_negative_;  // as the greeting says
 };
 
 }  // namespace

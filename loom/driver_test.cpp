@@ -104,6 +104,21 @@ TEST(CompuDobbyIV, LogsInThenSendsEachCommandAfterTheLastIsReady) {
       });
 }
 
+TEST(CompuDobbyIV, ANegativeDobbyIsLeftWithEveryHarnessDown) {
+  // A negative dobby lowers the harnesses it is told: all of them, before the close.
+  Config c;
+  c.kind = Kind::avl_cd4;
+  c.harnesses = 8;
+  c.negative = true;
+  EXPECT_EQ(make_driver(c)->stop(), "clear\rpick 1,2,3,4,5,6,7,8\rclose\r");
+  c.negative = false;
+  EXPECT_EQ(make_driver(c)->stop(), "clear\rclose\r");
+  // The loom's own word on its dobby rules at the close.
+  auto d = make_driver(c);
+  d->feed("<Compu-Dobby IV, 4H, Neg Dobby, HW A.1, FW 0.1.0>");
+  EXPECT_EQ(d->stop(), "clear\rpick 1,2,3,4\rclose\r");
+}
+
 TEST(Seguin, SendsAtOnceAndFollowsTheLoomsButton) {
   run(Kind::seguin, 8, false, "=Q\r",
       {
@@ -138,26 +153,39 @@ TEST(Toika, ALiftGoesOnlyInAnswerToAnAsk) {
       });
 }
 
-TEST(Leclerc, ShedsAreSetOnlyWhileTheShedIsClosed) {
+TEST(Leclerc, ShedsAreSetAndReleasedOnlyWhileTheShedIsClosed) {
   const std::string esc = "\x1b";
+  auto state = [&](char bits) { return esc + "S" + std::string(1, bits) + "\r"; };
+  auto set = [&](const char* four) {
+    return esc + "I" + std::string(four, 4) + "\r" + esc + "E\r";
+  };
   run(Kind::leclerc, 16, false, esc + "Q\r",
       {
           {.lift = "1000000010000000", .sent = ""},
-          {.loom = esc + "S" + std::string(1, '\x04') + "\r",
-           .sent = esc + "I" + std::string("\x01\x01\x00\x00", 4) + "\r" + esc + "E\r"},
-          {.lift = "0100000000000000", .sent = ""},  // energised: held
-          {.loom = esc + "C\r",
-           .sent = esc + "I" + std::string("\x02\x00\x00\x00", 4) + "\r" + esc + "E\r"},
+          {.loom = state('\x04'), .sent = set("\x01\x01\x00\x00")},
+          // A jump while energised: is the shed still closed? Then it is set anew.
+          {.lift = "0100000000000000", .sent = esc + "Q\r"},
+          {.loom = state('\x05'), .sent = esc + "R\r" + set("\x02\x00\x00\x00")},
+          {.lift = "0010000000000000", .sent = esc + "Q\r"},
+          {.loom = state('\x01'), .sent = ""},  // the shed is opening: held to the cycle's end
+          {.loom = esc + "C\r", .sent = set("\x04\x00\x00\x00")},
           {.loom = esc + "C\r", .events = {want()}},
-          {.lift = "0010000000000000",
-           .sent = esc + "I" + std::string("\x04\x00\x00\x00", 4) + "\r" + esc + "E\r"},
-          {.loom = esc + "T\r", .sent = esc + "R\r", .events = {error("TIMED OUT")}},
+          {.lift = "0001000000000000", .sent = set("\x08\x00\x00\x00")},
+          // Timed out: released only once the shed is known to be closed.
+          {.loom = esc + "T\r", .sent = esc + "Q\r", .events = {error("TIMED OUT")}},
+          {.loom = state('\x0a'), .sent = ""},
           // A state byte that is a CR: energised, closed, timed out.
-          {.loom = esc + "S\r\r", .sent = ""},
-          {.loom = esc + "S" + std::string(1, '\x04') + "\r",
-           .sent = esc + "I" + std::string("\x04\x00\x00\x00", 4) + "\r" + esc + "E\r",
+          {.loom = esc + "S\r\r",
+           .sent = esc + "R\r" + set("\x08\x00\x00\x00"),
            .events = {{Event::error_cleared, {}, 0}}},
           {.loom = "?" + esc + "C\r", .events = {junk(1), want()}},
+      });
+  // The timeout seen in a state the loom was asked for.
+  run(Kind::leclerc, 8, false, esc + "Q\r",
+      {
+          {.loom = state('\x08'), .events = {error("TIMED OUT")}},
+          {.loom = state('\x0c'), .sent = esc + "R\r", .events = {{Event::error_cleared, {}, 0}}},
+          {.lift = "1", .sent = set("\x01\x00\x00\x00")},
       });
 }
 
@@ -176,6 +204,21 @@ TEST(Patronic, EachPickIsAcceptedThenWovenOrAskedAgain) {
            .events = {info("PICK TO BE WOVEN AGAIN")}},
           {.loom = "\r\r*Q", .events = {junk(1), want()}},
       });
+}
+
+TEST(Patronic, APickTheLoomDidNotAcceptIsSentAgainWhenItFallsSilent) {
+  Config c;
+  c.kind = Kind::arm_patronic;
+  c.harnesses = 8;
+  auto d = make_driver(c);
+  d->start();
+  d->feed("\r\r");
+  EXPECT_EQ(d->quiet(), "");
+  EXPECT_EQ(d->set_lift(shed("1")), "M)D14.54K080\rM)D14.52K00000\r");
+  d->feed("E1\rX");  // a reply line not followed by the empty line that accepts
+  EXPECT_EQ(d->quiet(), "M)D14.54K080\rM)D14.52K00000\r");
+  d->feed("\r\r");
+  EXPECT_EQ(d->quiet(), "");  // accepted: woven at the weaver's pace
 }
 
 TEST(Designer, ALiftGoesWhileTheShedIsClosedAndIsWovenWhenItOpensAndCloses) {

@@ -5,7 +5,10 @@
 // cycle done (the shed closed: the next pick wanted), "T" timed out (the
 // shed not opened in time), "S" and a state byte (1 energised, 2 the shed
 // opening, 4 the shed closed, 8 timed out). A shed may be set only while
-// the shed is closed and the solenoids are not energised.
+// the shed is closed and the solenoids are not energised, and the
+// solenoids released only while the shed is closed: after a timeout the
+// state is asked until the shed is known to be closed. A jump while the
+// solenoids hold a shed not yet opened releases them and sets the new one.
 #include "loom/protocols.h"
 #include "loom/shed.h"
 
@@ -21,8 +24,11 @@ class Leclerc : public ShedDriver {
   using ShedDriver::ShedDriver;
 
   std::string start() override { return command("Q"); }
-  // Unanswered, or waiting on a timed-out or open shed: ask its state again.
-  std::string quiet() override { return !answered_ || !closed_ ? command("Q") : std::string(); }
+  // Unanswered, or waiting on a timed-out or open shed, or on one to set
+  // anew: ask its state again.
+  std::string quiet() override {
+    return !answered_ || !closed_ || (energised_ && held_) ? command("Q") : std::string();
+  }
   std::string stop() override { return command("R"); }
 
   std::vector<Event> feed(std::string_view bytes) override {
@@ -61,8 +67,10 @@ class Leclerc : public ShedDriver {
 
   std::string set_lift(const std::vector<bool>& lifted) override {
     held_ = loom_shed(lifted);
-    if (!closed_ || energised_) return {};
-    return send_held();
+    if (closed_ && !energised_ && !release_due_) return send_held();
+    // Energised, or the shed's state not known: whether the shed is closed
+    // (still to be opened, or the cycle over) decides.
+    return answered_ ? command("Q") : std::string();
   }
 
  private:
@@ -86,36 +94,45 @@ class Leclerc : public ShedDriver {
     if (code == 'C') {
       closed_ = true;
       energised_ = false;
-      if (timed_out_) clear_error(events);
+      release_if_due(events);
       if (held_)
         out_ += send_held();
       else
         events.push_back({Event::want_pick, {}, 0});
     } else if (code == 'T') {
-      // The shed was not opened in time: the pick was not woven. The lift
-      // is set again once the loom says its shed is closed.
+      // The shed was not opened in time: the pick was not woven. It is
+      // released and set again once the loom says its shed is closed.
       energised_ = false;
       closed_ = false;
-      if (!timed_out_) events.push_back({Event::error, "TIMED OUT", 0});
-      timed_out_ = true;
-      if (last_) held_ = last_;
-      out_ += command("R");
+      timed_out(events);
+      out_ += command("Q");
     } else if (code == 'S') {
       auto state = static_cast<unsigned char>(m[2]);
       closed_ = (state & 4) != 0;
       energised_ = (state & 1) != 0;
-      if ((state & 8) && !timed_out_) {
-        timed_out_ = true;
-        events.push_back({Event::error, "TIMED OUT", 0});
-        if (last_ && !held_) held_ = last_;
-        out_ += command("R");
-        energised_ = false;
-      } else if (!(state & 8) && timed_out_ && closed_) {
-        clear_error(events);
-      }
-      if (closed_ && !energised_ && held_) out_ += send_held();
+      if (state & 8) timed_out(events);
+      if (!closed_) return;
+      if (energised_ && held_) release_due_ = true;  // a jump before the shed opened
+      release_if_due(events);
+      if (!energised_ && held_) out_ += send_held();
     }
     // "?" (started) and the firmware's own greeting need nothing.
+  }
+
+  void timed_out(std::vector<Event>& events) {
+    if (!timed_out_) events.push_back({Event::error, "TIMED OUT", 0});
+    timed_out_ = true;
+    release_due_ = true;
+    if (last_ && !held_) held_ = last_;
+  }
+
+  // The solenoids let go (the shed is closed): the loom's timeout is over.
+  void release_if_due(std::vector<Event>& events) {
+    if (!release_due_) return;
+    release_due_ = false;
+    energised_ = false;
+    out_ += command("R");
+    if (timed_out_) clear_error(events);
   }
 
   void clear_error(std::vector<Event>& events) {
@@ -127,6 +144,7 @@ class Leclerc : public ShedDriver {
   bool closed_ = false;
   bool energised_ = false;
   bool timed_out_ = false;
+  bool release_due_ = false;  // an R to send once the shed is closed
   std::optional<std::vector<bool>> last_;
 };
 

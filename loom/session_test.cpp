@@ -316,6 +316,18 @@ TEST_F(LoomSession, ATimedOutShedIsSaidAndSetAgain) {
   EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 0, 1}));
 }
 
+TEST_F(LoomSession, AJumpBeforeALeclercsShedOpensIsSetAtOnce) {
+  AtLoom at(Kind::leclerc, device());
+  auto& [loom, session, weaver] = at;
+  ASSERT_TRUE(weaver.until_ready(loom));
+  ASSERT_TRUE(weaver.until_lifts(loom, 1));  // pick 1 energised, the shed not opened yet
+  weaver.jump(2);                            // PICK TO WEAVE NEXT? 3
+  ASSERT_TRUE(weaver.until_lifts(loom, 2)) << "the energised pick was kept";
+  ASSERT_TRUE(weaver.weave_until(loom, 3));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 2, 3}));
+  EXPECT_EQ(loom.refused(), 0);
+}
+
 TEST_F(LoomSession, ALoomInTheBackgroundServesASessionPolledAlone) {
   SimulatedLoom loom(Kind::seguin, 8, device());
   loom.start_background();

@@ -323,6 +323,7 @@ void SimulatedLoom::handle(std::string_view bytes) {
                  closed_ && !energised_ && !error_);
           energised_ = true;
         } else if (code == 'R') {
+          if (!closed_) ++refused_;  // released while the shed is open
           energised_ = false;
           error_ = false;
           stopped_ = true;

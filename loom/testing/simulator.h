@@ -74,7 +74,8 @@ class SimulatedLoom {
   // negative dobby's complement as sent).
   std::vector<Shed> lifts() const;
   // Lifts sent while the loom could not take them (the shed open, no pick
-  // asked for): a fault of the host.
+  // asked for), and a Leclerc's solenoids released while its shed was
+  // open: faults of the host.
   int refused() const;
   // Whether the host said its stop (solenoids released, the link closed).
   bool stopped() const;
