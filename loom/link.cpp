@@ -13,10 +13,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "os/capitals.h"
 
 namespace volan::loom {
+
+// A host name's addresses, looked up on a thread that may outlive the link.
+struct Link::Lookup {
+  std::mutex mutex;
+  bool done = false;
+  int error = 0;  // getaddrinfo's
+  std::vector<Address> addresses;
+};
 
 namespace {
 
@@ -60,6 +72,32 @@ int set_line(int fd, const LinkSettings& s) {
   return 0;
 }
 
+std::vector<Link::Address> addresses_of(const addrinfo* found) {
+  std::vector<Link::Address> out;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    Link::Address address{a->ai_family, a->ai_socktype, a->ai_protocol, {}, a->ai_addrlen};
+    std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
+    out.push_back(address);
+  }
+  return out;
+}
+
+// getaddrinfo, numeric host or not: its error, the addresses in `out`.
+int look_up(const std::string& host, const std::string& port, bool numeric,
+            std::vector<Link::Address>& out) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | (numeric ? AI_NUMERICHOST : 0);
+  addrinfo* found = nullptr;
+  int e = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+  if (e != 0) return e;
+  out = addresses_of(found);
+  freeaddrinfo(found);
+  return 0;
+}
+
 }  // namespace
 
 std::string where_of(const Config& c) {
@@ -77,33 +115,30 @@ std::string not_answering(const Config& c, std::string_view why) {
 std::variant<Link, std::string> Link::open(const Config& c) {
   LinkSettings s = link_settings(c);
   if (s.tcp) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
     std::string port = std::to_string(c.port != 0 ? c.port : s.default_port);
-    if (int e = getaddrinfo(c.host.c_str(), port.c_str(), &hints, &found); e != 0)
-      return not_answering(c, os::upper(gai_strerror(e)));
-    int error = ECONNREFUSED;
-    for (addrinfo* a = found; a; a = a->ai_next) {
-      os::Fd fd(
-          socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
-      if (!fd) {
-        error = errno;
-        continue;
+    Link link(c, os::Fd(), true, true);
+    int e = look_up(c.host, port, true, link.addresses_);
+    if (e == EAI_NONAME) {
+      // A name, not an address: looked up without waiting for it here.
+      auto lookup = std::make_shared<Lookup>();
+      try {
+        std::thread([lookup, host = c.host, port] {
+          std::vector<Address> found;
+          int error = look_up(host, port, false, found);
+          std::lock_guard lock(lookup->mutex);
+          lookup->error = error;
+          lookup->addresses = std::move(found);
+          lookup->done = true;
+        }).detach();
+      } catch (const std::system_error&) {
+        return not_answering(c, os::reason(EAGAIN));
       }
-      int one = 1;
-      setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      if (connect(fd.get(), a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
-        bool connecting = errno == EINPROGRESS;
-        freeaddrinfo(found);
-        return Link(c, std::move(fd), true, connecting);
-      }
-      error = errno;
+      link.lookup_ = std::move(lookup);
+      return link;
     }
-    freeaddrinfo(found);
-    return not_answering(c, os::reason(error));
+    if (e != 0) return not_answering(c, os::upper(gai_strerror(e)));
+    if (auto why = link.connect_next(ECONNREFUSED)) return *why;
+    return link;
   }
   if (c.device.empty()) return not_answering(c, "NO DEVICE IS SET");
   os::Fd fd(::open(c.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -116,13 +151,52 @@ std::variant<Link, std::string> Link::open(const Config& c) {
   return Link(c, std::move(fd), false, false);
 }
 
+std::optional<std::string> Link::connect_next(int error) {
+  fd_.reset();
+  while (!addresses_.empty()) {
+    Address a = addresses_.front();
+    addresses_.erase(addresses_.begin());
+    os::Fd fd(socket(a.family, a.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol));
+    if (!fd) {
+      error = errno;
+      continue;
+    }
+    int one = 1;
+    setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0 ||
+        errno == EINPROGRESS) {
+      fd_ = std::move(fd);
+      return std::nullopt;
+    }
+    error = errno;
+  }
+  return not_answering(config_, os::reason(error));
+}
+
 std::optional<std::string> Link::finish_connecting() {
+  if (lookup_) {
+    int e = 0;
+    {
+      std::lock_guard lock(lookup_->mutex);
+      if (!lookup_->done) return std::nullopt;
+      e = lookup_->error;
+      addresses_ = std::move(lookup_->addresses);
+    }
+    lookup_.reset();
+    if (e != 0) return not_answering(config_, os::upper(gai_strerror(e)));
+    if (auto why = connect_next(ECONNREFUSED)) return why;
+  }
   pollfd p{fd_.get(), POLLOUT, 0};
   if (::poll(&p, 1, 0) <= 0) return std::nullopt;
   int error = 0;
   socklen_t length = sizeof error;
   if (getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-  if (error != 0) return not_answering(config_, os::reason(error));
+  if (error != 0) {
+    // Refused there: the host's next address, if it has one.
+    if (addresses_.empty()) return not_answering(config_, os::reason(error));
+    if (auto why = connect_next(error)) return why;
+    return std::nullopt;
+  }
   connecting_ = false;
   return std::nullopt;
 }

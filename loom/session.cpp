@@ -39,7 +39,7 @@ void Session::try_open(Clock::time_point now) {
   // A new link is a new conversation: a fresh driver, the start, then the
   // lift of the pick the weaving stands at.
   driver_ = make_driver(config_);
-  opened_at_ = last_heard_ = last_reminded_ = now;
+  opened_at_ = last_heard_ = last_reminded_ = connecting_since_ = now;
   send(driver_->start());
   if (lift_ && link_) send(driver_->set_lift(*lift_));
   if (weaving_ && link_ && !driver_->direction_from_loom()) send(driver_->set_direction(*weaving_));
@@ -70,6 +70,12 @@ std::vector<Event> Session::poll(Clock::time_point now) {
     return events;
   }
   if (!link_) return events;
+  if (link_->looking_up()) {
+    connecting_since_ = now;  // the name server's own timeouts bound a lookup
+  } else if (link_->connecting() && now - connecting_since_ >= answer_wait) {
+    lose(not_answering(config_, "CONNECTION TIMED OUT"), now);
+    return events;
+  }
   if (now - last_heard_ >= quiet_interval && now - last_reminded_ >= quiet_interval) {
     last_reminded_ = now;
     send(driver_->quiet());

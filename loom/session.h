@@ -24,7 +24,9 @@ class Session {
   // may say nothing before it is reminded (an unanswered reset sent again).
   static constexpr std::chrono::milliseconds retry_interval{3000};
   static constexpr std::chrono::milliseconds quiet_interval{3000};
-  // How long an opened loom may stay silent before the status says so.
+  // How long an opened loom may stay silent before the status says so, and
+  // how long a network connection may take before it is given up and made
+  // again (an address nothing answers would hold it for minutes).
   static constexpr std::chrono::milliseconds answer_wait{6000};
 
   explicit Session(Config config, std::optional<LoomLog> log = std::nullopt);
@@ -73,6 +75,7 @@ class Session {
   bool started_ = false;
   Clock::time_point next_open_{};
   Clock::time_point opened_at_{};
+  Clock::time_point connecting_since_{};  // the host's name found, the connection begun
   Clock::time_point last_heard_{};
   Clock::time_point last_reminded_{};
   long junk_ = 0;

@@ -3,8 +3,11 @@
 // a silent loom, a busy or missing device, the log.
 #include "loom/session.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include "console/testing/temp_folder.h"
 #include "loom/testing/simulator.h"
@@ -274,6 +277,65 @@ TEST_F(LoomSession, ANetworkLoomNotListeningIsSaid) {
   }
   EXPECT_EQ(session.status(), "THE LOOM IS NOT ANSWERING ON 127.0.0.1:" + std::to_string(port) +
                                   ": CONNECTION REFUSED");
+}
+
+TEST_F(LoomSession, ANetworkLoomThatNeverAnswersTheConnectionIsGivenUpAndTriedAgain) {
+  // A listener whose queue is full lets new connections hang unanswered, as
+  // an address where nothing answers does.
+  os::Fd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener.get(), 0), 0);
+  ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&at), &length), 0);
+  os::Fd queued(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(connect(queued.get(), reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+
+  Config c;
+  c.kind = Kind::avl_cd4;
+  c.host = "127.0.0.1";
+  c.port = ntohs(at.sin_port);
+  Session session(c);
+  session.set_lift(shed("1000"));
+  auto start = Session::Clock::now();
+  session.poll(start);
+  session.poll(start + std::chrono::seconds(5));
+  EXPECT_TRUE(session.connected());
+  EXPECT_EQ(session.status(), "");
+  session.poll(start + std::chrono::seconds(7));
+  EXPECT_FALSE(session.connected());
+  EXPECT_EQ(session.status(), "THE LOOM IS NOT ANSWERING ON 127.0.0.1:" + std::to_string(c.port) +
+                                  ": CONNECTION TIMED OUT");
+  session.poll(start + std::chrono::seconds(11));
+  EXPECT_TRUE(session.connected());  // made again
+}
+
+TEST_F(LoomSession, ANetworkLoomIsFoundByItsHostsName) {
+  SimulatedLoom loom(Kind::avl_cd4, 8, device(), true);
+  Config c = loom.config();
+  c.host = "localhost";
+  Session session(c);
+  Weaver weaver{session, twill};
+  weaver.begin();
+  ASSERT_TRUE(weaver.until_ready(loom)) << session.status();
+  ASSERT_TRUE(weaver.weave_until(loom, 2));
+  EXPECT_EQ(texts(loom.lifts()), repeated(twill, {0, 1}));
+
+  c.host = "no-such-loom.invalid";
+  Session lost(c);
+  lost.poll();
+  EXPECT_TRUE(lost.connected());  // the name is looked up meanwhile
+  EXPECT_EQ(lost.status(), "");
+  auto until = Session::Clock::now() + std::chrono::seconds(60);
+  while (lost.status().empty() && Session::Clock::now() < until) {
+    lost.poll();
+    ::poll(nullptr, 0, 20);
+  }
+  std::string said =
+      "THE LOOM IS NOT ANSWERING ON no-such-loom.invalid:" + std::to_string(c.port) + ": ";
+  EXPECT_EQ(lost.status().substr(0, said.size()), said) << lost.status();
 }
 
 TEST_F(LoomSession, AJumpIsWovenAtTheLoomsNextAsk) {
