@@ -809,6 +809,14 @@ std::variant<ProfileRead, std::string> read_back(const Draft& d, int units) {
   std::stable_partition(order.begin(), order.end(), [](const StructureInfo& i) {
     return i.structure == Structure::monks_belt;
   });
+  // Several structures may make the same draft again: overshot of two-
+  // thread units makes any crackle, from a profile of twice its threads or
+  // more. The shortest profile is the one the draft was made from; of
+  // profiles as short, the first structure in the order.
+  std::optional<ProfileRead> best;
+  auto length = [](const ProfileRead& r) {
+    return static_cast<std::size_t>(r.profile.threads()) + r.profile.pick_count();
+  };
   for (const StructureInfo& in : order) {
     // The most blocks the structure weaves on the draft's harnesses.
     int blocks = 0;
@@ -819,9 +827,11 @@ std::variant<ProfileRead, std::string> read_back(const Draft& d, int units) {
       Plan p = plan_for(c, blocks);
       if (!read_threading(d, p)) continue;
       threading_read = true;
-      if (std::optional<ProfileRead> r = read_as(d, c, blocks, units)) return *r;
+      std::optional<ProfileRead> r = read_as(d, c, blocks, units);
+      if (r && (!best || length(*r) < length(*best))) best = std::move(r);
     }
   }
+  if (best) return *best;
   return threading_read ? "THE TREADLING IS NOT MADE OF BLOCK UNITS"
                         : "THE THREADING IS NOT MADE OF BLOCK UNITS";
 }

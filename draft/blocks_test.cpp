@@ -295,6 +295,19 @@ TEST(Blocks, ASubstitutedDraftReadsBackAsItsProfile) {
     EXPECT_EQ(r.profile.warp_colours, profile.warp_colours);
     EXPECT_EQ(r.profile.weft_colours, profile.weft_colours);
     EXPECT_EQ(r.choice.structure, c.structure);
+    // J gives no units: they are found, and the structure is still the one
+    // that made the draft, not another that makes it again from a longer
+    // profile.
+    auto found = read_back(full);
+    ASSERT_TRUE(std::holds_alternative<ProfileRead>(found)) << std::get<std::string>(found);
+    EXPECT_EQ(std::get<ProfileRead>(found).choice.structure, c.structure)
+        << info(std::get<ProfileRead>(found).choice.structure).name;
+    // (Two units of 6 threads are one of 12: the larger is taken.)
+    auto square = [](const BlockChoice& bc) {
+      return bc.units * (info(bc.structure).unit_threads ? 1 : bc.unit_threads);
+    };
+    EXPECT_EQ(square(std::get<ProfileRead>(found).choice), square(bc));
+    EXPECT_EQ(std::get<ProfileRead>(found).profile.threading, profile.threading);
   }
 }
 

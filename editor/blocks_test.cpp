@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/scripted.h"
+#include "draft/blocks.h"
 #include "editor/editor.h"
 #include "editor/screen_test.h"
 
@@ -70,6 +71,18 @@ TEST(EditorBlocks, JReadsTheUnitsBackIntoTheProfile) {
   EXPECT_EQ(back.threading, four_block_profile().threading);
   EXPECT_EQ(back.tieup, four_block_profile().tieup);
   EXPECT_EQ(back.picks, four_block_profile().picks);
+}
+
+// J's line on row 25 leaves row 24 to say the draft opened is changed.
+TEST(EditorBlocks, JShowsTheChangeNotSaved) {
+  draft::BlockChoice c;
+  c.structure = draft::Structure::crackle;
+  draft::Draft crackle =
+      std::get<draft::Draft>(draft::substitute(four_block_profile(), c, "DIAMOND"));
+  Edit r = edit_keys({key('J'), key('Q'), "N"}, crackle);
+  EXPECT_EQ(r.row(1, 25), "THE PROFILE OF THIS CRACKLE, 1 UNIT A SQUARE");
+  EXPECT_EQ(r.row(1, 24).substr(50, 9), "NOT SAVED") << r.row(1, 24);
+  EXPECT_FALSE(r.edited.saved);
 }
 
 TEST(EditorBlocks, RefusalsLeaveTheDraftAsItWas) {

@@ -180,12 +180,14 @@ class Session {
   View view_;
   ViewKind kind_ = ViewKind::colour;
   bool message_shown_ = false;
+  bool message_long_ = false;  // the message shown takes row 24 too
   bool follow_ = true;
 };
 
 void Session::message(const std::string& text) {
   std::string shown = printable(text).substr(0, 160);
-  if (shown.size() > 80) {
+  message_long_ = shown.size() > 80;
+  if (message_long_) {
     write_row(con_, question_row, shown);
     write_row(con_, message_row, shown.substr(80));
   } else {
@@ -682,7 +684,8 @@ Edited Session::run() {
   if (!options_.warnings.empty()) message(joined(options_.warnings));
   for (;;) {
     view_.note(model_->take_damage());
-    if (!message_shown_ || row_text(con_, question_row).empty()) legend();
+    // A change whose line is on row 25 shows on row 24 (NOT SAVED) at once.
+    if (!message_shown_ || !message_long_ || row_text(con_, question_row).empty()) legend();
     view_.draw(con_, scene(), follow_);
     follow_ = true;
     Key key = con_.read_key();
