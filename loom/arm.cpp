@@ -131,6 +131,7 @@ class Designer : public ShedDriver {
   explicit Designer(const Config& c) : ShedDriver(c) {}
 
   std::string start() override { return {}; }
+  bool answers_the_host() const override { return false; }
 
   std::vector<Event> feed(std::string_view bytes) override {
     std::vector<Event> events;

@@ -118,6 +118,10 @@ class Driver {
   virtual std::string stop() = 0;
   // Whether the loom has answered at all since start().
   virtual bool answered() const = 0;
+  // Whether the loom answers what the host sends it (a reset, a state
+  // asked); one that speaks only when the weaver weaves (a Toika, a
+  // Designer) is silent until then, and that is no fault.
+  virtual bool answers_the_host() const { return true; }
   // The loom has its own weave/unweave switch (its direction events rule).
   virtual bool direction_from_loom() const = 0;
   // The harness count the lift is sent for (a Compu-Dobby IV tells it).

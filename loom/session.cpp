@@ -83,7 +83,7 @@ std::vector<Event> Session::poll(Clock::time_point now) {
   if (!link_) return events;
   if (driver_->answered()) {
     status_.clear();
-  } else if (now - opened_at_ >= answer_wait) {
+  } else if (driver_->answers_the_host() && now - opened_at_ >= answer_wait) {
     std::string why = not_answering(config_, "NO REPLY");
     if (why != status_ && log_) log_->note(why);
     status_ = why;

@@ -197,6 +197,20 @@ TEST_F(LoomSession, ASilentLoomIsSaidAndRemindedButNeverHoldsThePoll) {
   EXPECT_EQ(session.status(), "");
 }
 
+TEST_F(LoomSession, ALoomThatSpeaksOnlyWhenWovenIsNoFaultBeforeThen) {
+  for (Kind kind : {Kind::toika, Kind::arm_designer}) {
+    SCOPED_TRACE(std::string(name_of(kind)));
+    SimulatedLoom loom(kind, 8, device());
+    Session session(loom.config());
+    session.set_lift(twill[0]);
+    auto start = Session::Clock::now();
+    session.poll(start);
+    session.poll(start + 2 * Session::answer_wait);
+    EXPECT_TRUE(session.connected());
+    EXPECT_EQ(session.status(), "");
+  }
+}
+
 TEST_F(LoomSession, JunkIsCountedAndNeverWeavesAPick) {
   AtLoom at(Kind::toika, device());
   auto& [loom, session, weaver] = at;

@@ -15,6 +15,7 @@ class Toika : public ShedDriver {
 
   std::string start() override { return {}; }
   bool direction_from_loom() const override { return true; }
+  bool answers_the_host() const override { return false; }
 
   std::vector<Event> feed(std::string_view bytes) override {
     std::vector<Event> events;
