@@ -189,6 +189,22 @@ TEST(Leclerc, ShedsAreSetAndReleasedOnlyWhileTheShedIsClosed) {
       });
 }
 
+TEST(Leclerc, TheSolenoidsAreLetGoAtTheEndOnlyWhileTheShedIsSaidClosed) {
+  Config c;
+  c.kind = Kind::leclerc;
+  c.harnesses = 8;
+  auto d = make_driver(c);
+  d->start();
+  EXPECT_EQ(d->stop(), "");  // nothing energised
+  d->feed(std::string("\x1bS\x04\r", 4));
+  EXPECT_EQ(d->set_lift(shed("1")), std::string("\x1bI\x01\x00\x00\x00\r\x1b"
+                                                "E\r",
+                                                10));
+  EXPECT_EQ(d->stop(), "");  // the shed may be opening: the loom lets go when it times out
+  d->feed(std::string("\x1bS\x05\r", 4));
+  EXPECT_EQ(d->stop(), "\x1bR\r");
+}
+
 TEST(Patronic, EachPickIsAcceptedThenWovenOrAskedAgain) {
   run(Kind::arm_patronic, 24, false, "M)D14.50K0AB\r",
       {

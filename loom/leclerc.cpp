@@ -29,7 +29,11 @@ class Leclerc : public ShedDriver {
   std::string quiet() override {
     return !answered_ || !closed_ || (energised_ && held_) ? command("Q") : std::string();
   }
-  std::string stop() override { return command("R"); }
+  // Energised solenoids are let go at the end only while the shed is said
+  // to be closed; otherwise the loom lets them go itself when it times out.
+  std::string stop() override {
+    return (energised_ || release_due_) && told_closed_ ? command("R") : std::string();
+  }
 
   std::vector<Event> feed(std::string_view bytes) override {
     std::vector<Event> events;
@@ -85,6 +89,7 @@ class Leclerc : public ShedDriver {
     std::string shed;
     for (int i = 0; i < 4; ++i) shed.push_back(static_cast<char>((word >> (8 * i)) & 0xff));
     energised_ = true;
+    told_closed_ = false;
     return command("I" + shed) + command("E");
   }
 
@@ -92,7 +97,7 @@ class Leclerc : public ShedDriver {
     answered_ = true;
     char code = m[1];
     if (code == 'C') {
-      closed_ = true;
+      closed_ = told_closed_ = true;
       energised_ = false;
       release_if_due(events);
       if (held_)
@@ -103,12 +108,12 @@ class Leclerc : public ShedDriver {
       // The shed was not opened in time: the pick was not woven. It is
       // released and set again once the loom says its shed is closed.
       energised_ = false;
-      closed_ = false;
+      closed_ = told_closed_ = false;
       timed_out(events);
       out_ += command("Q");
     } else if (code == 'S') {
       auto state = static_cast<unsigned char>(m[2]);
-      closed_ = (state & 4) != 0;
+      closed_ = told_closed_ = (state & 4) != 0;
       energised_ = (state & 1) != 0;
       if (state & 8) timed_out(events);
       if (!closed_) return;
@@ -145,6 +150,7 @@ class Leclerc : public ShedDriver {
   bool energised_ = false;
   bool timed_out_ = false;
   bool release_due_ = false;  // an R to send once the shed is closed
+  bool told_closed_ = false;  // the loom said its shed closed since it was last energised
   std::optional<std::vector<bool>> last_;
 };
 
