@@ -2,75 +2,169 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "console/screen/image.h"
-#include "os/posix.h"
+#include "os/capitals.h"
 #include "web/folders.h"
 #include "web/names.h"
 
 namespace volan::web {
 
-std::vector<FileEntry> list_files(const std::string& folder) {
-  std::vector<FileEntry> files;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      struct stat st {};
-      if (!is_plain_file_name(name) || lstat((folder + "/" + name).c_str(), &st) != 0 ||
-          !S_ISREG(st.st_mode))
-        continue;
-      files.push_back({name, static_cast<long long>(st.st_size), "",
-                       static_cast<long long>(st.st_mtime), has_draft_ending(name)});
-    }
-    closedir(d);
+std::optional<Folder> Folder::open(const std::string& path) {
+  os::Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  return Folder(std::move(fd));
+}
+
+namespace {
+
+// Every name of the folder (its own, not "." or ".."), as its bytes.
+template <typename Each>
+void each_name(int folder, Each&& each) {
+  int again = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (again < 0) return;
+  DIR* d = fdopendir(again);
+  if (!d) {
+    close(again);
+    return;
   }
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") each(name);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+std::vector<FileEntry> Folder::list() const {
+  std::vector<FileEntry> files;
+  each_name(fd_.get(), [&](const std::string& name) {
+    struct stat st {};
+    if (!is_plain_file_name(name) ||
+        fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      return;
+    files.push_back({name, static_cast<long long>(st.st_size), conversion_of(name),
+                     static_cast<long long>(st.st_mtime), has_draft_ending(name)});
+  });
+  for (FileEntry& f : files) f.name = listed_name(f.name);
   std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
     return a.time != b.time ? a.time > b.time : a.name < b.name;
   });
-  for (FileEntry& f : files) f.as = conversion_of(folder, f.name);
   return files;
 }
 
-std::string conversion_of(const std::string& folder, const std::string& name) {
+int Folder::open_file(const std::string& name, os::Fd& fd, struct stat& info) const {
+  fd.reset(
+      openat(fd_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) return errno;
+  if (fstat(fd.get(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) {
+    fd.reset();
+    return os::not_regular_file;
+  }
+  return 0;
+}
+
+std::string Folder::conversion_of(const std::string& name) const {
   if (is_printer_file(name)) return "pdf";
   if (has_draft_ending(name)) return "png";
-  std::string bytes;
   os::Fd fd;
-  if (os::open_regular_file(folder + "/" + name, fd) != 0) return "";
-  if (os::read_up_to(fd.get(), image_file_limit, bytes) != 0) return "";
+  struct stat st {};
+  std::string bytes;
+  if (open_file(name, fd, st) != 0 || os::read_up_to(fd.get(), image_file_limit, bytes) != 0)
+    return "";
   return parse_screen_image(bytes).fault == ImageFault::none ? "png" : "";
 }
 
-bool has_file(const std::string& folder, const std::string& name) {
-  struct stat st {};
-  return lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+long long Folder::bytes_held() const {
+  long long held = 0;
+  each_name(fd_.get(), [&](const std::string& name) {
+    struct stat st {};
+    if (fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      held += st.st_size;
+  });
+  return held;
 }
 
-bool read_whole(const std::string& path, std::string& bytes) {
-  os::Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  return fd.get() >= 0 && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-         os::read_up_to(fd.get(), longest_download, bytes) == 0;
+bool read_whole(int fd, std::string& bytes) {
+  return os::read_up_to(fd, longest_download, bytes) == 0;
 }
 
-Answer save_upload(const std::string& folder, const std::string& name, std::string_view bytes,
-                   bool replace) {
+std::string size_words(long long bytes) {
+  if (bytes >= (1 << 20) && bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (1 << 10) && bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " BYTES";
+}
+
+namespace {
+
+// A new file of the folder with a name no listing shows: its name, or ""
+// with `error` set.
+std::string new_hidden_file(int folder, mode_t mode, os::Fd& fd, int& error) {
+  for (int tries = 0; tries < 100; ++tries) {
+    unsigned char r[6];
+    if (getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
+      error = EIO;
+      return "";
+    }
+    std::string name = ".upload-";
+    for (unsigned char b : r) name += "0123456789abcdef"[b & 15];
+    fd.reset(
+        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd) return name;
+    if (errno != EEXIST) {
+      error = errno;
+      return "";
+    }
+  }
+  error = EEXIST;
+  return "";
+}
+
+Answer cannot_save(int error) { return {500, "CANNOT SAVE: " + os::reason(error) + "\n"}; }
+
+}  // namespace
+
+Answer Folder::save_upload(const std::string& name, std::string_view bytes, bool replace,
+                           long long limit) const {
   if (is_printer_file(name)) return {409, "THAT IS THE PRINTER'S FILE\n"};
   if (!has_draft_ending(name) && parse_screen_image(bytes).fault != ImageFault::none)
     return {415, "ONLY DRAFTS (.WIF, .DTX, .WPO) AND SAVED DESIGNS ARE TAKEN\n"};
-  std::string path = folder + "/" + name;
-  struct stat st {};
-  bool there = lstat(path.c_str(), &st) == 0;
-  if (replace && there && !S_ISREG(st.st_mode)) return {409, "THAT NAME IS NO PLAIN FILE HERE\n"};
-  int error =
-      os::save_file(path, bytes, replace && there ? os::Existing::replace : os::Existing::refuse);
+  int folder = fd_.get();
+  struct stat old {};
+  bool there = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there && !replace) return {409, "A FILE OF THAT NAME IS THERE\n"};
+  if (there && !S_ISREG(old.st_mode)) return {409, "THAT NAME IS NO PLAIN FILE HERE\n"};
+  if (there && (old.st_mode & S_IWUSR) == 0) return {409, "THE FILE IS READ-ONLY\n"};
+  long long after = bytes_held() - (there ? old.st_size : 0) + static_cast<long long>(bytes.size());
+  if (after > limit)
+    return {507, "THE FOLDER HOLDS AT MOST " + size_words(limit) + ": THIS FILE WOULD PASS IT\n"};
+
+  os::Fd fd;
+  int error = 0;
+  std::string temporary = new_hidden_file(folder, there ? (old.st_mode & 07777) : 0644, fd, error);
+  if (temporary.empty()) return cannot_save(error);
+  if (there) fchmod(fd.get(), old.st_mode & 07777);  // as the old file, whatever the umask
+  error = os::write_all(fd.get(), bytes);
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  if (error == 0) error = fd.close();
+  if (error == 0) {
+    // Replacing: whatever the name is by now is replaced, a link included.
+    // Else the name is taken only while nothing has it.
+    if (replace ? renameat(folder, temporary.c_str(), folder, name.c_str()) != 0
+                : linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0)
+      error = errno;
+  }
+  if (error != 0 || !replace) unlinkat(folder, temporary.c_str(), 0);
   if (error == EEXIST) return {409, "A FILE OF THAT NAME IS THERE\n"};
-  if (error != 0) return {500, std::string("CANNOT SAVE: ") + std::strerror(error) + "\n"};
+  if (error != 0) return cannot_save(error);
+  fsync(folder);
   return {201, "SAVED\n"};
 }
 

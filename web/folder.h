@@ -1,19 +1,27 @@
 // A session folder's files as the page reaches them: listed, read for a
-// download, saved from an upload. Only regular files of the folder itself,
-// by names `is_plain_file_name` takes; a link is never followed.
+// download, saved from an upload. The folder is opened once for each
+// request and every file of it opened relative to that descriptor, never
+// through a link: a name another process swaps for a link between a look
+// and a use reaches nothing outside. Only regular files, by names
+// `is_plain_file_name` takes.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "os/posix.h"
 
 namespace volan::web {
 
 inline constexpr std::size_t longest_download = std::size_t{64} << 20;
 
 struct FileEntry {
-  std::string name;
+  std::string name;  // as listed (listed_name): UTF-8 whatever the name's bytes
   long long size = 0;
   std::string as;      // what it can also be downloaded as: "pdf", "png" or ""
   long long time = 0;  // when it was last changed, in seconds since 1970
@@ -21,29 +29,44 @@ struct FileEntry {
   bool operator==(const FileEntry&) const = default;
 };
 
-// The folder's regular files, the newest first (by name where as new).
-std::vector<FileEntry> list_files(const std::string& folder);
-
-// What the named file can also be downloaded as: the printer's file as a
-// PDF, a draft or a saved design as a PNG; "" for neither.
-std::string conversion_of(const std::string& folder, const std::string& name);
-
-// Whether the folder has a regular file of that name (not a link).
-bool has_file(const std::string& folder, const std::string& name);
-
-// A regular file (a link not followed), up to longest_download bytes.
-bool read_whole(const std::string& path, std::string& bytes);
-
 // An answer to the page: an HTTP status and its words.
 struct Answer {
   int status = 0;
   std::string text;
 };
 
-// An upload saved as `name`: a draft or a saved design only, never a
-// printer's file; a file there replaced only when asked, and only a regular
-// file (never through a link, never a folder or a FIFO).
-Answer save_upload(const std::string& folder, const std::string& name, std::string_view bytes,
-                   bool replace);
+class Folder {
+ public:
+  // The folder at `path` (not a link to one); nullopt when it is not there.
+  static std::optional<Folder> open(const std::string& path);
+
+  // Its regular files, the newest first (by name where as new).
+  std::vector<FileEntry> list() const;
+  // A regular file of it opened to read (a link is not followed): 0, the
+  // errno of the failed open, or os::not_regular_file; `info` what it is.
+  int open_file(const std::string& name, os::Fd& fd, struct stat& info) const;
+  // What the named file can also be downloaded as: a printer's file as a
+  // PDF, a draft or a saved design as a PNG; "" for neither.
+  std::string conversion_of(const std::string& name) const;
+  // The bytes its regular files hold.
+  long long bytes_held() const;
+  // An upload saved as `name`: a draft or a saved design only, never a
+  // printer's file; a file there replaced only when asked, and only a
+  // regular file that may be written. Written to a new file of the folder,
+  // then renamed over the name: a link put there is replaced, never written
+  // through. Refused when the folder would hold more than `limit` bytes.
+  Answer save_upload(const std::string& name, std::string_view bytes, bool replace,
+                     long long limit) const;
+
+ private:
+  explicit Folder(os::Fd fd) : fd_(std::move(fd)) {}
+  os::Fd fd_;
+};
+
+// Reads what `fd` holds, up to longest_download bytes: false when it cannot.
+bool read_whole(int fd, std::string& bytes);
+
+// A limit in bytes as the weaver reads it: "256 MB", "1,000 BYTES".
+std::string size_words(long long bytes);
 
 }  // namespace volan::web

@@ -1,5 +1,6 @@
 #include "web/routes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "os/posix.h"
 #include "web/folder.h"
 #include "web/folders.h"
 #include "web/http_text.h"
@@ -70,12 +72,12 @@ constexpr std::size_t longest_head = 16 * 1024;
 class Pictures {
  public:
   static constexpr std::size_t most = 64, largest = std::size_t{1} << 20;
-  // The key of a file as it is now ("" when it is not there).
-  static std::string key_of(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return "";
-    return path + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_size);
+  // The key of a file as it was opened (its device, inode, time and size),
+  // so that a name swapped for another file is never answered from here.
+  static std::string key_of(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "|" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "|" +
+           std::to_string(st.st_size);
   }
   const std::string* find(const std::string& key) const {
     auto it = made_.find(key);
@@ -226,22 +228,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (req.method() == http::verb::get && t.path == "/font.json")
       return send(reply(req, http::status::ok, services_.font, "application/json"));
     if (t.path == "/files" || t.path == "/file") {
-      std::string folder = services_.sessions.folder_of(t.query["session"]);
-      if (folder.empty()) return send(reply(req, http::status::not_found, "NO SUCH SESSION\n"));
-      if (t.path == "/files" && req.method() == http::verb::get) return list(req, folder);
-      std::string name = t.query["name"];
+      std::string path = services_.sessions.folder_of(t.query["session"]);
+      if (path.empty()) return send(reply(req, http::status::not_found, "NO SUCH SESSION\n"));
+      std::optional<Folder> folder = Folder::open(path);
+      if (!folder) return send(reply(req, http::status::not_found, "NO SUCH SESSION\n"));
+      if (t.path == "/files" && req.method() == http::verb::get) return list(req, *folder);
+      std::string name = name_from_page(t.query["name"]);
       if (!is_plain_file_name(name))
         return send(reply(req, http::status::bad_request, "NOT A FILE NAME OF THIS FOLDER\n"));
-      if (req.method() == http::verb::get) return download(req, folder, name, t.query["as"]);
+      if (req.method() == http::verb::get) return download(req, *folder, name, t.query["as"]);
       if (req.method() == http::verb::post)
-        return send(reply(req, save_upload(folder, name, req.body(), t.query["replace"] == "yes")));
+        return send(reply(req, folder->save_upload(name, req.body(), t.query["replace"] == "yes",
+                                                   services_.options.folder_limit)));
     }
     send(reply(req, http::status::not_found, "NOT FOUND\n"));
   }
 
-  void list(const Request& req, const std::string& folder) {
+  void list(const Request& req, const Folder& folder) {
     std::string out = "[";
-    for (const FileEntry& f : list_files(folder)) {
+    for (const FileEntry& f : folder.list()) {
       if (out.size() > 1) out += ",";
       out += "{\"name\":" + json_string(f.name) + ",\"size\":" + std::to_string(f.size) +
              ",\"as\":" + json_string(f.as) + ",\"time\":" + std::to_string(f.time) +
@@ -250,16 +255,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send(reply(req, http::status::ok, out + "]", "application/json"));
   }
 
-  void download(const Request& req, const std::string& folder, const std::string& name,
+  // The file as it is, or converted by a tool. Opened once: what is checked
+  // is what is read, and a tool is given a copy of those bytes, never the
+  // folder's name (which another process may have made a link since).
+  void download(const Request& req, const Folder& folder, const std::string& name,
                 const std::string& as) {
-    std::string path = folder + "/" + name;
-    // Only the folder's own regular files: a link is not followed.
-    if (!has_file(folder, name)) return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
-    if (as.empty()) return send_file(req, path, name, "application/octet-stream");
-    std::string kind = conversion_of(folder, name);
+    os::Fd fd;
+    struct stat st {};
+    std::string bytes;
+    if (folder.open_file(name, fd, st) != 0 || !read_whole(fd.get(), bytes))
+      return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
+    if (as.empty()) return send_bytes(req, std::move(bytes), name, "application/octet-stream");
+    std::string kind = folder.conversion_of(name);
     if (kind.empty() || as != kind)
       return send(reply(req, http::status::bad_request, "NOT MADE FROM THIS FILE\n"));
-    std::string picture_key = as == "png" && has_draft_ending(name) ? Pictures::key_of(path) : "";
+    std::string picture_key = as == "png" && has_draft_ending(name) ? Pictures::key_of(st) : "";
     if (const std::string* png = pictures().find(picture_key)) {
       Response res = reply(req, http::status::ok, *png, "image/png");
       res.set(http::field::content_disposition,
@@ -267,38 +277,44 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return send(std::move(res));
     }
     char scratch[] = "/tmp/volan-web-XXXXXX";
-    if (!mkdtemp(scratch)) return send(reply(req, http::status::internal_server_error, "\n"));
+    if (!mkdtemp(scratch))
+      return send(reply(req, http::status::internal_server_error, "NO ROOM TO CONVERT IT\n"));
     std::string dir = scratch;
+    std::string in = dir + "/in" +
+                     (is_printer_file(name)    ? std::string(".txt")
+                      : has_draft_ending(name) ? lower_ascii(name.substr(name.size() - 4))
+                                               : std::string(".scr"));
     std::string out = dir + "/out." + as;
     const std::string& tools = services_.options.tools;
     std::vector<std::string> argv;
     if (is_printer_file(name))
-      argv = {tools + "/volan-print", path, "-o", out};
+      argv = {tools + "/volan-print", in, "-o", out};
     else if (has_draft_ending(name))
-      argv = {tools + "/volan-draft", path, "-o", out};
+      argv = {tools + "/volan-draft", in, "-o", out};
     else
-      argv = {tools + "/volan-picture", path, "--scale", "2", "-o", out};
+      argv = {tools + "/volan-picture", in, "--scale", "2", "-o", out};
     std::string type = as == "pdf" ? "application/pdf" : "image/png";
     std::string saved = name + "." + as;
-    services_.tools.run(
-        argv, [self = shared_from_this(), req, dir, out, type, saved, picture_key](bool ok) {
-          std::string png;
-          if (ok && !picture_key.empty() && read_whole(out, png)) pictures().keep(picture_key, png);
-          if (ok)
-            self->send_file(req, out, saved, type);
-          else
-            self->send(reply(req, http::status::unprocessable_entity,
-                             "THE FILE COULD NOT BE CONVERTED\n"));
-          std::error_code ignored;
-          std::filesystem::remove_all(dir, ignored);
-        });
+    auto finish = [self = shared_from_this(), req, dir, out, type, saved, picture_key](bool ok) {
+      std::string made;
+      os::Fd result(open(out.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      ok = ok && result && read_whole(result.get(), made);
+      if (ok && !picture_key.empty()) pictures().keep(picture_key, made);
+      if (ok)
+        self->send_bytes(req, std::move(made), saved, type);
+      else
+        self->send(
+            reply(req, http::status::unprocessable_entity, "THE FILE COULD NOT BE CONVERTED\n"));
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    };
+    os::Fd copy(open(in.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy || os::write_all(copy.get(), bytes) != 0 || copy.close() != 0) return finish(false);
+    services_.tools.run(argv, finish);
   }
 
-  void send_file(const Request& req, const std::string& path, const std::string& name,
-                 const std::string& type) {
-    std::string bytes;
-    if (!read_whole(path, bytes))
-      return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
+  void send_bytes(const Request& req, std::string bytes, const std::string& name,
+                  const std::string& type) {
     Response res = reply(req, http::status::ok, std::move(bytes), type);
     res.set(http::field::content_disposition, "attachment; filename=\"" + ascii_name(name) + "\"");
     send(std::move(res));

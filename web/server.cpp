@@ -1,6 +1,9 @@
 #include "web/server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -91,6 +94,28 @@ std::size_t most_waiting() {
   rlim_t open = getrlimit(RLIMIT_NOFILE, &l) == 0 ? l.rlim_cur : 1024;
   if (open == RLIM_INFINITY || open > 4096) open = 4096;
   return open > 96 ? std::min<std::size_t>((open - 64) / 2, 512) : 16;
+}
+
+// The addresses of this machine's interfaces (IPv4, and IPv6 with `v6`).
+std::vector<std::string> interface_addresses(bool v6) {
+  std::vector<std::string> found;
+  ifaddrs* all = nullptr;
+  if (getifaddrs(&all) != 0) return found;
+  for (ifaddrs* i = all; i; i = i->ifa_next) {
+    if (!i->ifa_addr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    int family = i->ifa_addr->sa_family;
+    if (family == AF_INET)
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+    else if (family == AF_INET6 && v6)
+      inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(i->ifa_addr)->sin6_addr, text,
+                sizeof text);
+    std::string a = text;
+    // (A link-local IPv6 address needs its zone, which no Host carries.)
+    if (!a.empty() && a.rfind("fe80:", 0) != 0) found.push_back(a);
+  }
+  freeifaddrs(all);
+  return found;
 }
 
 // The listener and what it serves, on one Asio thread.
@@ -192,7 +217,13 @@ int Server::run(const std::function<void(const std::string&)>& ready, std::strin
   protocol_ = endpoint.protocol();
   accept();
   unsigned short port = acceptor_->local_endpoint().port();
-  services_.hosts = host_names(address.to_string(), port, options_.host_names);
+  std::vector<std::string> names = options_.host_names;
+  if (address.is_unspecified()) {
+    // Listening on every address: each of this machine's is a name of it.
+    for (const std::string& a : interface_addresses(address.is_v6()))
+      names.push_back(a.find(':') != std::string::npos ? "[" + a + "]" : a);
+  }
+  services_.hosts = host_names(address.to_string(), port, names);
   std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
   if (address.is_unspecified()) host = "127.0.0.1";
   ready("http://" + host + ":" + std::to_string(port) + "/?key=" + services_.key);
@@ -219,6 +250,19 @@ void keep_inherited_descriptors_to_self() {
   }
 }
 
+// The folder and those above it that are missing, each made for the server's
+// user alone (the weavers' files are no one else's): 0, or the errno of the
+// step that failed (ENOTDIR for a name that is no folder).
+int make_private_folders(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  std::size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+  if (slash != std::string::npos && slash > 0)
+    if (int failed = make_private_folders(path.substr(0, slash)); failed != 0) return failed;
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  return 0;
+}
+
 }  // namespace
 
 int serve(const ServerOptions& options, const std::function<void(const std::string&)>& ready,
@@ -230,11 +274,8 @@ int serve(const ServerOptions& options, const std::function<void(const std::stri
     error = options.font_file + ": " + error;
     return 1;
   }
-  std::error_code fs_error;
-  std::filesystem::create_directories(options.folder, fs_error);
-  struct stat st {};
-  if (stat(options.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = options.folder + ": " + (fs_error ? fs_error.message() : "not a folder");
+  if (int failed = make_private_folders(options.folder); failed != 0) {
+    error = options.folder + ": " + std::strerror(failed);
     return 1;
   }
   struct stat prog {};

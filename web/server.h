@@ -31,6 +31,8 @@ struct ServerOptions {
   std::string loom_config;
   std::string loom_lock;
   int max_sessions = 8;
+  // The bytes a weaver's folder may hold: an upload past them is refused.
+  long long folder_limit = 256LL << 20;
   std::chrono::seconds reconnect_time{60};  // a closed page's session waits this long
   std::chrono::seconds idle_time{3600};     // a session without a key this long ends
   // A browser's folder unused this long is removed.

@@ -12,6 +12,7 @@
 // clang-format off
 #include <utility>  // before Asio: Boost 1.74's uses std::exchange without it
 // clang-format on
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <chrono>
@@ -292,6 +293,19 @@ bool close_on_exec(pid_t pid, int fd) {
   return true;  // closed since it was listed
 }
 
+// A draft of two threads and two picks, its warp in the colour given as "R,G,B".
+std::string small_wif(const std::string& warp) {
+  return "[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
+         "Source Program=test\r\n[CONTENTS]\r\nWEAVING=yes\r\nWARP=yes\r\nWEFT=yes\r\n"
+         "THREADING=yes\r\nTIEUP=yes\r\nTREADLING=yes\r\n[WEAVING]\r\nShafts=2\r\n"
+         "Treadles=2\r\nRising Shed=yes\r\n[WARP]\r\nThreads=2\r\nColor=1\r\n[WEFT]\r\n"
+         "Threads=2\r\nColor=2\r\n[COLOR PALETTE]\r\nEntries=2\r\nRange=0,255\r\n"
+         "[COLOR TABLE]\r\n1=" +
+         warp +
+         "\r\n2=255,255,255\r\n[THREADING]\r\n1=1\r\n2=2\r\n[TIEUP]\r\n1=1\r\n2=2\r\n"
+         "[TREADLING]\r\n1=1\r\n2=2\r\n";
+}
+
 // The session id in the server's first message.
 std::string session_of(const std::string& text) {
   std::size_t at = text.find("\"session\":\"");
@@ -310,9 +324,10 @@ class Server : public test_support::InTempFolder {
   void start(std::vector<std::string> more, rlim_t open_files = 0) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    std::vector<std::string> args = {
-        bin("volan-web"), "--port", "0",           "--folder", path("sessions"),
-        "--sessions",     "2",      "--reconnect", "2"};
+    std::vector<std::string> args = {bin("volan-web"), "--port", "0", "--sessions", "2",
+                                     "--reconnect",    "2"};
+    if (std::find(more.begin(), more.end(), "--folder") == more.end())
+      args.insert(args.end(), {"--folder", path("sessions")});
     args.insert(args.end(), more.begin(), more.end());
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -887,6 +902,104 @@ TEST(ServerStart, ANameThatIsNoHostNameIsRefused) {
   int status = pclose(out);
   EXPECT_EQ(WEXITSTATUS(status), 2) << said;
   EXPECT_NE(said.find("not a host name: a;b"), std::string::npos) << said;
+}
+
+TEST_F(Server, ALinkSwappedInAfterTheLookReachesNothingOutsideTheFolder) {
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  auto file = [&](const std::string& name, const std::string& more = "") {
+    return with_key("/file", s + "&name=" + name + more);
+  };
+  const std::string inside = small_wif("0,0,0"), outside = small_wif("255,0,0");
+  ASSERT_EQ(request(http::verb::post, file("in.wif"), inside).status, 201);
+  ASSERT_EQ(request(http::verb::post, file("out.wif"), outside).status, 201);
+  const std::string inside_png = get(file("in.wif", "&as=png")).body;
+  const std::string outside_png = get(file("out.wif", "&as=png")).body;
+  ASSERT_EQ(inside_png.substr(0, 4), "\x89PNG");
+  ASSERT_NE(inside_png, outside_png);
+  const std::string outside_file = path("outside.wif");
+  test_support::write_file(outside_file, outside);
+
+  // Another process of the weaver's swaps the name between the folder's
+  // own file and a link out of it, as fast as it can, for a bounded time.
+  std::string folder = session_folder();
+  test_support::write_file(folder + "/.keep", inside);
+  pid_t swapper = fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    std::string name = folder + "/swap.wif", link = folder + "/.l", plain = folder + "/.p";
+    auto until = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < until) {
+      symlink(outside_file.c_str(), link.c_str());
+      rename(link.c_str(), name.c_str());
+      ::link((folder + "/.keep").c_str(), plain.c_str());
+      rename(plain.c_str(), name.c_str());
+    }
+    _exit(0);
+  }
+  int drawn = 0, read = 0;
+  for (int i = 0; i < 80; ++i) {
+    Reply png = get(file("swap.wif", "&as=png"));
+    if (png.status == 200) {
+      EXPECT_EQ(png.body, inside_png) << "try " << i;
+      drawn += 1;
+    }
+    Reply plain = get(file("swap.wif"));
+    if (plain.status == 200) {
+      EXPECT_EQ(plain.body, inside) << "try " << i;
+      read += 1;
+    }
+  }
+  for (int i = 0; i < 300; ++i)
+    request(http::verb::post, file("swap.wif", "&replace=yes"), small_wif("0,0,255"));
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(test_support::read_file(outside_file), outside);
+  std::cout << drawn << " of 80 drawn and " << read << " of 80 read while swapped\n";
+}
+
+TEST_F(Server, ANameThatIsNotUtf8IsListedAndDownloadedByItsEscapedForm) {
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  std::string folder = session_folder();
+  test_support::write_file(folder + "/caf\xe9.wif", small_wif("0,0,0"));
+  Reply list = get(with_key("/files", s));
+  EXPECT_EQ(list.status, 200);
+  // The name listed is UTF-8 (U+F7E9 for the byte E9), the list whole.
+  EXPECT_NE(list.body.find("{\"name\":\"caf\xef\x9f\xa9.wif\",\"size\":"), std::string::npos)
+      << list.body;
+  EXPECT_EQ(list.body.find('\xe9'), std::string::npos);
+  Reply back = get(with_key("/file", s + "&name=caf%EF%9F%A9.wif"));
+  EXPECT_EQ(back.status, 200);
+  EXPECT_EQ(back.body, small_wif("0,0,0"));
+  EXPECT_EQ(get(with_key("/file", s + "&name=caf%EF%9F%A9.wif&as=png")).status, 200);
+}
+
+TEST_F(Server, AReadOnlyFileIsNotReplacedAndAFolderHoldsNoMoreThanItsLimit) {
+  stop();
+  start({"--folder", path("deep/er"), "--folder-limit", "10KB"});
+  // The server's folder, and those it made above it, are the weaver's alone.
+  for (const char* made : {"deep", "deep/er"})
+    EXPECT_EQ(fs::status(path(made)).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  auto file = [&](const std::string& name, const std::string& more = "") {
+    return with_key("/file", s + "&name=" + name + more);
+  };
+  ASSERT_EQ(request(http::verb::post, file("kept.wif"), "[WIF] kept").status, 201);
+  std::string folder;
+  for (const auto& e : fs::directory_iterator(path("deep/er"))) folder = e.path().string();
+  fs::permissions(folder + "/kept.wif", fs::perms::owner_read);
+  Reply refused = request(http::verb::post, file("kept.wif", "&replace=yes"), "[WIF] new");
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.body, "THE FILE IS READ-ONLY\n");
+  EXPECT_EQ(test_support::read_file(folder + "/kept.wif"), "[WIF] kept");
+
+  EXPECT_EQ(request(http::verb::post, file("a.wif"), std::string(6000, 'a')).status, 201);
+  Reply full = request(http::verb::post, file("b.wif"), std::string(6000, 'b'));
+  EXPECT_EQ(full.status, 507);
+  EXPECT_EQ(full.body, "THE FOLDER HOLDS AT MOST 10 KB: THIS FILE WOULD PASS IT\n");
+  EXPECT_FALSE(fs::exists(folder + "/b.wif"));
 }
 
 }  // namespace

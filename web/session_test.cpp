@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -300,15 +302,22 @@ std::string command_of(pid_t pid) {
 
 TEST_F(SessionTest, TheProgramsHoldOnlyTheirOwnDescriptorsHoweverHighTheServers) {
   // One of the server's own, far above the usual limit, and not close-on-exec.
+  rlimit l{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &l), 0);
+  if (l.rlim_max != RLIM_INFINITY && l.rlim_max <= 1500) GTEST_SKIP() << "no descriptor 1500 here";
+  rlimit raised{std::max<rlim_t>(l.rlim_cur, 2048), l.rlim_max};
+  if (l.rlim_max != RLIM_INFINITY) raised.rlim_cur = std::min(raised.rlim_cur, l.rlim_max);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
   int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
   int high = dup2(null, 1500);
   close(null);
-  ASSERT_EQ(high, 1500) << "the test needs a descriptor limit above 1500";
+  ASSERT_EQ(high, 1500);
   program("exec sleep 60\n");
   std::string error;
   std::shared_ptr<Session> s = sessions_.start(error);
   close(high);
+  setrlimit(RLIMIT_NOFILE, &l);
   ASSERT_TRUE(s) << error;
   ASSERT_TRUE(run_until([&] { return command_of(s->pid()) == "sleep"; }));
   // Standard input and output, the server's standard error, the channel.

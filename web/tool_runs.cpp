@@ -5,18 +5,57 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <memory>
-
 namespace volan::web {
 
-void ToolRuns::run(const std::vector<std::string>& args, std::function<void(bool)> done) {
-  std::vector<std::string> a = args;
+struct ToolRuns::Run {
+  Run(boost::asio::io_context& io, std::vector<std::string> a, std::function<void(bool)> d)
+      : argv(std::move(a)), done(std::move(d)), timer(io) {}
+  std::vector<std::string> argv;
+  std::function<void(bool)> done;
+  boost::asio::steady_timer timer;
+  pid_t pid = -1;  // once started
+  bool finished = false;
+  void finish(bool ok) {
+    if (finished) return;
+    finished = true;
+    timer.cancel();
+    done(ok);
+  }
+};
+
+void ToolRuns::run(const std::vector<std::string>& argv, std::function<void(bool)> done) {
+  auto run = std::make_shared<Run>(io_, argv, std::move(done));
+  run->timer.expires_after(time_);
+  run->timer.async_wait([this, weak = std::weak_ptr<Run>(run)](boost::system::error_code ec) {
+    auto r = weak.lock();
+    if (ec || !r || r->finished) return;
+    if (r->pid > 0) {
+      kill(-r->pid, SIGKILL);  // its exit, reaped, ends it
+      return;
+    }
+    std::erase(waiting_, r);  // it never had its turn
+    r->finish(false);
+  });
+  waiting_.push_back(run);
+  next();
+}
+
+void ToolRuns::next() {
+  while (running_ < at_once_ && !waiting_.empty()) {
+    std::shared_ptr<Run> r = waiting_.front();
+    waiting_.pop_front();
+    start(r);
+  }
+}
+
+void ToolRuns::start(const std::shared_ptr<Run>& run) {
+  std::vector<std::string> a = run->argv;
   std::vector<char*> argv;
   for (std::string& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
-    done(false);
+    run->finish(false);
     return;
   }
   if (pid == 0) {
@@ -34,15 +73,12 @@ void ToolRuns::run(const std::vector<std::string>& args, std::function<void(bool
     _exit(127);
   }
   setpgid(pid, pid);
-  auto timer = std::make_shared<boost::asio::steady_timer>(io_, time_);
-  auto finished = std::make_shared<bool>(false);
-  timer->async_wait([pid, finished](boost::system::error_code ec) {
-    if (!ec && !*finished) kill(-pid, SIGKILL);
-  });
-  children_.watch(pid, [timer, finished, done = std::move(done)](int status) {
-    *finished = true;
-    timer->cancel();
-    done(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  run->pid = pid;
+  ++running_;
+  children_.watch(pid, [this, run](int status) {
+    --running_;
+    run->finish(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    next();
   });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -28,6 +29,12 @@ class ToolRunsTest : public test_support::InTempFolder {
     return result;
   }
   std::vector<std::string> sh(const std::string& script) { return {"/bin/sh", "-c", script}; }
+  bool run_until_reaped() {
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (children_.watched() > 0 && std::chrono::steady_clock::now() < until)
+      io_.run_one_for(100ms);
+    return children_.watched() == 0;
+  }
 
   boost::asio::io_context io_;
   Children children_{io_};
@@ -63,6 +70,44 @@ TEST_F(ToolRunsTest, AToolTakingTooLongIsKilledWithWhatItStarted) {
   }
   ADD_FAILURE() << "the tool's own child still runs";
   kill(started, SIGKILL);
+}
+
+TEST_F(ToolRunsTest, AtMostTwoRunAtOnceAndTheOthersWaitWithinTheirTime) {
+  ToolRuns tools(io_, children_, std::size_t{1} << 30, 1 << 20, 30s);
+  // Each notes when it starts and ends in one log.
+  std::string log = path("log");
+  std::vector<std::optional<bool>> results(5);
+  for (int i = 0; i < 5; ++i)
+    tools.run(sh("echo + >> " + log + "; sleep 0.3; echo - >> " + log),
+              [&results, i](bool ok) { results[i] = ok; });
+  EXPECT_EQ(tools.running(), 2u);
+  EXPECT_EQ(tools.waiting(), 3u);
+  auto all_done = [&] {
+    for (const auto& r : results)
+      if (!r) return false;
+    return true;
+  };
+  auto until = std::chrono::steady_clock::now() + 60s;
+  while (!all_done() && std::chrono::steady_clock::now() < until) io_.run_one_for(100ms);
+  for (const auto& r : results) EXPECT_EQ(r, true);
+  int at_once = 0, most = 0;
+  for (char c : test_support::read_file(log)) {
+    if (c == '+') most = std::max(most, ++at_once);
+    if (c == '-') --at_once;
+  }
+  EXPECT_EQ(most, 2);
+
+  // Behind two that outlast its time, a third is given up when its time has passed.
+  ToolRuns short_time(io_, children_, std::size_t{1} << 30, 1 << 20, 1s);
+  std::vector<std::optional<bool>> late(3);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) short_time.run(sh("sleep 30"), [&late, i](bool ok) { late[i] = ok; });
+  until = std::chrono::steady_clock::now() + 60s;
+  while (!(late[0] && late[1] && late[2]) && std::chrono::steady_clock::now() < until)
+    io_.run_one_for(100ms);
+  for (const auto& r : late) EXPECT_EQ(r, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  EXPECT_TRUE(run_until_reaped());
 }
 
 }  // namespace

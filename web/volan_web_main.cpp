@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
   app.add_option("--sessions", options.max_sessions, "Sessions at most at once")
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
+  app.add_option("--folder-limit", options.folder_limit,
+                 "The bytes a weaver's folder may hold (256MB, 1GB...); an upload past them is "
+                 "refused")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Range(1LL, 1LL << 50))
+      ->default_str("256MB");
   app.add_option("--reconnect", reconnect,
                  "Seconds a closed page's session waits for the page to come back")
       ->check(CLI::Range(1, 86400))
