@@ -157,8 +157,11 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
     draft::Analysis analysis = draft::analyse_cloth(*blended.cloth);
     con.print_items({"THE BLEND NEEDS " + counted(analysis.harnesses, "HARNESS", "HARNESSES") +
                      " AND " + counted(analysis.treadles, "TREADLE", "TREADLES")});
-    if (!analysis.draft) {
-      con.print_items({"A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND"});
+    const std::string too_large =
+        "A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND";
+    // Past 64 treadles only a dobby weaves it, from its liftplan.
+    if (!analysis.draft && !analysis.liftplan) {
+      con.print_items({too_large});
       continue;
     }
     if (!loom.asked) {
@@ -173,16 +176,21 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
     }
     // Only the treadles too few: a dobby weaves the blend from its liftplan.
     bool lifted = false;
-    if (loom.treadles && analysis.treadles > loom.treadles) {
+    bool past_loom = loom.treadles && analysis.treadles > loom.treadles;
+    if (past_loom || !analysis.draft) {
       if (!loom.dobby) loom.dobby = ask_yes(con, "A DOBBY (Y/N)");
       if (!*loom.dobby) {
-        con.print_items({"THE BLEND NEEDS " + counted(analysis.treadles, "TREADLE", "TREADLES") +
-                         "; YOUR LOOM HAS " + std::to_string(loom.treadles)});
+        con.print_items({past_loom ? "THE BLEND NEEDS " +
+                                         counted(analysis.treadles, "TREADLE", "TREADLES") +
+                                         "; YOUR LOOM HAS " + std::to_string(loom.treadles)
+                                   : too_large});
         continue;
       }
       lifted = true;
     }
-    draft::Draft d = lifted ? draft::liftplan_of(*analysis.draft) : std::move(*analysis.draft);
+    draft::Draft d = !lifted          ? std::move(*analysis.draft)
+                     : analysis.draft ? draft::liftplan_of(*analysis.draft)
+                                      : std::move(*analysis.liftplan);
     if (lifted) con.print_items({"YOUR DOBBY WEAVES THE BLEND FROM ITS LIFTPLAN"});
     d.title = blend_title(a, b);
     d.program = "BLENDER";

@@ -288,6 +288,45 @@ TEST_F(Blender, ADobbyWeavesFromTheLiftplanWhereOnlyTheTreadlesAreTooFew) {
   EXPECT_EQ(woven, expected);
 }
 
+// A blend of more than 64 different picks on few harnesses: no treadle
+// loom weaves it, a dobby does from its liftplan.
+TEST_F(Blender, PastSixtyFourTreadlesADobbyWeavesTheLiftplan) {
+  draft::Draft lifts;
+  lifts.title = "Lifts";
+  lifts.harnesses = 8;
+  for (int h = 0; h < 8; ++h) lifts.threading.push_back(draft::Mask{1} << h);
+  for (draft::Mask m = 1; m <= 100; ++m) lifts.picks.push_back(m);  // 100 different sheds
+  write_file("lifts.wif", draft::format_wif(lifts));
+  std::filesystem::create_directory("drafts");
+  ScriptOptions options;
+  options.drafts_folder = "drafts";
+
+  Lines treadles = {"lifts.wif", "plain.wif", "1", "1", "", "", "N", "1", "1"};
+  ScriptRun refused = run_keys(run_blender, then(treadles, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(shown_at_any_line(refused, "THE BLEND NEEDS 9 HARNESSES AND 100 TREADLES"));
+  EXPECT_TRUE(shown_at_any_line(refused, "A DOBBY (Y/N)? N"));
+  EXPECT_TRUE(shown_at_any_line(
+      refused, "A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND"));
+
+  std::filesystem::remove_all("drafts");
+  std::filesystem::create_directory("drafts");
+  Lines dobby = {"lifts.wif", "plain.wif", "1", "1", "", "", "Y", ""};
+  ScriptRun run = run_keys(run_blender, then(dobby, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  EXPECT_TRUE(shown_at_any_line(run, "YOUR DOBBY WEAVES THE BLEND FROM ITS LIFTPLAN"));
+  ASSERT_EQ(run.drafts.size(), 1u);
+  draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
+  ASSERT_TRUE(kept.draft) << kept.refusal.reason;
+  EXPECT_TRUE(kept.draft->liftplan());
+  EXPECT_EQ(kept.draft->harnesses, 9);  // a column of the plain weave is one of the others
+  draft::Cloth expected =
+      *draft::blend(lifts, plain(), draft::BlendDirection::across_warp, 1, 8).cloth;
+  draft::Cloth woven = draft::weave_cloth(*kept.draft);
+  woven.warp_colours.clear();
+  woven.weft_colours.clear();
+  EXPECT_EQ(woven, expected);
+}
+
 // Return takes the weaves' true repeat, not the files' thread counts.
 TEST_F(Blender, ReturnTakesTheTrueRepeat) {
   draft::Draft point = twill();

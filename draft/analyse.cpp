@@ -58,22 +58,32 @@ Analysis analyse_cloth(const Cloth& cloth) {
   }
   result.harnesses = harnesses.count();
   result.treadles = treadles.count();
-  if (result.harnesses > max_harnesses || result.treadles > max_treadles) return result;
+  if (result.harnesses > max_harnesses) return result;
 
   Draft draft;
   draft.harnesses = result.harnesses;
-  draft.treadles = result.treadles;
   draft.rising_shed = true;
   draft.threading.resize(threads);
   for (int t = 0; t < threads; ++t) draft.threading[t] = Mask{1} << harness_of[t];
+  draft.warp_colours = cloth.warp_colours;
+  draft.weft_colours = cloth.weft_colours;
+  if (result.treadles > max_treadles) {
+    // Each pick lifts the harnesses of the threads its row raises.
+    draft.treadles = 0;
+    draft.picks.resize(picks);
+    for (int p = 0; p < picks; ++p)
+      for (int h = 0; h < result.harnesses; ++h)
+        if (cloth.warp_up(p, first_thread[h])) draft.picks[p] |= Mask{1} << h;
+    result.liftplan = std::move(draft);
+    return result;
+  }
+  draft.treadles = result.treadles;
   draft.tieup.resize(result.treadles);
   for (int r = 0; r < result.treadles; ++r)
     for (int h = 0; h < result.harnesses; ++h)
       if (cloth.warp_up(first_pick[r], first_thread[h])) draft.tieup[r] |= Mask{1} << h;
   draft.picks.resize(picks);
   for (int p = 0; p < picks; ++p) draft.picks[p] = Mask{1} << treadle_of[p];
-  draft.warp_colours = cloth.warp_colours;
-  draft.weft_colours = cloth.weft_colours;
   result.draft = std::move(draft);
   return result;
 }

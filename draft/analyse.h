@@ -18,6 +18,9 @@ struct Analysis {
   // Set when a loom within the draft's limits weaves it (at most 64
   // harnesses and 64 treadles).
   std::optional<Draft> draft;
+  // Set where the harnesses fit but the treadles do not (more than 64):
+  // the liftplan that weaves it, for a dobby.
+  std::optional<Draft> liftplan;
 };
 
 Analysis analyse_cloth(const Cloth& cloth);
