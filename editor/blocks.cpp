@@ -8,7 +8,7 @@ namespace volan::editor {
 
 namespace {
 
-// " 2  SUMMER AND WINTER      6 BLOCKS ON 8 HARNESSES, AT MOST 62"
+// " 2  SUMMER AND WINTER     6 BLOCKS ON 8 HARNESSES, AT MOST 62"
 std::string list_line(int number, const draft::StructureInfo& in) {
   std::string line = (number < 10 ? " " : "") + std::to_string(number) + "  " + in.name;
   line.resize(26, ' ');
@@ -18,7 +18,9 @@ std::string list_line(int number, const draft::StructureInfo& in) {
     if (h && h <= 8) on_eight = b;
   }
   int most = draft::most_blocks(in.structure);
-  line += std::to_string(on_eight) + " BLOCKS ON 8 HARNESSES";
+  // (M'S AND O'S weaves its 2 blocks on 4: it says so, not 8.)
+  line += std::to_string(on_eight) + " BLOCKS ON " +
+          std::to_string(draft::harnesses_for(in.structure, on_eight)) + " HARNESSES";
   if (most > on_eight) line += ", AT MOST " + std::to_string(most);
   return line;
 }

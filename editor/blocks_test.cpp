@@ -46,6 +46,7 @@ TEST(EditorBlocks, KTurnsTheProfileIntoSummerAndWinterAndUGivesItBack) {
   Edit r = edit_keys({key('K'), "2", "", "N", "Y", key('Q'), "N"});
   EXPECT_EQ(r.row(1, 1), "BLOCK DRAFTING: THIS DRAFT AS A PROFILE OF 4 BLOCKS, HARNESS 1 BLOCK A,");
   EXPECT_EQ(r.row(1, 5), " 2  SUMMER AND WINTER     6 BLOCKS ON 8 HARNESSES, AT MOST 62");
+  EXPECT_EQ(r.row(1, 10), " 7  M'S AND O'S           2 BLOCKS ON 4 HARNESSES");
   EXPECT_EQ(r.row(1, 24), "STRUCTURE?");
   EXPECT_EQ(r.row(2, 24), "UNITS IN A PROFILE SQUARE (1 TO 100, RETURN: 1)?");
   EXPECT_EQ(r.row(3, 24), "WOVEN IN PAIRS, RATHER THAN SINGLES (Y/N)?");
