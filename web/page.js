@@ -533,13 +533,16 @@
   }, {passive: false});
 
   // ---- the screen's size ----
-  const margin = 12, side = 300, gap = 16;
+  // The files' column beside the screen, and room for a scroll bar the
+  // page may come to have.
+  const margin = 12, side = 380, gap = 16, scrollBar = 16;
   // The room the screen has: the window less the margins, the keys above
   // and the status line below; the files' side column where it is beside.
   function room(beside) {
     const width = document.documentElement.clientWidth, height = window.innerHeight;
     const above = keysRow.offsetHeight + 6, below = 28 + (typing.hidden ? 0 : 40);
-    return [width - 2 * margin - (beside ? side + gap : 0), height - 2 * margin - above - below];
+    return [width - 2 * margin - (beside ? side + gap + scrollBar : 0),
+            height - 2 * margin - above - below];
   }
   // The cells the window takes at the console font's size, within the
   // least and the most the cell screen has.
@@ -642,6 +645,8 @@
       // Nothing kept: nothing to forget.
     }
     sessionStorage.removeItem("volan-session");
+    // This page's session is not offered to the next page: it has another folder.
+    ended = true;
     location.reload();
   });
 
@@ -740,7 +745,8 @@
 
   const when = (seconds) => {
     const d = new Date(seconds * 1000), p = (n) => String(n).padStart(2, "0");
-    return d.getFullYear() + "-" + p(d.getMonth() + 1) + "-" + p(d.getDate()) + " " +
+    // Hyphens that do not break: a narrow column wraps the time after the date.
+    return d.getFullYear() + "\u2011" + p(d.getMonth() + 1) + "\u2011" + p(d.getDate()) + " " +
         p(d.getHours()) + ":" + p(d.getMinutes());
   };
   let listed = "";
