@@ -253,6 +253,42 @@ TEST_F(LoomSession, TheLogHasEveryByteBothWays) {
   EXPECT_NE(text.find(" NOTE      CLOSED\n"), std::string::npos) << text;
 }
 
+TEST_F(LoomSession, TheLogHasEachFaultOnceAndTheLinkMadeAgain) {
+  auto log = LoomLog::open("loom.log");
+  ASSERT_TRUE(std::holds_alternative<LoomLog>(log));
+  Config c;
+  c.kind = Kind::seguin;
+  c.harnesses = 8;
+  c.device = device();
+  {
+    Session session(c, std::move(std::get<LoomLog>(log)));
+    session.set_lift(twill[0]);
+    auto start = Session::Clock::now();
+    session.poll(start);
+    session.poll(start + Session::retry_interval);  // still missing
+    SimulatedLoom loom(Kind::seguin, 8, device());
+    session.poll(start + 2 * Session::retry_interval);
+    ASSERT_TRUE(session.connected()) << session.status();
+    loom.unplug();
+    ASSERT_TRUE(exchange(
+        session, loom, [](const Event&) {}, [&] { return !session.connected(); }));
+  }
+  std::string text = test_support::read_file("loom.log");
+  std::string missing =
+      " NOTE      THE LOOM IS NOT ANSWERING ON " + device() + ": NO SUCH FILE OR DIRECTORY\n";
+  auto first = text.find(missing);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(missing, first + 1), std::string::npos) << "said once: " << text;
+  auto opened = text.find(" NOTE      OPENED " + device() + "\n");
+  ASSERT_NE(opened, std::string::npos) << text;
+  EXPECT_GT(opened, first);
+  EXPECT_NE(text.find(" TO LOOM   3D 43 30 30 30 30 30 30 30 33 0D ", opened), std::string::npos)
+      << "the pick set again: " << text;
+  EXPECT_NE(text.find(" NOTE      THE LOOM IS NOT ANSWERING ON " + device() + ": ", opened),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(LoomSession, TheNetworkLoomGoneAndBackGoesOnFromTheSamePick) {
   AtLoom at(Kind::avl_cd4, device(), true);
   auto& [loom, session, weaver] = at;
