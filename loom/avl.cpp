@@ -66,6 +66,8 @@ class CompuDobby : public ShedDriver {
         }
       } else if (code_ == arms_up && answered_) {
         down_ = false;
+      } else if (code_ == arms_down || code_ == arms_up) {
+        // The loom's own, before its reset is answered: passed over, not junk.
       } else {
         junk.count += 2;
       }

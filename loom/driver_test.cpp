@@ -86,6 +86,15 @@ TEST(CompuDobby, JunkIsPassedOverAndNeverAsksForAPick) {
       });
 }
 
+TEST(CompuDobby, ArmsMovedBeforeTheResetIsAnsweredAreNoJunk) {
+  run(Kind::avl_cd2, 4, false, std::string("\x0f\x03", 2),
+      {
+          {.loom = std::string("\x62\x03\x61\x03", 4)},  // treadled while the loom resets
+          {.loom = std::string("\x7f\x03", 2), .events = {info("READY")}},
+          {.loom = std::string("\x62\x03", 2), .events = {want()}},
+      });
+}
+
 TEST(CompuDobbyIV, LogsInThenSendsEachCommandAfterTheLastIsReady) {
   run(Kind::avl_cd4, 0, false, "\r",
       {
