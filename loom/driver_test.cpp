@@ -198,17 +198,21 @@ TEST(Leclerc, ShedsAreSetAndReleasedOnlyWhileTheShedIsClosed) {
       });
 }
 
-TEST(Leclerc, TheSolenoidsAreLetGoAtTheEndOnlyWhileTheShedIsSaidClosed) {
+// A driver for a loom of `harnesses`, its start bytes taken.
+std::unique_ptr<Driver> started(Kind kind, int harnesses) {
   Config c;
-  c.kind = Kind::leclerc;
-  c.harnesses = 8;
+  c.kind = kind;
+  c.harnesses = harnesses;
   auto d = make_driver(c);
   d->start();
+  return d;
+}
+
+TEST(Leclerc, TheSolenoidsAreLetGoAtTheEndOnlyWhileTheShedIsSaidClosed) {
+  auto d = started(Kind::leclerc, 8);
   EXPECT_EQ(d->stop(), "");  // nothing energised
   d->feed(std::string("\x1bS\x04\r", 4));
-  EXPECT_EQ(d->set_lift(shed("1")), std::string("\x1bI\x01\x00\x00\x00\r\x1b"
-                                                "E\r",
-                                                10));
+  EXPECT_EQ(d->set_lift(shed("1")), std::string("\x1bI\x01\x00\x00\x00\r\x1b\x45\r", 10));
   EXPECT_EQ(d->stop(), "");  // the shed may be opening: the loom lets go when it times out
   d->feed(std::string("\x1bS\x05\r", 4));
   EXPECT_EQ(d->stop(), "\x1bR\r");
@@ -232,11 +236,7 @@ TEST(Patronic, EachPickIsAcceptedThenWovenOrAskedAgain) {
 }
 
 TEST(Patronic, APickTheLoomDidNotAcceptIsSentAgainWhenItFallsSilent) {
-  Config c;
-  c.kind = Kind::arm_patronic;
-  c.harnesses = 8;
-  auto d = make_driver(c);
-  d->start();
+  auto d = started(Kind::arm_patronic, 8);
   d->feed("\r\r");
   EXPECT_EQ(d->quiet(), "");
   EXPECT_EQ(d->set_lift(shed("1")), "M)D14.54K080\rM)D14.52K00000\r");
