@@ -169,12 +169,18 @@ try:
                     devicePixelRatio, getComputedStyle(document.getElementById('screen'))
                         .imageRendering];""")
 
-    for size in [(1400, 1100), (1920, 1200), (1000, 800), (560, 480), (390, 844)]:
+    for size in [(1400, 1100), (1920, 1200), (1280, 720), (1000, 800), (560, 480), (390, 844)]:
         driver.set_window_size(*size)
         time.sleep(0.5)
         left, top, width, height, inner_width, inner_height, ratio, rendering = screen_box()
         where = f"the screen in a window of {size[0]} x {size[1]}: {width} x {height} at {left}"
         check(abs(width * 400 - height * 640) < 1, where + ", 640 by 400 in proportion")
+        if size[0] >= 1280:
+            up = driver.execute_script(
+                "const b = document.getElementById('upload').getBoundingClientRect();"
+                "return [b.left, b.top, b.right, b.bottom];")
+            check(up[0] >= 0 and up[1] >= 0 and up[2] <= inner_width and up[3] <= inner_height,
+                  where + ", the upload control in view: " + repr(up))
         # Never a cell less than 12 pixels high: a window too narrow scrolls sideways.
         check(height >= 12 * 25 - 1e-6, where + ", cells at least 12 pixels high")
         if inner_width - 24 < 480 or inner_height - top - 28 < 300:
