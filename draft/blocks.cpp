@@ -623,7 +623,14 @@ std::optional<ProfileRead> read_as(const Draft& d, const BlockChoice& choice, in
   if (!threads) return std::nullopt;
   std::optional<std::vector<ReadUnit>> picks = read_treadling(d, p);
   if (!picks) return std::nullopt;
-  int n = units > 0 ? units : common_units(*threads, *picks, d.liftplan());
+  int n = units;
+  if (n <= 0) {
+    // Past the most a square takes (one block all the way: 150 units), the
+    // largest of its divisors that a square takes.
+    int common = common_units(*threads, *picks, d.liftplan());
+    for (n = std::min(common, max_units); common % n; --n) {
+    }
+  }
   if (threads->size() % n || picks->size() % n || n > max_units) return std::nullopt;
 
   int used = 0;

@@ -321,6 +321,21 @@ TEST(Blocks, TheUnitsPerSquareAreFoundWhereNotGiven) {
   EXPECT_EQ(std::get<ProfileRead>(back).profile.threading, straight_profile(3).threading);
 }
 
+// One block all the way, 102 units of it: more than a square takes, so
+// the squares are of 51.
+TEST(Blocks, UnitsPastTheMostASquareTakesAreFoundInFewerSquares) {
+  Draft profile;
+  profile.harnesses = 1;
+  profile.threading.assign(34, 1);
+  profile.picks.assign(34, 0);  // a liftplan: background all the way
+  BlockChoice c = choice(Structure::swedish_lace);
+  c.units = 3;
+  auto back = read_back(substituted(profile, c));
+  ASSERT_TRUE(std::holds_alternative<ProfileRead>(back)) << std::get<std::string>(back);
+  EXPECT_EQ(std::get<ProfileRead>(back).choice.units, 51);
+  EXPECT_EQ(std::get<ProfileRead>(back).profile.threading, std::vector<Mask>(2, 1));
+}
+
 TEST(Blocks, WhatIsNotMadeOfUnitsIsRefused) {
   // (A point twill is overshot of two-thread units: this is neither.)
   Draft twill;

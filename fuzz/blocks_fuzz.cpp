@@ -1,8 +1,9 @@
 // Block drafting on any small draft: a profile made from the bytes is woven
 // in the structure they choose, or refused in one line of capitals; a draft
-// woven is within the limits and reads back into a profile that weaves it
-// again exactly. The same bytes read as a draft of units must never break
-// the reading back either.
+// woven is within the limits, its warp crossing the weft within its units
+// where it has tabby, and reads back into a profile that weaves it again
+// exactly. The same bytes read as a draft of units must never break the
+// reading back either.
 #include <algorithm>
 #include <string>
 #include <variant>
@@ -85,6 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                for (Mask m : profile.threading) b = std::max(b, 64 - std::countl_zero(m));
                return b;
              }()));
+
+  // Where the structure weaves with tabby (chosen, or its own), every warp
+  // thread crosses the weft within five picks: no block leaves its threads
+  // on one face for a whole pattern.
+  if ((c.tabby || !info(c.structure).tabby_asked) &&
+      static_cast<long>(full.threads()) * full.pick_count() <= 200000) {
+    Drawdown w = weave(full);
+    for (int t = 0; t < w.threads; ++t)
+      for (int p = 0, run = 0; p < w.picks; ++p) {
+        run = p > 0 && w.warp_on_top(p, t) == w.warp_on_top(p - 1, t) ? run + 1 : 1;
+        FUZZ_CHECK(run <= 5);
+      }
+  }
+  // J gives no units: the shortest profile is found, and it weaves the draft.
+  auto found = read_back(full);
+  FUZZ_CHECK(std::holds_alternative<ProfileRead>(found));
 
   auto back = read_back(full, c.units);
   FUZZ_CHECK(std::holds_alternative<ProfileRead>(back));
