@@ -250,9 +250,7 @@ std::shared_ptr<Session> Sessions::start(const std::string& folder_id, std::stri
     error = "NO RANDOM NUMBERS";
     return nullptr;
   }
-  std::set<std::string> in_use;
-  for (const auto& [running_id, s] : running_) in_use.insert(s->folder());
-  remove_unused(options_.folder, options_.keep_time, in_use);
+  remove_unused_folders();
   std::string fid = folder_id;
   std::string folder;
   if (fid.empty()) {
@@ -283,7 +281,22 @@ void Sessions::ended(const Session& s) {
   if (when_none_ && running_.empty()) std::exchange(when_none_, nullptr)();
 }
 
+void Sessions::remove_unused_folders() {
+  std::set<std::string> in_use;
+  for (const auto& [id, s] : running_) in_use.insert(s->folder());
+  if (!options_.folder.empty()) remove_unused(options_.folder, options_.keep_time, in_use);
+}
+
+void Sessions::sweep() {
+  remove_unused_folders();
+  sweep_.expires_after(std::chrono::hours(1));
+  sweep_.async_wait([this](error_code ec) {
+    if (!ec) sweep();
+  });
+}
+
 void Sessions::stop_all(std::function<void()> then) {
+  sweep_.cancel();
   if (running_.empty()) return then();
   when_none_ = std::move(then);
   for (auto& [id, s] : std::map(running_)) s->stop();

@@ -97,8 +97,12 @@ class Session : public std::enable_shared_from_this<Session> {
 // The sessions running, and the folders of those that ran.
 class Sessions {
  public:
+  // Folders unused for the time kept are removed now, at every session's
+  // start, and every hour.
   Sessions(boost::asio::io_context& io, const ServerOptions& options, Children& children)
-      : io_(io), options_(options), children_(children) {}
+      : io_(io), options_(options), children_(children), sweep_(io) {
+    sweep();
+  }
   boost::asio::io_context& io() { return io_; }
   const ServerOptions& options() const { return options_; }
   Children& children() { return children_; }
@@ -127,8 +131,12 @@ class Sessions {
   void stop_all(std::function<void()> then);
   // Called by a session that has ended.
   void ended(const Session& s);
+  // Removes the folders unused for the time kept, but those in use.
+  void remove_unused_folders();
 
  private:
+  void sweep();
+
   boost::asio::io_context& io_;
   const ServerOptions& options_;
   Children& children_;
@@ -136,6 +144,7 @@ class Sessions {
   std::map<std::string, std::string> folders_;
   std::deque<std::string> folder_order_;
   std::set<std::string> printer_files_;  // given to sessions, made when they print
+  boost::asio::steady_timer sweep_;
   std::function<void()> when_none_;
 };
 
