@@ -151,7 +151,9 @@ TEST(Toika, ALiftGoesOnlyInAnswerToAnAsk) {
   run(Kind::toika, 12, false, "",
       {
           {.lift = "100000000100", .sent = ""},
-          {.loom = "\x01", .sent = std::string("\x40\x80", 2)},
+          {.loom = "\x01",
+           .sent = std::string("\x40\x80", 2),
+           .events = {{Event::weave_direction, {}, 0}}},  // the button as it stands
           {.loom = "\x01", .events = {want()}},
           {.lift = "000000010000", .sent = std::string("\x00\x01", 2)},
           {.lift = "010000000000", .sent = ""},  // not asked: held
@@ -159,6 +161,15 @@ TEST(Toika, ALiftGoesOnlyInAnswerToAnAsk) {
            .sent = std::string("\x00\x40", 2),
            .events = {{Event::unweave_direction, {}, 0}}},
           {.loom = "\x07", .events = {junk(1)}},
+      });
+}
+
+TEST(Toika, TheFirstAskTellsTheDirectionItsButtonStandsAt) {
+  run(Kind::toika, 8, false, "",
+      {
+          {.loom = "\x02", .events = {{Event::unweave_direction, {}, 0}, want()}},
+          {.lift = "1", .sent = "\x80"},
+          {.loom = "\x02", .events = {want()}},
       });
 }
 

@@ -29,11 +29,11 @@ class Toika : public ShedDriver {
       answered_ = true;
       int direction = c == '\x01' ? 1 : 2;
       if (direction != direction_) {
-        // Told only when it changes, so a direction the weaver chose on the
-        // screen stands until the loom's own button is pressed.
-        if (direction_ != 0)
-          events.push_back(
-              {direction == 1 ? Event::weave_direction : Event::unweave_direction, {}, 0});
+        // Told at the first ask (the screen starts as the loom's button
+        // stands), then only when it changes, so a direction the weaver
+        // chose on the screen stands until the loom's own button is pressed.
+        events.push_back(
+            {direction == 1 ? Event::weave_direction : Event::unweave_direction, {}, 0});
         direction_ = direction;
       }
       if (asked_) continue;  // asked again before answering: one answer does
