@@ -71,15 +71,20 @@ int Folder::open_file(const std::string& name, os::Fd& fd, struct stat& info) co
   return 0;
 }
 
-std::string Folder::conversion_of(const std::string& name) const {
+std::string conversion_for(const std::string& name, std::string_view bytes) {
   if (is_printer_file(name)) return "pdf";
   if (has_draft_ending(name)) return "png";
+  return parse_screen_image(bytes).fault == ImageFault::none ? "png" : "";
+}
+
+std::string Folder::conversion_of(const std::string& name) const {
+  if (is_printer_file(name) || has_draft_ending(name)) return conversion_for(name, "");
   os::Fd fd;
   struct stat st {};
   std::string bytes;
   if (open_file(name, fd, st) != 0 || os::read_up_to(fd.get(), image_file_limit, bytes) != 0)
     return "";
-  return parse_screen_image(bytes).fault == ImageFault::none ? "png" : "";
+  return conversion_for(name, bytes);
 }
 
 long long Folder::bytes_held() const {

@@ -63,6 +63,10 @@ class Folder {
   os::Fd fd_;
 };
 
+// What a file of that name holding `bytes` can also be downloaded as, as
+// Folder::conversion_of.
+std::string conversion_for(const std::string& name, std::string_view bytes);
+
 // Reads what `fd` holds, up to longest_download bytes: false when it cannot.
 bool read_whole(int fd, std::string& bytes);
 

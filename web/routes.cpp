@@ -266,7 +266,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (folder.open_file(name, fd, st) != 0 || !read_whole(fd.get(), bytes))
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
     if (as.empty()) return send_bytes(req, std::move(bytes), name, "application/octet-stream");
-    std::string kind = folder.conversion_of(name);
+    std::string kind = conversion_for(name, bytes);  // of the bytes read, not the name again
     if (kind.empty() || as != kind)
       return send(reply(req, http::status::bad_request, "NOT MADE FROM THIS FILE\n"));
     std::string picture_key = as == "png" && has_draft_ending(name) ? Pictures::key_of(st) : "";

@@ -801,6 +801,8 @@ TEST_F(Server, SlowBodiesWithoutTheKeyCostTheServerNoMemory) {
   std::this_thread::sleep_for(1s);  // for what the server may still read
   std::size_t after = resident_bytes(pid_);
   EXPECT_LT(after, before + (32u << 20)) << before << " bytes before, " << after << " after";
+  std::cout << "resident before " << before / 1024 << " KB, under 100 slow bodies " << after / 1024
+            << " KB\n";
   for (int fd : bodies) close(fd);
 
   bool closed = false;
@@ -826,6 +828,7 @@ TEST_F(Server, IdleConnectionsAtTheDescriptorLimitNeitherSpinNorKeepAPageOut) {
   std::this_thread::sleep_for(3s);
   double used = cpu_seconds(pid_) - cpu;
   EXPECT_LT(used, 1.5) << "the server spun for " << used << " s of 3";
+  std::cout << "server CPU under 300 idle connections: " << used << " s in 3 s\n";
   // A page with the key is answered, and gets its session.
   EXPECT_EQ(get(with_key("/font.json")).status, 200);
   PageSocket page;
