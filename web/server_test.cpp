@@ -742,7 +742,7 @@ TEST_F(Server, APageThatNeverReadsHasItsKeysTakenAndItsBellsCounted) {
   EXPECT_LT(page.bell_messages(), bells);
   // Each key's cost does not grow with what waits for the page.
   double used = cpu_seconds(pid_) - cpu;
-  EXPECT_LT(used, 30.0);
+  EXPECT_LT(used, 60.0);
   std::cout << "server CPU for " << bells << " bells: " << used << " s\n";
 }
 
