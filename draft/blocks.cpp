@@ -402,17 +402,15 @@ std::variant<Draft, std::string> weave_profile(const Profile& pr, const Plan& pl
     };
     if (pr.liftplan) {
       for (std::size_t i = 0; i < pr.pattern.size(); ++i)
-        if (auto r = one_block(pr.pattern[i], "PICK " + std::to_string(i + 1) + " OF THE PROFILE"))
-          return *r;
+        if (auto r = one_block(pr.pattern[i], "PROFILE PICK " + std::to_string(i + 1))) return *r;
     } else {
       for (int t = 0; t < pr.treadles; ++t)
-        if (auto r = one_block(pr.tieup[t], "TREADLE " + std::to_string(t + 1) + " OF THE PROFILE"))
-          return *r;
+        if (auto r = one_block(pr.tieup[t], "PROFILE TREADLE " + std::to_string(t + 1))) return *r;
     }
   }
   int treadles = pr.liftplan ? 0 : treadles_for(plan.c, pr.treadles);
   if (treadles > max_treadles)
-    return std::string(name) + " OF THIS PROFILE NEEDS " + std::to_string(treadles) +
+    return std::string(name) + " NEEDS " + std::to_string(treadles) +
            " TREADLES; MAKE THE PROFILE A LIFTPLAN (L) FIRST";
 
   Draft d = base;

@@ -375,13 +375,12 @@ TEST(Blocks, WhatAStructureCannotWeaveIsRefusedInOneLine) {
   Draft both = straight_profile(2);
   both.tieup[1] = 3;
   EXPECT_EQ(refusal(both, choice(Structure::ms_and_os)),
-            "M'S AND O'S WEAVES ONE BLOCK IN PATTERN AT A TIME; TREADLE 2 OF THE PROFILE HAS 2");
+            "M'S AND O'S WEAVES ONE BLOCK IN PATTERN AT A TIME; PROFILE TREADLE 2 HAS 2");
   Draft many = straight_profile(4);
   many.treadles = 20;
   many.tieup.resize(20, 1);
-  EXPECT_EQ(
-      refusal(many, choice(Structure::twill_blocks)),
-      "TWILL BLOCKS OF THIS PROFILE NEEDS 80 TREADLES; MAKE THE PROFILE A LIFTPLAN (L) FIRST");
+  EXPECT_EQ(refusal(many, choice(Structure::twill_blocks)),
+            "TWILL BLOCKS NEEDS 80 TREADLES; MAKE THE PROFILE A LIFTPLAN (L) FIRST");
   Draft doubled = straight_profile(2);
   doubled.threading[1] = 3;
   EXPECT_EQ(refusal(doubled, choice(Structure::overshot)),
@@ -394,6 +393,22 @@ TEST(Blocks, WhatAStructureCannotWeaveIsRefusedInOneLine) {
   long_one.threading.assign(3000, 1);
   EXPECT_EQ(refusal(long_one, choice(Structure::summer_and_winter)),
             "SUMMER AND WINTER OF THIS PROFILE HAS MORE THAN 10000 THREADS");
+
+  // The longest of them fit on one row of 80 columns, not broken in a word.
+  Draft deep = straight_profile(4);
+  deep.treadles = 64;
+  deep.tieup.resize(64, 1);
+  Draft lifted = straight_profile(2);
+  lifted.treadles = 0;
+  lifted.tieup.clear();
+  lifted.picks.assign(10000, 1);
+  lifted.picks.back() = 0;
+  for (const std::string& line : {refusal(deep, choice(Structure::double_weave)),
+                                  refusal(lifted, choice(Structure::ms_and_os)),
+                                  refusal(wide, choice(Structure::double_weave))})
+    EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(refusal(lifted, choice(Structure::ms_and_os)),
+            "M'S AND O'S WEAVES ONE BLOCK IN PATTERN AT A TIME; PROFILE PICK 10000 HAS 0");
 }
 
 TEST(Blocks, HarnessesAndTreadlesForBBlocks) {
