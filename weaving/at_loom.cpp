@@ -296,7 +296,7 @@ void AtLoom::threading() {
       s.dobby = dobby;
       s.fault = last_fault_ = fault();
       s.message.clear();
-      s.loom = loom_line();
+      s.loom = dobby ? loom_line() : "";  // by hand: no pick to press Space for here
       draw_threading(con_, draft_, threading_, s);
       redraw = false;
     }
@@ -354,11 +354,11 @@ bool AtLoom::refused_by_harnesses() {
   for (;;) {
     std::string why = harness_refusal(draft_.harnesses, config_);
     if (why.empty()) return false;
-    draw_keys(con_, "AT THE LOOM: " + shown_.title,
-              {{"L", "THE LOOM"}, {"ANY OTHER KEY", o_.done.c_str()}});
-    con_.locate(3, 3, 0);
-    con_.set_rgb({255, 255, 255}, {170, 0, 0});
-    con_.print_items({why, semi});
+    if (o_.config_file.empty())  // the loom is set where volan-web runs
+      draw_refusal(con_, "AT THE LOOM: " + shown_.title, why, {{"ANY KEY", o_.done.c_str()}});
+    else
+      draw_refusal(con_, "AT THE LOOM: " + shown_.title, why,
+                   {{"L", "ANOTHER LOOM"}, {"ANY OTHER KEY", o_.done.c_str()}});
     Key k = con_.read_key();
     if (k.kind == Key::resize) continue;
     if (action_of(k) != Action::loom || o_.config_file.empty()) return true;
@@ -383,10 +383,9 @@ void AtLoom::run() {
   con_.use_cell_screen();
   con_.offer_keys(offered_keys());
   if (std::string why = weaving_refusal(draft_); !why.empty()) {
-    draw_keys(con_, "AT THE LOOM: " + shown_.title, {});
-    con_.locate(3, 3, 0);
-    con_.print_items({why, semi});
-    con_.read_key();
+    draw_refusal(con_, "AT THE LOOM: " + shown_.title, why, {{"ANY KEY", o_.done.c_str()}});
+    while (con_.read_key().kind == Key::resize)
+      draw_refusal(con_, "AT THE LOOM: " + shown_.title, why, {{"ANY KEY", o_.done.c_str()}});
     leave();
     return;
   }
@@ -447,11 +446,14 @@ void AtLoom::run() {
 
 void AtLoom::act(Action a) {
   Weaver& w = *weaver_;
+  const bool first = !w.sequence().before(w.place().step, w.place().extras);
   switch (a) {
     case Action::next:
+      if (first && !w.place().weaving) shown_.message = "NOTHING IS WOVEN BEFORE PICK 1";
       w.next();
       return moved();
     case Action::back:
+      if (first) shown_.message = "NOTHING IS WOVEN BEFORE PICK 1";
       w.back();
       return moved();
     case Action::direction:

@@ -223,6 +223,35 @@ TEST_F(AtLoom, ADraftWithMoreHarnessesThanTheLoomIsRefused) {
   EXPECT_FALSE(run.cells);  // back on the colour text screen
 }
 
+// The refusal says what L does, under the refusal line; choosing no loom
+// there asks the loom's harnesses too, so that a count kept from another
+// loom can be given up and the draft woven.
+TEST_F(AtLoom, ARefusedDraftCanBeWovenOnceLSetsAnotherLoom) {
+  AtLoomOptions o = options();
+  o.loom.kind = loom::Kind::seguin;
+  o.loom.device = "/dev/ttyUSB0";
+  o.loom.harnesses = 4;
+  ScriptRun run = weave(make(8, 0, {1, 8}, {}, {}, {1}), {key('L'), "none", "0", "", key('Q')}, o);
+  ASSERT_FALSE(run.cell_frames.empty());
+  const CellScreen& refused = run.cell_frames[0];
+  EXPECT_EQ(row(refused, 3), "  THE DRAFT HAS 8 HARNESSES, THE LOOM 4");
+  EXPECT_EQ(row(refused, 5), "  L                          ANOTHER LOOM");
+  EXPECT_EQ(row(refused, 6), "  ANY OTHER KEY              BACK TO THE EDITOR");
+  EXPECT_EQ(row(refused, 25), "");
+  EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 1 OF 1, REPEAT 1");
+  auto saved = loom::parse_config(test_support::read_file(path("config/volan/loom.conf")));
+  ASSERT_EQ(saved.index(), 0u);
+  EXPECT_EQ(std::get<0>(saved).harnesses, 0);
+}
+
+TEST_F(AtLoom, NothingIsUnwovenBeforePickOne) {
+  ScriptRun run = weave(twill(), {key('U'), key(' '), key(Key::backspace), key('Q')});
+  ASSERT_GE(run.cell_frames.size(), 4u);
+  EXPECT_EQ(row(run.cell_frames[2], 2), " PICK 1 OF 4, REPEAT 1");
+  EXPECT_EQ(row(run.cell_frames[2], 25).substr(0, 31), " NOTHING IS WOVEN BEFORE PICK 1");
+  EXPECT_EQ(row(run.cell_frames[3], 25).substr(0, 31), " NOTHING IS WOVEN BEFORE PICK 1");
+}
+
 TEST_F(AtLoom, TheLoomAsksForPicksAndTellsItsFaults) {
   AtLoomOptions o = options();
   o.loom.kind = loom::Kind::avl_cd2;
@@ -296,6 +325,18 @@ TEST_F(AtLoom, ThreadingEndByEndOrInGroups) {
   for (const CellScreen& c : again.cell_frames) shown.push_back(row(c, 2));
   EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"),
             shown.end());
+}
+
+// At the threading, the last row tells its own keys, never the weaving's.
+TEST_F(AtLoom, TheThreadingSaysItsKeys) {
+  ScriptRun run = weave(twill(), {key('G'), "", "", key('Q'), key('Q')});
+  const CellScreen* threading = nullptr;
+  for (const CellScreen& c : run.cell_frames)
+    if (row(c, 1).find("THREADING: FIXTURE") != std::string::npos) threading = &c;
+  ASSERT_NE(threading, nullptr);
+  std::string last = row(*threading, 25);
+  EXPECT_EQ(last.find("NEXT PICK"), std::string::npos) << last;
+  EXPECT_EQ(last.substr(last.size() - 38), "SPACE: ON  BACKSPACE: BACK  G: WEAVING") << last;
 }
 
 TEST_F(AtLoom, LSavesTheLoomAsked) {

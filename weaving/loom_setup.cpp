@@ -163,8 +163,13 @@ loom::Config ask_loom_config(Console& con, const loom::Config& now) {
       }
       break;
     }
-    c.harnesses = q.number("HARNESSES ON THE LOOM, 0 AS THE DRAFT", c.harnesses, 0,
-                           loom::most_harnesses(c.kind));
+  }
+  // Asked of a loom worked by hand too: a draft with more harnesses than it
+  // has is refused, and a count kept from another loom can be given up.
+  c.harnesses = q.number("HARNESSES ON THE LOOM, 0 AS THE DRAFT",
+                         std::min(c.harnesses, loom::most_harnesses(c.kind)), 0,
+                         loom::most_harnesses(c.kind));
+  if (c.kind != loom::Kind::none) {
     c.negative = q.yes("A NEGATIVE DOBBY", c.negative);
   }
   c.end1_right = q.yes("WARP END 1 ON THE RIGHT", c.end1_right);

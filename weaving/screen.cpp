@@ -104,8 +104,9 @@ void header(Paint& p, const std::string& left, const std::string& badge, Rgb bad
 }
 
 // The last row: the loom's fault in red, else a message, else the loom;
-// and where the keys are.
-void status_row(Paint& p, const Shown& shown, const std::string& keys) {
+// and where the keys are (with keys_first, the line cut short to leave
+// them room: a screen whose keys are not on the keys' screen).
+void status_row(Paint& p, const Shown& shown, const std::string& keys, bool keys_first = false) {
   const int row = p.rows();
   const int room = p.columns() - static_cast<int>(keys.size()) - 4;
   if (!shown.fault.empty()) {
@@ -120,7 +121,9 @@ void status_row(Paint& p, const Shown& shown, const std::string& keys) {
     }
     return;
   }
-  const std::string& line = shown.message.empty() ? shown.loom : shown.message;
+  std::string line = shown.message.empty() ? shown.loom : shown.message;
+  if (keys_first && static_cast<int>(line.size()) > room)
+    line.resize(static_cast<std::size_t>(std::max(room, 0)));
   p.text(row, 2, line, shown.message.empty() ? text_colour : message_colour);
   if (static_cast<int>(line.size()) <= room) p.right_aligned(row, keys + " ", label_colour);
 }
@@ -406,7 +409,21 @@ void draw_threading(Console& con, const draft::Draft& d, const ThreadingPlace& p
     bank(p, l.lift_top, 2, p.columns() - 4, l.scale, d.harnesses, harnesses_of(d, ends));
   }
   draw_threading_strip(p, l, d, ends, shown.end1_right);
-  status_row(p, shown, "SPACE: ON  BACKSPACE: BACK  G: WEAVING");
+  status_row(p, shown, "SPACE: ON  BACKSPACE: BACK  G: WEAVING", true);
+}
+
+void draw_refusal(Console& con, const std::string& heading, const std::string& why,
+                  const std::vector<KeyLine>& lines) {
+  Paint p(con);
+  p.clear();
+  header(p, heading, "NOT WOVEN", white, red);
+  p.text(3, 3, why, white, red);
+  int row = 5;
+  for (const KeyLine& k : lines) {
+    p.text(row, 3, k.keys, white);
+    p.text(row, 30, k.does, text_colour);
+    ++row;
+  }
 }
 
 void draw_keys(Console& con, const std::string& heading, const std::vector<KeyLine>& lines) {

@@ -41,5 +41,8 @@ struct KeyLine {
   const char* does;
 };
 void draw_keys(Console& con, const std::string& heading, const std::vector<KeyLine>& lines);
+// Why the draft is not woven, in one line, and the keys that can go on.
+void draw_refusal(Console& con, const std::string& heading, const std::string& why,
+                  const std::vector<KeyLine>& lines);
 
 }  // namespace volan::weaving

@@ -190,7 +190,15 @@ Place jumped(const Sequence& seq, Place p, int pick) {
 }
 
 Place with_extras(const Sequence& seq, Place p, Extras extras) {
-  p.step = seq.kept_under(p.step, extras);
+  Step kept = seq.kept_under(p.step, extras);
+  if (!(kept == p.step)) {
+    // The pick dropped is passed over in the direction of the weaving:
+    // unweaving, the pick before it is the next to take out; weaving, the
+    // pick after it is new cloth, sent once.
+    if (!p.weaving) kept = seq.before(p.step, extras).value_or(kept);
+    p.unwoven = !p.weaving;
+  }
+  p.step = kept;
   p.extras = extras;
   return p;
 }

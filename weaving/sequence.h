@@ -107,6 +107,8 @@ Place advanced(const Sequence& seq, Place place);
 Place stepped_back(const Sequence& seq, Place place);
 // Weaving pattern pick `pick` (from 1, within the repeat) next.
 Place jumped(const Sequence& seq, Place place, int pick);
+// Tabby or separators turned on or off: a tabby or separator step no longer
+// woven is passed over in the direction of the weaving.
 Place with_extras(const Sequence& seq, Place place, Extras extras);
 // The steps after this place in its direction, at most `count` (fewer at
 // the first pick unweaving).

@@ -193,6 +193,51 @@ TEST(Sequence, ExtrasChangedUnderThePlace) {
   }
 }
 
+// A tabby or separator pick dropped under the place: unweaving, the pick
+// before it is the one to take out (never a pick not yet woven); weaving on
+// after unweaving, the pick after it, sent once.
+TEST(Sequence, ExtrasTurnedOffKeepTheDirection) {
+  Sequence seq(twill());
+  struct Case {
+    const char* what;
+    Place from;
+    Extras now;
+    std::string there, then;  // the place, and the next pick asked for
+  } cases[] = {
+      {"unweaving, tabby off on a tabby pick: its pattern pick",
+       {{Step::tabby, 1, 1}, false, true, {true, false}},
+       {},
+       "r1 p2",
+       "r1 p1"},
+      {"unweaving, separators off: the repeat's last pick",
+       {{Step::separator, 2, 3}, false, true, {false, true}},
+       {},
+       "r2 p4",
+       "r2 p3"},
+      {"unweaving, separators off with tabby on: the last tabby",
+       {{Step::separator, 2, 3}, false, true, {true, true}},
+       {true, false},
+       "r2 t4",
+       "r2 p4"},
+      {"weaving on after unweaving, tabby off: the next pattern pick, once",
+       {{Step::tabby, 1, 1}, true, true, {true, false}},
+       {},
+       "r1 p3",
+       "r1 p4"},
+      {"weaving on after unweaving, separators off: the next repeat, once",
+       {{Step::separator, 1, 3}, true, true, {false, true}},
+       {},
+       "r2 p1",
+       "r2 p2"},
+  };
+  for (const Case& c : cases) {
+    Place p = with_extras(seq, c.from, c.now);
+    EXPECT_EQ(named(p.step), c.there) << c.what;
+    EXPECT_EQ(p.weaving, c.from.weaving) << c.what;
+    EXPECT_EQ(named(advanced(seq, p).step), c.then) << c.what;
+  }
+}
+
 TEST(Sequence, PicksAheadInTheDirection) {
   Sequence seq(twill());
   auto names = [](const std::vector<Step>& steps) {
