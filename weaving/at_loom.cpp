@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -141,6 +142,7 @@ class AtLoom {
   Place start_;  // where the weaving starts: the place kept, or pick 1
   Shown shown_;
   bool dirty_ = true;
+  bool leaving_ = false;       // the weaver left from a refusal
   bool was_on_cells_ = false;  // the caller's screen, given back at the end
   std::string last_fault_;
 };
@@ -282,8 +284,12 @@ void AtLoom::threading() {
   }
   a = ask(std::string("FROM THE RIGHT OR THE LEFT (R/L, RETURN: ") +
           (was.right_to_left ? "R" : "L") + ")");
-  if (a == "R" || a == "r") t.right_to_left = true;
-  if (a == "L" || a == "l") t.right_to_left = false;
+  const std::string side = os::upper(a);
+  if (!side.empty() && side != "R" && side != "L") {
+    shown_.message = "PLEASE TYPE R OR L";
+    return;
+  }
+  if (!side.empty()) t.right_to_left = side == "R";
   if (t.group != was.group || t.right_to_left != was.right_to_left) t.done = 0;
   threading_ = t;
   keep();
@@ -330,6 +336,17 @@ void AtLoom::set_up_loom() {
   if (!(c == config_)) {
     config_ = c;
     shown_.end1_right = c.end1_right;
+    // A loom too small for the draft is refused as at the start, before any
+    // lift reaches it.
+    if (!harness_refusal(draft_.harnesses, config_).empty()) {
+      weaver_.emplace(draft_, weaver_->place(), nullptr);
+      port_.reset();
+      lock_.release();
+      if (refused_by_harnesses()) {
+        leaving_ = true;
+        return;
+      }
+    }
     open_loom();
   }
   dirty_ = true;
@@ -371,6 +388,15 @@ bool AtLoom::refused_by_harnesses() {
   }
 }
 
+// A threading place read back, brought within the draft's ends and the
+// group sizes asked for.
+ThreadingPlace within_ends(ThreadingPlace t, int ends) {
+  t.group = std::clamp(t.group, 1, 64);
+  if (t.done < 0) t.done = 0;
+  if (t.done >= ends) t.done = std::max(0, (ends - 1) / t.group * t.group);
+  return t;
+}
+
 // The keys a page shows as buttons, for a tablet at the loom.
 std::vector<OfferedKey> offered_keys() {
   return {{"NEXT", letter(' ')},      {"BACK", kind(Key::backspace)}, {"UNWEAVE", letter('U')},
@@ -399,7 +425,7 @@ void AtLoom::run() {
       Sequence seq(draft_);
       if (seq.holds(k->place.step, k->place.extras)) {
         start_ = k->place;
-        threading_ = k->threading;
+        threading_ = within_ends(k->threading, draft_.threads());
         std::time_t t = static_cast<std::time_t>(k->saved), today = now();
         std::tm day{}, this_day{};
         localtime_r(&t, &day);
@@ -437,6 +463,7 @@ void AtLoom::run() {
     }
     if (*a == Action::done) break;
     act(*a);
+    if (leaving_) break;
   }
   keep();
   port_.reset();

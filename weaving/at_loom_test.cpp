@@ -12,6 +12,7 @@
 #include "console/testing/temp_folder.h"
 #include "os/capitals.h"
 #include "weaving/fixtures_test.h"
+#include "weaving/kept.h"
 #include "weaving/loom_setup.h"
 
 namespace volan::weaving {
@@ -244,6 +245,17 @@ TEST_F(AtLoom, ARefusedDraftCanBeWovenOnceLSetsAnotherLoom) {
   EXPECT_EQ(std::get<0>(saved).harnesses, 0);
 }
 
+// A loom set by L while weaving is held to the draft's harnesses as the
+// loom at the start is: never driven with lifts it cannot make.
+TEST_F(AtLoom, ALoomSetWhileWeavingThatIsTooSmallIsRefused) {
+  ScriptRun run =
+      weave(twill(), {key(' '), key('L'), "seguin", "/dev/ttyUSB0", "2", "n", "", key('x')});
+  ASSERT_FALSE(run.cell_frames.empty());
+  EXPECT_EQ(row(run.cell_frames.back(), 3), "  THE DRAFT HAS 4 HARNESSES, THE LOOM 2");
+  EXPECT_TRUE(loom_.lifts.empty());
+  EXPECT_FALSE(run.cells);  // any other key there leaves the weaving screen
+}
+
 TEST_F(AtLoom, NothingIsUnwovenBeforePickOne) {
   ScriptRun run = weave(twill(), {key('U'), key(' '), key(Key::backspace), key('Q')});
   ASSERT_GE(run.cell_frames.size(), 4u);
@@ -325,6 +337,39 @@ TEST_F(AtLoom, ThreadingEndByEndOrInGroups) {
   for (const CellScreen& c : again.cell_frames) shown.push_back(row(c, 2));
   EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 2 TO 1 OF 8, FROM THE RIGHT"),
             shown.end());
+}
+
+TEST_F(AtLoom, TheThreadingsQuestionsTellABadAnswer) {
+  struct Case {
+    std::string group, side, said;
+  } cases[] = {
+      {"0", "", " PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
+      {"X", "", " PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
+      {"2", "UP", " PLEASE TYPE R OR L"},
+  };
+  for (const Case& c : cases) {
+    Script keys = {key('G'), c.group};
+    if (c.group == "2") keys.push_back(c.side);
+    keys.push_back(key('Q'));
+    ScriptRun run = weave(twill(), keys);
+    ASSERT_FALSE(run.cell_frames.empty());
+    const CellScreen& after = run.cell_frames.back();
+    EXPECT_EQ(row(after, 1).substr(0, 21), " AT THE LOOM: FIXTURE") << c.group << c.side;
+    EXPECT_EQ(row(after, 25).substr(0, c.said.size()), c.said) << c.group << c.side;
+  }
+}
+
+// A threading place read back that this draft cannot have (a database
+// written elsewhere) is brought within the draft's ends.
+TEST_F(AtLoom, AKeptThreadingPlaceIsKeptWithinTheEnds) {
+  auto opened = open_place_book(path("state/volan/places.db"));
+  ASSERT_EQ(opened.index(), 0u);
+  auto& book = std::get<0>(opened);
+  ASSERT_FALSE(book->keep(draft_key(twill()), {Place{}, {1000, false, 1000000}, january_2}));
+  ScriptRun run = weave(twill(), {key('G'), "", "", key('Q'), key('Q')});
+  std::vector<std::string> shown = places(run);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), " ENDS 1 TO 4 OF 4, FROM THE LEFT"), shown.end())
+      << ::testing::PrintToString(shown);
 }
 
 // At the threading, the last row tells its own keys, never the weaving's.
