@@ -727,17 +727,21 @@
     return a;
   }
 
-  // A file's name typed where the program asks a question, then Return.
+  // A file's name typed where the program asks a question, then Return;
+  // else what to do first, said for a while.
+  let openSaid = 0;
+  function sayForOpen(text) {
+    openStatus.textContent = text;
+    clearTimeout(openSaid);
+    openSaid = setTimeout(() => { openStatus.textContent = ""; }, 20000);
+  }
   function openFile(name) {
     if (!screen || !screen.typing) {
-      openStatus.textContent = "OPEN TYPES THE NAME WHEN THE PROGRAM ASKS FOR ONE: ANSWER " +
-          "ITS QUESTION FIRST (IN THE DRAFT EDITOR, PRESS O; IN THE MENU, CHOOSE A PROGRAM).";
-      return;
+      return sayForOpen("OPEN TYPES THE NAME WHEN THE PROGRAM ASKS FOR ONE: ANSWER " +
+          "ITS QUESTION FIRST (IN THE DRAFT EDITOR, PRESS O; IN THE MENU, CHOOSE A PROGRAM).");
     }
-    if ([...name].some((c) => toCp437.get(c.codePointAt(0)) === undefined)) {
-      openStatus.textContent = name + ": THE PROGRAMS CANNOT TYPE THIS NAME; RENAME THE FILE.";
-      return;
-    }
+    if ([...name].some((c) => toCp437.get(c.codePointAt(0)) === undefined))
+      return sayForOpen(name + ": THE PROGRAMS CANNOT TYPE THIS NAME; RENAME THE FILE.");
     openStatus.textContent = "";
     typeText(name + "\n");
     canvas.focus();
