@@ -256,6 +256,24 @@ TEST_F(AtLoom, ALoomSetWhileWeavingThatIsTooSmallIsRefused) {
   EXPECT_FALSE(run.cells);  // any other key there leaves the weaving screen
 }
 
+// Unwoven back to pick 3 and turned to weave, then left: the loom opened
+// again is sent pick 3 first, which weaves it again; its next ask is pick 4,
+// not pick 3 a second time.
+TEST_F(AtLoom, AnUnwovenPickIsWovenAgainOnceAfterASitting) {
+  auto opened = open_place_book(path("state/volan/places.db"));
+  ASSERT_EQ(opened.index(), 0u);
+  Place unwoven{{Step::pattern, 1, 2}, true, true, {}};
+  ASSERT_FALSE(std::get<0>(opened)->keep(draft_key(twill()), {unwoven, {}, january_2}));
+  AtLoomOptions o = options();
+  o.loom.kind = loom::Kind::avl_cd2;
+  o.loom.device = "/dev/ttyUSB0";
+  loom_.at_poll[1] = {want_pick()};
+  ScriptRun run = weave(twill(), {no_key(), key('Q')}, o);
+  using S = std::vector<bool>;
+  EXPECT_EQ(loom_.lifts, (std::vector<S>{{0, 0, 1, 1}, {1, 0, 0, 1}}));  // picks 3 and 4
+  EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 4 OF 4, REPEAT 1");
+}
+
 TEST_F(AtLoom, NothingIsUnwovenBeforePickOne) {
   ScriptRun run = weave(twill(), {key('U'), key(' '), key(Key::backspace), key('Q')});
   ASSERT_GE(run.cell_frames.size(), 4u);

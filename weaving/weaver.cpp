@@ -31,6 +31,9 @@ void Weaver::begin() {
   if (!loom_) return;
   loom_->set_direction(place_.weaving);
   loom_->set_lift(shed());
+  // Weaving on after unweaving, this first lift is the unwoven pick sent
+  // again: the loom's next ask is for the pick after it.
+  if (place_.weaving) place_.unwoven = false;
 }
 
 void Weaver::moved_to(Place p) {

@@ -69,7 +69,8 @@ class Weaver {
   long junk() const { return junk_; }
   const std::string& loom_info() const { return loom_info_; }
 
-  // Sends the lift of the place (at the start, and once the loom is back).
+  // Sends the lift of the place to a loom just opened (at the start, or
+  // another loom set): weaving, the pick it is sent is the one woven next.
   void begin();
   // The loom asked for the next pick, or the weaver pressed Space.
   void next();
