@@ -12,35 +12,39 @@ Console::Console(FrontEnd& front, const ConsolePolicy& policy, const Screen& ini
                  std::uint8_t keyboard_status)
     : front_(front), policy_(policy), screen_(initial), keyboard_status_(keyboard_status) {
   screen_.listener = &front_;
-  cells_.listener = &front_;
 }
 
 // The front ends follow the screen shown by its counts of scrolls and
 // clears: a change of screen counts as a clear, so they start a new page.
 void Console::use_cell_screen() {
   CellSize window = bounded(front_.window_size());
+  if (!cells_) {
+    cells_ = std::make_unique<CellScreen>(window);
+    cells_->listener = &front_;
+  }
+  CellScreen& cells = *cells_;
   if (!cells_current_) {
     front_.screen_left(screen_);
-    cells_.scrolls = screen_.scrolls;
-    cells_.clears = screen_.clears;
+    cells.scrolls = screen_.scrolls;
+    cells.clears = screen_.clears;
   }
-  if (cells_.size() != window)
-    cells_.resize(window);
+  if (cells.size() != window)
+    cells.resize(window);
   else
-    ++cells_.clears;
+    ++cells.clears;
   cells_current_ = true;
 }
 
 void Console::use_text_screen() {
   if (!cells_current_) return;
-  front_.screen_left(cells_);
-  screen_.scrolls = cells_.scrolls;
-  screen_.clears = cells_.clears + 1;
+  front_.screen_left(*cells_);
+  screen_.scrolls = cells_->scrolls;
+  screen_.clears = cells_->clears + 1;
   cells_current_ = false;
 }
 
-int Console::screen_columns() const { return cells_current_ ? cells_.columns() : screen_.width; }
-int Console::screen_rows() const { return cells_current_ ? cells_.rows() : volan::screen_rows; }
+int Console::screen_columns() const { return cells_current_ ? cells_->columns() : screen_.width; }
+int Console::screen_rows() const { return cells_current_ ? cells_->rows() : volan::screen_rows; }
 ColourDepth Console::colour_depth() const { return front_.colour_depth(); }
 
 void Console::clear_screen() {
@@ -58,8 +62,8 @@ void Console::locate(int row, int column, int cursor) {
 
 void Console::set_color(int foreground, int background) {
   if (cells_current_) {
-    cells_.fg = palette_rgb(foreground);
-    cells_.bg = palette_rgb(background);
+    cells_->fg = palette_rgb(foreground);
+    cells_->bg = palette_rgb(background);
   } else {
     screen_.attribute = static_cast<std::uint8_t>((background & 15) << 4 | (foreground & 15));
   }
@@ -67,8 +71,8 @@ void Console::set_color(int foreground, int background) {
 
 void Console::set_rgb(Rgb foreground, Rgb background) {
   if (cells_current_) {
-    cells_.fg = foreground;
-    cells_.bg = background;
+    cells_->fg = foreground;
+    cells_->bg = background;
   } else {
     screen_.attribute =
         static_cast<std::uint8_t>(nearest_palette(background) << 4 | nearest_palette(foreground));

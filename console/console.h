@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -258,22 +259,22 @@ class Console {
   void port_write(int port, std::uint8_t value);
 
   // The cursor of the current screen, from 1, as `locate` takes it.
-  int cursor_row() const { return cells_current_ ? cells_.row() + 1 : screen_.row + 1; }
-  int cursor_column() const { return cells_current_ ? cells_.column() + 1 : screen_.column + 1; }
+  int cursor_row() const { return cells_current_ ? cells_->row() + 1 : screen_.row + 1; }
+  int cursor_column() const { return cells_current_ ? cells_->column() + 1 : screen_.column + 1; }
 
   // The screen as it is now (its scroll listener is this console's front
   // end), for the front end that started the program; a program asks the
   // operations above instead.
   const Screen& screen() const { return screen_; }
   // The cell screen while it is current, else null.
-  const CellScreen* cell_screen() const { return cells_current_ ? &cells_ : nullptr; }
+  const CellScreen* cell_screen() const { return cells_current_ ? cells_.get() : nullptr; }
   std::uint8_t keyboard_status() const { return keyboard_status_; }
 
  private:
   // Calls f with the current screen, a Screen or a CellScreen.
   template <class F>
   decltype(auto) on_current(F&& f) {
-    if (cells_current_) return f(cells_);
+    if (cells_current_) return f(*cells_);
     return f(screen_);
   }
   void emit_screen(const std::vector<Item>& items);
@@ -292,7 +293,7 @@ class Console {
   FrontEnd& front_;
   const ConsolePolicy& policy_;
   Screen screen_;
-  CellScreen cells_;
+  std::unique_ptr<CellScreen> cells_;  // made when first used
   bool cells_current_ = false;
   std::uint8_t keyboard_status_;
   printout::PrintHead printer_head_;  // no right margin: print zones count on

@@ -90,7 +90,7 @@ std::optional<std::string> Console::read_line() {
         return typed;
       case Key::resize:
         // The line goes on at the new size, the screen kept as far as it reaches.
-        if (cells_current_) cells_.resize(front_.window_size(), true);
+        if (cells_current_) cells_->resize(front_.window_size(), true);
         break;
       case Key::ctrl_d:
         if (!typed.empty()) break;
@@ -132,7 +132,7 @@ std::optional<Key> Console::program_key(Key key) {
       return key;
     case Key::resize:
       if (!cells_current_) return std::nullopt;  // the text screen's size never changes
-      cells_.resize(front_.window_size());
+      cells_->resize(front_.window_size());
       return key;
     default:
       return key;

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(s.row >= 0 && s.row < screen_rows);
   FUZZ_CHECK(s.column >= 0 && s.column < s.width);
   FUZZ_CHECK(!h->shown_valid || h->shown.width == 40 || h->shown.width == 80);
-  if (h->shown_cells_valid) {
-    CellSize size = h->shown_cells.size();
+  if (h->shown_cells) {
+    CellSize size = h->shown_cells->size();
     FUZZ_CHECK(bounded(size) == size);
-    FUZZ_CHECK(h->shown_cells.all_cells().size() ==
+    FUZZ_CHECK(h->shown_cells->all_cells().size() ==
                static_cast<std::size_t>(size.columns) * size.rows);
   }
   FUZZ_CHECK(!h->saved_termios || restorable(h->original));
@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(format_handover(*back) == again);
   FUZZ_CHECK(back->screen.memory == s.memory);
   FUZZ_CHECK(back->typed_ahead == h->typed_ahead);
-  FUZZ_CHECK(back->shown_cells_valid == h->shown_cells_valid);
-  if (h->shown_cells_valid)
-    FUZZ_CHECK(std::equal(back->shown_cells.all_cells().begin(),
-                          back->shown_cells.all_cells().end(), h->shown_cells.all_cells().begin(),
-                          h->shown_cells.all_cells().end()));
+  FUZZ_CHECK(back->shown_cells.has_value() == h->shown_cells.has_value());
+  if (h->shown_cells)
+    FUZZ_CHECK(std::equal(back->shown_cells->all_cells().begin(),
+                          back->shown_cells->all_cells().end(), h->shown_cells->all_cells().begin(),
+                          h->shown_cells->all_cells().end()));
   return 0;
 }

@@ -158,7 +158,7 @@ std::string format_handover(const Handover& h) {
   std::string out(magic);
   const Screen& s = h.screen;
   bool shown = h.shown_valid && is_width(static_cast<std::uint8_t>(h.shown.width));
-  std::string shown_cells = h.shown_cells_valid ? cell_runs(h.shown_cells) : std::string();
+  std::string shown_cells = h.shown_cells ? cell_runs(*h.shown_cells) : std::string();
   for (int v :
        {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
         int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios}, int{shown},
@@ -229,8 +229,7 @@ bool parse_into(std::string_view bytes, Handover& h) {
     h.shown.width = shown_width;
     h.shown.blinking = shown_blinking;
   }
-  h.shown_cells_valid = shown_cells;
-  if (shown_cells && !take_cell_runs(in, h.shown_cells)) return false;
+  if (shown_cells && !take_cell_runs(in, h.shown_cells.emplace())) return false;
   if (in.left() < 2) return false;
   std::size_t typed = in.u8();
   typed |= std::size_t{in.u8()} << 8;

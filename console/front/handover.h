@@ -29,8 +29,7 @@ struct Handover {
   Screen shown;
   bool shown_valid = false;
   // Or the cell screen of the last frame drawn, when it was that one.
-  CellScreen shown_cells;
-  bool shown_cells_valid = false;
+  std::optional<CellScreen> shown_cells;
   std::uint8_t keyboard_status = 0;
   bool terminal = false;       // the terminal front end was running
   bool saved_termios = false;  // `termios` holds the settings to restore

@@ -163,10 +163,9 @@ TEST(Handover, TypedAheadBytesAreBounded) {
 Handover with_cells(CellSize size) {
   Handover h = sample();
   h.shown_valid = false;
-  h.shown_cells_valid = true;
   h.shown_cells = CellScreen(size);
-  h.shown_cells.at(0, 0) = {'N', {0, 0, 128}, {240, 230, 200}};
-  h.shown_cells.at(size.rows - 1, size.columns - 1) = {219, {128, 128, 0}, {1, 2, 3}};
+  h.shown_cells->at(0, 0) = {'N', {0, 0, 128}, {240, 230, 200}};
+  h.shown_cells->at(size.rows - 1, size.columns - 1) = {219, {128, 128, 0}, {1, 2, 3}};
   return h;
 }
 
@@ -176,11 +175,12 @@ TEST(Handover, TheCellScreenShownReadsBackAsWritten) {
     std::string record = format_handover(h);
     std::optional<Handover> back = parse_handover(record);
     ASSERT_TRUE(back) << size.columns;
-    ASSERT_TRUE(back->shown_cells_valid);
+    ASSERT_TRUE(back->shown_cells);
     EXPECT_FALSE(back->shown_valid);
-    EXPECT_EQ(back->shown_cells.size(), size);
-    EXPECT_TRUE(std::equal(back->shown_cells.all_cells().begin(),
-                           back->shown_cells.all_cells().end(), h.shown_cells.all_cells().begin()));
+    EXPECT_EQ(back->shown_cells->size(), size);
+    EXPECT_TRUE(std::equal(back->shown_cells->all_cells().begin(),
+                           back->shown_cells->all_cells().end(),
+                           h.shown_cells->all_cells().begin()));
     EXPECT_LT(record.size(), 1000u);  // runs of equal cells, however large the screen
   }
 }
@@ -192,7 +192,7 @@ TEST(Handover, ACellScreenOutOfItsBoundsOrNotFilledIsRefused) {
   // The size's place: after the head, the settings and the memory's runs,
   // where a record without the cells has the typed-ahead bytes' count.
   Handover without = h;
-  without.shown_cells_valid = false;
+  without.shown_cells.reset();
   std::size_t size_at = format_handover(without).size() - 2 - h.typed_ahead.size();
   ASSERT_EQ(good.substr(size_at, 4), std::string("\x64\x00\x1e\x00", 4));
   struct {
@@ -226,10 +226,10 @@ TEST(Handover, ACellScreenOfTooManyRunsIsNotHandedOn) {
   Handover h = with_cells(max_cell_size);
   for (int r = 0; r < max_cell_size.rows; ++r)
     for (int c = 0; c < max_cell_size.columns; ++c)
-      h.shown_cells.at(r, c) = {static_cast<std::uint8_t>('A' + (r + c) % 2), {}, {}};
+      h.shown_cells->at(r, c) = {static_cast<std::uint8_t>('A' + (r + c) % 2), {}, {}};
   std::optional<Handover> back = parse_handover(format_handover(h));
   ASSERT_TRUE(back);
-  EXPECT_FALSE(back->shown_cells_valid);
+  EXPECT_FALSE(back->shown_cells);
   EXPECT_EQ(back->typed_ahead, h.typed_ahead);
 }
 

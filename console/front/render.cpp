@@ -47,15 +47,16 @@ void append_colour(std::string& out, Renderer::Colour c, bool background) {
 
 }  // namespace
 
-Renderer::Renderer(ColourDepth depth) : depth_(depth) { cache_key_.fill(0xFFFFFFFF); }
+Renderer::Renderer(ColourDepth depth) : depth_(depth) {}
 
 Renderer::Colour Renderer::colour_of(Rgb rgb) {
   std::uint32_t key = std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
   if (depth_ == ColourDepth::direct) {
     return direct_kind | key;
   }
-  std::size_t slot = (key * 2654435761u) >> 20 & 4095;
-  if (cache_key_[slot] == key) return cache_value_[slot];
+  if (cache_.empty()) cache_.resize(4096);
+  Cached& slot = cache_[(key * 2654435761u) >> 20 & 4095];
+  if (slot.key == key) return slot.colour;
   Colour c;
   if (depth_ == ColourDepth::sixteen) {
     c = static_cast<Colour>(nearest_palette(rgb));
@@ -64,8 +65,7 @@ Renderer::Colour Renderer::colour_of(Rgb rgb) {
   } else {
     c = indexed_kind | static_cast<Colour>(nearest_256(rgb));
   }
-  cache_key_[slot] = key;
-  cache_value_[slot] = c;
+  slot = {key, c};
   return c;
 }
 

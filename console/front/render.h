@@ -88,9 +88,13 @@ class Renderer {
   // is past the last one, where the terminal waits to wrap.
   int cur_row_ = -1, cur_col_ = -1;
   int cursor_shown_ = -1;  // -1 unknown
-  // RGB to terminal colour, the last few looked up.
-  std::array<std::uint32_t, 4096> cache_key_{};
-  std::array<Colour, 4096> cache_value_{};
+  // RGB to terminal colour, the last few looked up (made at the first look,
+  // so a program that draws no cells never touches it).
+  struct Cached {
+    std::uint32_t key = 0xFFFFFFFF;
+    Colour colour = 0;
+  };
+  std::vector<Cached> cache_;
 };
 
 }  // namespace volan

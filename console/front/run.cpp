@@ -62,7 +62,7 @@ std::unique_ptr<RealFrontEnd> front_end_for(const Handover* handed, Printer& pri
         same_terminal && handed->saved_termios ? &handed->original : nullptr,
         same_terminal && handed->shown_valid ? &handed->shown : nullptr,
         same_terminal ? handed->typed_ahead : std::string(), printer, programs);
-    if (same_terminal && handed->shown_cells_valid) terminal->assume_shown(handed->shown_cells);
+    if (same_terminal && handed->shown_cells) terminal->assume_shown(*handed->shown_cells);
     return terminal;
   }
   auto plain = std::make_unique<PlainFrontEnd>(STDIN_FILENO, STDOUT_FILENO, printer, programs);

@@ -119,7 +119,7 @@ void TerminalFrontEnd::draw_cells(const CellScreen& cells) {
   if (too_small_) return;
   write_all(renderer_.frame(cells));
   shown_cells_ = cells;
-  shown_cells_.listener = nullptr;
+  shown_cells_->listener = nullptr;
   cells_shown_ = true;
 }
 
@@ -134,7 +134,7 @@ void TerminalFrontEnd::assume_shown(const CellScreen& cells) {
   if (too_small_) return;
   renderer_.assume_shown(cells);
   shown_cells_ = cells;
-  shown_cells_.listener = nullptr;
+  shown_cells_->listener = nullptr;
   cells_shown_ = true;
 }
 
@@ -149,10 +149,10 @@ void TerminalFrontEnd::show_printer_wait(bool waiting) {
   if (too_small_) return;
   if (cells_shown_) {
     if (!waiting) {
-      write_all(renderer_.frame(shown_cells_));
+      write_all(renderer_.frame(*shown_cells_));
       return;
     }
-    CellScreen notice = shown_cells_;
+    CellScreen notice = *shown_cells_;
     int last = notice.rows() - 1;
     for (int c = 0; c < notice.columns(); ++c)
       notice.at(last, c) = {
@@ -412,12 +412,12 @@ void TerminalFrontEnd::give_back() {
   report_mouse(false);
   // The shell prompt goes on the first row below the screen's last text, so
   // the whole last screen stays in view; below the last row when it is full.
-  int rows = cells_shown_ ? shown_cells_.rows() : screen_rows;
+  int rows = cells_shown_ ? shown_cells_->rows() : screen_rows;
   int last = rows - 1;
   if (cells_shown_ && !too_small_) {
     auto empty = [&](int r) {
-      const Cell* cells = shown_cells_.row_cells(r);
-      for (int c = 0; c < shown_cells_.columns(); ++c)
+      const Cell* cells = shown_cells_->row_cells(r);
+      for (int c = 0; c < shown_cells_->columns(); ++c)
         if ((cells[c].ch != blank && cells[c].ch != 0) || cells[c].bg != Rgb{}) return false;
       return true;
     };
@@ -470,7 +470,6 @@ void TerminalFrontEnd::hand_over(Handover& h) {
     h.shown_valid = true;
   } else if (cells_shown_ && !too_small_) {
     h.shown_cells = shown_cells_;
-    h.shown_cells_valid = true;
   }
 }
 

@@ -120,7 +120,7 @@ class TerminalFrontEnd : public RealFrontEnd {
   bool shown_valid_ = false;
   // The terminal shows the cell screen (the last frame was one): shown_cells_.
   bool cells_shown_ = false;
-  CellScreen shown_cells_;
+  std::optional<CellScreen> shown_cells_;
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   std::vector<std::string> key_bytes_;  // the bytes that typed each of keys_

@@ -225,14 +225,14 @@ TEST_F(OnPty, TheCellScreenShownGoesOnAtASwitch) {
     front.frame(cells);
     front.hand_over(h);
   }
-  ASSERT_TRUE(h.shown_cells_valid);
+  ASSERT_TRUE(h.shown_cells);
   EXPECT_FALSE(h.shown_valid);
   std::optional<Handover> record = parse_handover(format_handover(h));
-  ASSERT_TRUE(record && record->shown_cells_valid);
+  ASSERT_TRUE(record && record->shown_cells);
   written();
   {
     TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
-    front.assume_shown(record->shown_cells);
+    front.assume_shown(*record->shown_cells);
     front.frame(cells);
     std::string bytes = written();
     EXPECT_EQ(bytes.find('N'), std::string::npos) << bytes;
