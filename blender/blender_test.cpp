@@ -112,8 +112,9 @@ TEST_F(Blender, TheBlendInTheEditor) {
       run_blender, then(twill_into_plain,
                         {"", key(Key::right), key(' '), key('S'), "blend.wif", key('Q'), "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> editing = rows_waiting_for(run, 7);
-  EXPECT_EQ(editing[21], "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
+  std::vector<std::string> editing = rows_of(run.cell_frames.at(0));  // the editor's first key
+  EXPECT_EQ(editing[21].substr(0, 59),
+            "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
   draft::ReadResult saved = draft::parse_wif(read_file("blend.wif"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_EQ(saved.draft->program, "BLENDER");

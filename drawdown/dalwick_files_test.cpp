@@ -45,6 +45,14 @@ const std::string liftplan =
 
 using DalwickFiles = test_support::InTempFolder;
 using editor::lowers;
+
+// A screen of sixteen colours, so that cells read as display colours.
+ScriptOptions sixteen() {
+  ScriptOptions o;
+  o.colour_depth = ColourDepth::sixteen;
+  return o;
+}
+
 using editor::squares;
 using editor::uppers;
 using test_support::read_file;
@@ -52,17 +60,18 @@ using test_support::write_file;
 
 TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
   write_file("TWILL.WIF", sinking_twill);
-  ScriptRun run = run_keys(run_dalwick, {"TWILL.WIF", key('Q'), "0"});
+  ScriptRun run = run_keys(run_dalwick, {"TWILL.WIF", key('Q'), "0"}, sixteen());
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  const Screen& s = waiting_for(run, 1);
+  const CellScreen& s = editing(run, 0);
   // Red and white warp, blue weft; pick 1 on treadle 1 lowers harnesses 1
   // and 2 (a sinking shed), so threads 3 and 4 are on top.
-  EXPECT_EQ(uppers(s, 6, 1, 7) + "/" + lowers(s, 6, 1, 7), "114F11-/411FF1-");
-  EXPECT_EQ(uppers(s, 7, 1, 7), "4411FF-");
-  EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11-/411FF1-");
+  EXPECT_EQ(uppers(s, 10, 4, 7), "4411FF-");
+  EXPECT_EQ(rows_of(s)[21],
+            "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4  Little twill");
   // The warp colours on row 1: red, then white.
-  EXPECT_EQ(s.attr_at(0, 1) >> 4, 4);
-  EXPECT_EQ(s.attr_at(0, 4) >> 4, 15);
+  EXPECT_EQ(editor::digit(s.at(1, 4).bg), '4');
+  EXPECT_EQ(editor::digit(s.at(1, 7).bg), 'F');
 }
 
 // The same twill as Fiberworks and WeavePoint save it, opened by what the
@@ -86,18 +95,18 @@ TEST_F(DalwickFiles, FiberworksAndWeavePointDraftsOpenAsTheirWifTwin) {
     // Return at S does not write WIF over the program's own file; a WIF
     // name saves the twin.
     ScriptRun run =
-        run_keys(run_dalwick, {name, key('S'), "", key('S'), "TWIN.WIF", key('Q'), "0"});
-    EXPECT_EQ(rows_of(waiting_for(run, 2))[23], "WIF FILE TO SAVE AS (RETURN: NONE)?") << name;
-    EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "NOTHING SAVED") << name;
-    EXPECT_EQ(rows_of(waiting_for(run, 5))[24], "SAVED AS TWIN.WIF") << name;
+        run_keys(run_dalwick, {name, key('S'), "", key('S'), "TWIN.WIF", key('Q'), "0"}, sixteen());
+    EXPECT_EQ(rows_of(editing(run, 1))[23], "WIF FILE TO SAVE AS (RETURN: NONE)?") << name;
+    EXPECT_EQ(rows_of(editing(run, 2))[24], "NOTHING SAVED") << name;
+    EXPECT_EQ(rows_of(editing(run, 4))[24], "SAVED AS TWIN.WIF") << name;
     EXPECT_EQ(read_file(name), original) << name;
     draft::ReadResult twin = draft::parse_wif(read_file("TWIN.WIF"));
     ASSERT_TRUE(twin.draft) << name;
     EXPECT_EQ(twin.draft->threads(), 6) << name;
     std::filesystem::remove("TWIN.WIF");
-    const Screen& s = waiting_for(run, 1);
-    EXPECT_EQ(uppers(s, 6, 1, 7) + "/" + lowers(s, 6, 1, 7), "114F11-/411FF1-") << name;
-    EXPECT_EQ(uppers(s, 7, 1, 7), "4411FF-") << name;
+    const CellScreen& s = editing(run, 0);
+    EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11-/411FF1-") << name;
+    EXPECT_EQ(uppers(s, 10, 4, 7), "4411FF-") << name;
     EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4") << name;
   }
 }
@@ -113,8 +122,8 @@ TEST_F(DalwickFiles, AFiberworksFileHoweverItBeginsIsNeverWrittenOverByReturn) {
                                    std::string("  "), std::string("\xEF\xBB\xBF \r\n\t")}) {
     write_file("N.DTX", start + dtx);
     ScriptRun run = run_keys(run_dalwick, {"N.DTX", key(' '), key('S'), "", key('Q'), "N", "0"});
-    EXPECT_EQ(rows_of(waiting_for(run, 3))[23], "WIF FILE TO SAVE AS (RETURN: NONE)?");
-    EXPECT_EQ(rows_of(waiting_for(run, 4))[24], "NOTHING SAVED");
+    EXPECT_EQ(rows_of(editing(run, 2))[23], "WIF FILE TO SAVE AS (RETURN: NONE)?");
+    EXPECT_EQ(rows_of(editing(run, 3))[24], "NOTHING SAVED");
     EXPECT_EQ(read_file("N.DTX"), start + dtx);
   }
 }
@@ -122,13 +131,13 @@ TEST_F(DalwickFiles, AFiberworksFileHoweverItBeginsIsNeverWrittenOverByReturn) {
 TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('Q'), "0"});
-  const Screen& s = waiting_for(run, 1);
-  // Two harnesses: the threading on rows 2 and 3, the drawdown from row 4;
+  const CellScreen& s = editing(run, 0);
+  // Two harnesses: the threading on rows 4 and 5, the drawdown from row 7;
   // the liftplan's two columns where the treadling goes, nothing above them.
-  EXPECT_EQ(uppers(s, 4, 1, 5) + "/" + lowers(s, 4, 1, 5), "F1F1-/1F1F-");
-  EXPECT_EQ(uppers(s, 4, 77, 2) + lowers(s, 4, 77, 2), "0770");
-  EXPECT_EQ(s.char_at(1, 76), ' ');
-  EXPECT_EQ(s.char_at(0, 76), 31);  // the arrow over harness 1's column
+  EXPECT_EQ(uppers(s, 7, 4, 5) + "/" + lowers(s, 7, 4, 5), "F1F1-/1F1F-");
+  EXPECT_EQ(uppers(s, 7, 71, 2) + lowers(s, 7, 71, 2), "0770");
+  EXPECT_EQ(s.at(3, 70).ch, ' ');
+  EXPECT_EQ(s.at(2, 70).ch, 31);  // the arrow over harness 1's column, in the frame
   EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
   EXPECT_EQ(rows_of(s)[23].substr(0, 9), "THREADING");
 }
@@ -149,20 +158,20 @@ TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
   EXPECT_EQ(rows[10].rfind("BAD.WIF: ", 0), 0u) << rows[10];
   EXPECT_EQ(rows[11], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
   // The good file's cloth, nothing of the refused ones.
-  EXPECT_EQ(uppers(waiting_for(run, 4), 4, 1, 5), "F1F1-");
-  EXPECT_EQ(rows_of(waiting_for(run, 4))[21],
-            "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
+  EXPECT_EQ(uppers(editing(run, 0), 7, 4, 5), "F1F1-");
+  EXPECT_EQ(rows_of(editing(run, 0))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
 }
 
 TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
   write_file("TWILL.WIF", sinking_twill);
-  ScriptRun run = run_keys(run_dalwick, {"TWILL.WIF", key('S'), "COPY.WIF", key('Q'), "0"});
+  ScriptRun run =
+      run_keys(run_dalwick, {"TWILL.WIF", key('S'), "COPY.WIF", key('Q'), "0"}, sixteen());
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> asked = rows_of(run.answered[1]);
+  std::vector<std::string> asked = rows_of(run.cells_answered[0]);
   EXPECT_EQ(asked[23], "WIF FILE TO SAVE AS (RETURN: THE SAME)? COPY.WIF");
-  std::vector<std::string> rows = rows_of(waiting_for(run, 3));
+  std::vector<std::string> rows = rows_of(editing(run, 2));
   EXPECT_EQ(rows[24], "SAVED AS COPY.WIF");
-  EXPECT_EQ(uppers(waiting_for(run, 3), 6, 1, 7), "114F11-");
+  EXPECT_EQ(uppers(editing(run, 2), 9, 4, 7), "114F11-");
   draft::ReadResult original = draft::parse_wif(sinking_twill);
   draft::ReadResult copy = draft::parse_wif(read_file("COPY.WIF"));
   ASSERT_TRUE(copy.draft) << copy.refusal.reason;
@@ -182,7 +191,7 @@ TEST_F(DalwickFiles, ReturnSavesUnderTheFilesOwnName) {
   ScriptRun run =
       run_keys(run_dalwick, {"TWILL.WIF", key(Key::tab), key(' '), key('S'), "", key('Q'), "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  EXPECT_EQ(rows_of(waiting_for(run, 5))[24], "SAVED AS TWILL.WIF");
+  EXPECT_EQ(rows_of(editing(run, 4))[24], "SAVED AS TWILL.WIF");
   draft::ReadResult saved = draft::parse_wif(read_file("TWILL.WIF"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_EQ(saved.draft->tieup[0], 0b0010u);  // treadle 1 no longer tied to harness 1
@@ -193,8 +202,7 @@ TEST_F(DalwickFiles, ATypedDraftSavesAsAWif) {
   Script steps(typed_twill.begin(), typed_twill.end());
   steps.insert(steps.end(), {key('s'), "TYPED.WIF", key('Q'), "0"});
   ScriptRun run = run_keys(run_dalwick, steps);
-  EXPECT_EQ(rows_of(run.answered[typed_twill.size()])[23],
-            "WIF FILE TO SAVE AS (RETURN: NONE)? TYPED.WIF");
+  EXPECT_EQ(rows_of(run.cells_answered[0])[23], "WIF FILE TO SAVE AS (RETURN: NONE)? TYPED.WIF");
   draft::ReadResult saved = draft::parse_wif(read_file("TYPED.WIF"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_EQ(saved.draft->harnesses, 4);
@@ -211,11 +219,11 @@ TEST_F(DalwickFiles, AnExistingFileIsReplacedOnlyOnYes) {
   ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('S'), "KEEP.WIF", "MAYBE", "n", key('S'),
                                          "KEEP.WIF", "y", key('Q'), "0"});
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> asked = rows_of(waiting_for(run, 4));
+  std::vector<std::string> asked = rows_of(editing(run, 3));
   EXPECT_EQ(asked[23], "THAT FILE EXISTS. REPLACE IT (Y/N)?");  // asked again after MAYBE
-  std::vector<std::string> kept = rows_of(waiting_for(run, 5));
+  std::vector<std::string> kept = rows_of(editing(run, 4));
   EXPECT_EQ(kept[24], "NOTHING SAVED");
-  std::vector<std::string> replaced = rows_of(waiting_for(run, 8));
+  std::vector<std::string> replaced = rows_of(editing(run, 7));
   EXPECT_EQ(replaced[24], "SAVED AS KEEP.WIF");
   draft::ReadResult saved = draft::parse_wif(read_file("KEEP.WIF"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
@@ -234,12 +242,11 @@ TEST_F(DalwickFiles, FileNamesAreTypedAsTheyAreWithCapsLockOn) {
       run_dalwick, {"lift.wif", key('s'), "copy.wif", key('q'), "1", "lift.wif", key('q'), "0"},
       options);
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS copy.wif");
+  EXPECT_EQ(rows_of(editing(run, 2))[24], "SAVED AS copy.wif");
   draft::ReadResult saved = draft::parse_wif(read_file("copy.wif"));
   ASSERT_TRUE(saved.draft) << saved.refusal.reason;
   EXPECT_TRUE(saved.draft->liftplan());
-  EXPECT_EQ(rows_of(waiting_for(run, 6))[21],
-            "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
+  EXPECT_EQ(rows_of(editing(run, 3))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
   EXPECT_EQ(run.keyboard_status, 0x41);
 }
 
@@ -247,10 +254,10 @@ TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheDraftStays) {
   write_file("LIFT.WIF", liftplan);
   ScriptRun run =
       run_keys(run_dalwick, {"LIFT.WIF", key(' '), key('S'), "NO/SUCH.WIF", key('Q'), "N", "0"});
-  const Screen& s = waiting_for(run, 4);
+  const CellScreen& s = editing(run, 3);
   EXPECT_EQ(rows_of(s)[24], "CANNOT SAVE NO/SUCH.WIF: NO SUCH FILE OR DIRECTORY");
   EXPECT_EQ(rows_of(s)[23].substr(50, 9), "NOT SAVED");
-  EXPECT_EQ(uppers(s, 4, 1, 5), "11F1-");  // thread 1 unthreaded by the Space
+  EXPECT_EQ(uppers(s, 7, 4, 5), "11F1-");  // thread 1 unthreaded by the Space
   EXPECT_EQ(files_in_dir(), 1u);
   EXPECT_TRUE(run.switched_to("VOLAN"));
 }
@@ -281,7 +288,7 @@ const std::string full_file =
 TEST_F(DalwickFiles, SavedUnchangedItKeepsAllTheFileHeld) {
   write_file("GOOSE.WIF", full_file);
   ScriptRun run = run_keys(run_dalwick, {"GOOSE.WIF", key('S'), "", key('Q'), "0"});
-  EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS GOOSE.WIF");
+  EXPECT_EQ(rows_of(editing(run, 2))[24], "SAVED AS GOOSE.WIF");
   std::string saved = read_file("GOOSE.WIF");
   for (const char* kept :
        {"Title=Goose eye", "Author=A. Weaver", "[NOTES]", "Sett 24 ends per inch.", "Wash gently.",
@@ -312,9 +319,9 @@ TEST_F(DalwickFiles, TheLargestDraftSavedOpensAgain) {
   write_file("DENSE.WIF", draft::format_wif(d));
   ScriptRun run = run_keys(
       run_dalwick, {"DENSE.WIF", key('S'), "COPY.WIF", key('Q'), "1", "COPY.WIF", key('Q'), "0"});
-  EXPECT_EQ(rows_of(waiting_for(run, 3))[24], "SAVED AS COPY.WIF");
+  EXPECT_EQ(rows_of(editing(run, 2))[24], "SAVED AS COPY.WIF");
   EXPECT_GT(read_file("COPY.WIF").size(), std::size_t{4} << 20);
-  EXPECT_EQ(rows_of(waiting_for(run, 6))[21],
+  EXPECT_EQ(rows_of(editing(run, 3))[21],
             "THREAD 1 OF 10000  PICK 1 OF 10000  HARNESS 1 OF 64  LIFTPLAN");
 }
 
@@ -325,7 +332,7 @@ TEST_F(DalwickFiles, AFileTooLargeToOpenAgainIsNotSaved) {
   while (notes.size() < draft::max_wif_bytes - 1000) notes += "x\n";
   write_file("NOTES.WIF", liftplan + notes);
   ScriptRun run = run_keys(run_dalwick, {"NOTES.WIF", key('S'), "COPY.WIF", key('Q'), "0"});
-  EXPECT_EQ(rows_of(waiting_for(run, 3))[24],
+  EXPECT_EQ(rows_of(editing(run, 2))[24],
             "THE FILE WOULD BE LARGER THAN 10 MB, THE MOST THAT IS READ");
   EXPECT_EQ(files_in_dir(), 1u);
 }

@@ -38,7 +38,9 @@ inline std::vector<std::string> colour_rows(const Screen& s, int first, int last
   return rows;
 }
 
-// The screen waiting for typed line `n` (from 0) of a run.
+// The screen waiting for typed line `n` (from 0) of a run, before the editor.
 inline const Screen& waiting_for(const ScriptRun& run, size_t n) { return run.frames.at(n); }
+// The editor's screen (the cell screen) waiting for its key or line `k` (from 0).
+inline const CellScreen& editing(const ScriptRun& run, size_t k) { return run.cell_frames.at(k); }
 
 }  // namespace volan::drawdown

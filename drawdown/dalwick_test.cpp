@@ -78,17 +78,17 @@ TEST(Dalwick, TypedDraftQuestions) {
 TEST(Dalwick, ATypedDraftOpensInTheEditor) {
   ScriptRun run = run_keys(run_dalwick, keyed(typed_twill, {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  const Screen& s = waiting_for(run, typed_twill.size());
+  const CellScreen& s = editing(run, 0);
   std::vector<std::string> threading, tieup;
-  for (int row = 2; row <= 5; ++row) {
-    threading.push_back(editor::squares(s, row, 1, 5));
-    tieup.push_back(editor::squares(s, row, 75, 4));
+  for (int row = 4; row <= 7; ++row) {
+    threading.push_back(editor::squares(s, row, 4, 5));
+    tieup.push_back(editor::squares(s, row, 69, 4));
   }
   EXPECT_EQ(threading, (std::vector<std::string>{"...X?", "..X.?", ".X..?", "X...?"}));
   EXPECT_EQ(tieup, (std::vector<std::string>{"..XX", ".XX.", "XX..", "X..X"}));
-  EXPECT_EQ(editor::uppers(s, 6, 1, 4) + editor::lowers(s, 6, 1, 4), "FF111FF1");
-  EXPECT_EQ(editor::uppers(s, 7, 1, 4) + editor::lowers(s, 7, 1, 4), "11FFF11F");
-  EXPECT_EQ(editor::uppers(s, 6, 75, 4) + editor::lowers(s, 6, 75, 4), "07777077");
+  EXPECT_EQ(s.at(8, 3).fg, (Rgb{255, 255, 255}));  // a white warp up
+  EXPECT_EQ(s.at(8, 5).fg, (Rgb{0, 0, 170}));      // a blue weft over
+  EXPECT_EQ(editor::uppers(s, 9, 69, 4) + editor::lowers(s, 9, 69, 4), "07777077");
   std::vector<std::string> rows = rows_of(s);
   EXPECT_EQ(rows[21], "THREAD 1 OF 4  PICK 1 OF 4  HARNESS 1 OF 4  TREADLE 1 OF 4");
   EXPECT_EQ(rows[22], "LONGEST FLOAT: FACE WARP 2, WEFT 2; BACK WARP 2, WEFT 2 (LIMIT 7)");
@@ -129,10 +129,10 @@ TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
   }
   // Nothing typed before a refused line is lost: the threading is 1,2,3,4;
   // treadle 2 ties nothing, treadle 3 harness 3.
-  const Screen& s = waiting_for(run, lines.size());
+  const CellScreen& s = editing(run, 0);
   std::vector<std::string> tieup;
-  for (int row = 2; row <= 5; ++row)
-    tieup.push_back(editor::squares(s, row, 1, 4) + editor::squares(s, row, 75, 4));
+  for (int row = 4; row <= 7; ++row)
+    tieup.push_back(editor::squares(s, row, 4, 4) + editor::squares(s, row, 69, 4));
   EXPECT_EQ(tieup, (std::vector<std::string>{"...X...X", "..X...X.", ".X..X...", "X...X..X"}));
 }
 
@@ -142,12 +142,12 @@ TEST(Dalwick, NumbersSeparatedByBlanksOrCommasOrBoth) {
   Lines lines = {"", "4", "4", "1 2", "3,", "4 ,", "", "1 2", "2, 3", "3 4,", "4,1", "1 2 3 4", ""};
   ScriptRun run = run_keys(run_dalwick, keyed(lines, {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  const Screen& s = waiting_for(run, lines.size());
+  const CellScreen& s = editing(run, 0);
   std::vector<std::string> grids;
-  for (int row = 2; row <= 5; ++row)
-    grids.push_back(editor::squares(s, row, 1, 5) + editor::squares(s, row, 75, 4));
+  for (int row = 4; row <= 7; ++row)
+    grids.push_back(editor::squares(s, row, 4, 5) + editor::squares(s, row, 69, 4));
   EXPECT_EQ(grids, (std::vector<std::string>{"...X?..XX", "..X.?.XX.", ".X..?XX..", "X...?X..X"}));
-  EXPECT_EQ(editor::uppers(s, 7, 75, 4) + editor::lowers(s, 7, 75, 4), "77077770");
+  EXPECT_EQ(editor::uppers(s, 10, 69, 4) + editor::lowers(s, 10, 69, 4), "77077770");
 }
 
 // "*" at the first question: an empty draft of the size asked, with no
@@ -164,11 +164,11 @@ TEST(Dalwick, AnEmptyDraftFromTheFirstQuestion) {
   std::vector<std::string> sizes = rows_of(waiting_for(run, 7));
   EXPECT_NE(std::find(sizes.begin(), sizes.end(), "NUMBER OF HARNESSES (1 TO 64)? 64"),
             sizes.end());
-  std::vector<std::string> editing = rows_of(waiting_for(run, 8));
-  EXPECT_EQ(editing[21], "THREAD 1 OF 20  PICK 1 OF 30  HARNESS 1 OF 64  TREADLE 1 OF 64");
+  std::vector<std::string> shown = rows_of(editing(run, 0));
+  EXPECT_EQ(shown[21], "THREAD 1 OF 20  PICK 1 OF 30  HARNESS 1 OF 64  TREADLE 1 OF 64");
   // Nothing to lose until it is changed: then Q asks.
-  EXPECT_EQ(editing[23].find("NOT SAVED"), std::string::npos);
-  EXPECT_EQ(rows_of(waiting_for(run, 11))[23], "SAVE CHANGES (Y/N)?");
+  EXPECT_EQ(shown[23].find("NOT SAVED"), std::string::npos);
+  EXPECT_EQ(rows_of(editing(run, 3))[23], "SAVE CHANGES (Y/N)?");
 }
 
 TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {
@@ -189,9 +189,9 @@ TEST(Dalwick, UnsavedChangesAreAskedAbout) {
   ScriptRun run =
       run_keys(run_dalwick, keyed(typed_twill, {key(' '), key('Q'), "MAYBE", "n", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> asked = rows_of(waiting_for(run, typed_twill.size() + 2));
+  std::vector<std::string> asked = rows_of(editing(run, 2));
   EXPECT_EQ(asked[23], "SAVE CHANGES (Y/N)?");
-  std::vector<std::string> again = rows_of(waiting_for(run, typed_twill.size() + 3));
+  std::vector<std::string> again = rows_of(editing(run, 3));
   EXPECT_EQ(again[23], "SAVE CHANGES (Y/N)?");
   EXPECT_EQ(rows_of(run.answered.back())[4], "MENU? 0");
 }

@@ -34,14 +34,14 @@ TEST_F(AtTheLoom, AWeavesTheDraftAsItIsAndQComesBack) {
         edited = edit(con, d, {"TEST", "TWILL.WIF", {}});
       },
       {key(Key::tab), key(Key::tab), key(' '), key('a'), key(' '), key('Q'), key('Q'), "N"});
-  ASSERT_GE(run.cell_frames.size(), 2u);
-  EXPECT_EQ(run.cell_frames[0].row_text(1), " PICK 1 OF 6, REPEAT 1");
-  EXPECT_EQ(run.cell_frames[0].row_text(14).substr(0, 10), " LIFT NONE");
-  EXPECT_EQ(run.cell_frames[1].row_text(1), " PICK 2 OF 6, REPEAT 1");
-  EXPECT_EQ(run.cell_frames[1].row_text(9).substr(0, 18), " TREADLES TO PRESS");
+  // The editor's four keys on the cell screen, then the loom's screen.
+  ASSERT_GE(run.cell_frames.size(), 8u);
+  EXPECT_EQ(run.cell_frames[4].row_text(1), " PICK 1 OF 6, REPEAT 1");
+  EXPECT_EQ(run.cell_frames[4].row_text(14).substr(0, 10), " LIFT NONE");
+  EXPECT_EQ(run.cell_frames[5].row_text(1), " PICK 2 OF 6, REPEAT 1");
+  EXPECT_EQ(run.cell_frames[5].row_text(9).substr(0, 18), " TREADLES TO PRESS");
   // Back in the editor, its screen drawn again.
-  ASSERT_GE(run.frames.size(), 3u);
-  const Screen& back = run.frames.at(run.frames.size() - 3);
+  const CellScreen& back = run.cell_frames.at(6);
   EXPECT_NE(back.row_text(23).find("NOT SAVED"), std::string::npos) << back.row_text(23);
   EXPECT_FALSE(edited.saved);
   // The page's buttons: the weaving's, then the editor's again.

@@ -28,7 +28,7 @@ draft::Draft four_block_profile() {
 struct Edit {
   ScriptRun run;
   Edited edited;
-  std::string row(size_t frame, int r) const { return run.frames.at(frame).row_text(r - 1); }
+  std::string row(size_t frame, int r) const { return run.cell_frames.at(frame).row_text(r - 1); }
 };
 
 Edit edit_keys(Script steps, draft::Draft d = four_block_profile()) {

@@ -36,8 +36,9 @@ constexpr int most_copies = draft::max_threads;
 // A whole row in the text colours (its last column written, so nothing
 // scrolls), the cursor left at its start.
 void write_row(Console& con, int row, const std::string& text) {
-  std::string line = text.substr(0, 80);
-  line.resize(80, ' ');
+  std::size_t width = con.screen_columns();
+  std::string line = text.substr(0, width);
+  line.resize(width, ' ');
   con.set_color(text_colours & 15, text_colours >> 4);
   con.locate(row, 1);
   con.print_items({line, semi});
@@ -46,6 +47,7 @@ void write_row(Console& con, int row, const std::string& text) {
 
 // The text of a whole row as the screen holds it, trailing blanks dropped.
 std::string row_text(const Console& con, int row) {
+  if (const CellScreen* cells = con.cell_screen()) return cells->row_text(row - 1);
   std::string text;
   for (int c = 0; c < 80; ++c)
     text.push_back(
@@ -123,10 +125,18 @@ class Session {
     view_ = View{};
   }
   Scene scene() const {
-    return {model_->draft(),         model_->cursor(),      kind_,
-            model_->floats(),        model_->float_limit(), model_->modified(),
-            &model_->float_counter()};
+    return {model_->draft(),
+            model_->cursor(),
+            kind_,
+            model_->floats(),
+            model_->float_limit(),
+            model_->modified(),
+            &model_->float_counter(),
+            con_.colour_depth() != ColourDepth::sixteen};
   }
+  int question_row() const { return question_row_of(con_.screen_rows()); }
+  int message_row() const { return message_row_of(con_.screen_rows()); }
+  int float_row() const { return float_row_of(con_.screen_rows()); }
   void redraw_all() {
     con_.set_color(7, 0);
     con_.clear_screen();
@@ -185,13 +195,14 @@ class Session {
 };
 
 void Session::message(const std::string& text) {
-  std::string shown = printable(text).substr(0, 160);
-  message_long_ = shown.size() > 80;
+  std::size_t width = con_.screen_columns();
+  std::string shown = printable(text).substr(0, 2 * width);
+  message_long_ = shown.size() > width;
   if (message_long_) {
-    write_row(con_, question_row, shown);
-    write_row(con_, message_row, shown.substr(80));
+    write_row(con_, question_row(), shown);
+    write_row(con_, message_row(), shown.substr(width));
   } else {
-    write_row(con_, message_row, shown);
+    write_row(con_, message_row(), shown);
   }
   message_shown_ = true;
 }
@@ -202,7 +213,9 @@ void Session::legend() {
   const draft::Draft& d = model_->draft();
   std::string text = grid_name(d, model_->cursor().grid);
   text.resize(14, ' ');
-  text += kind_ == ViewKind::colour ? "COLOUR VIEW" : "STRUCTURE VIEW";
+  text += kind_ == ViewKind::colour      ? "COLOUR VIEW"
+          : kind_ == ViewKind::structure ? "STRUCTURE VIEW"
+                                         : "CLOTH VIEW";
   text.resize(30, ' ');
   if (const std::optional<Mark>& m = model_->mark())
     text +=
@@ -211,20 +224,20 @@ void Session::legend() {
   if (model_->modified()) text += "NOT SAVED";
   text.resize(64, ' ');
   text += "H OR F1: KEYS";
-  if (row_text(con_, question_row) != text.substr(0, text.find_last_not_of(' ') + 1))
-    write_row(con_, question_row, text);
+  if (row_text(con_, question_row()) != text.substr(0, text.find_last_not_of(' ') + 1))
+    write_row(con_, question_row(), text);
 }
 
 std::string Session::ask(const std::string& question, bool keep_message) {
-  if (!keep_message) write_row(con_, message_row, "");
-  write_row(con_, question_row, "");
+  if (!keep_message) write_row(con_, message_row(), "");
+  write_row(con_, question_row(), "");
   std::string answer;
   std::uint64_t scrolls = con_.screen().scrolls;
   con_.input_values(question, true, {&answer});
   // A long answer that ran past row 25 scrolled the draft up: draw it anew.
   if (con_.screen().scrolls != scrolls) redraw_all();
-  write_row(con_, message_row, "");
-  write_row(con_, question_row, "");
+  write_row(con_, message_row(), "");
+  write_row(con_, question_row(), "");
   message_shown_ = false;
   return answer;
 }
@@ -260,7 +273,7 @@ bool Session::ask_yes(const std::string& question) {
 // draws row 23 again.
 void Session::print() {
   con_.set_color(7, 0);
-  con_.locate(float_row, 1);
+  con_.locate(float_row(), 1);
   draft::Draft shown = model_->draft();
   if (shown.title.empty()) shown.title = file_;  // a file's name where it has no title
   // A marked range prints only its threads or picks.
@@ -273,12 +286,13 @@ void Session::print() {
     at = end + 1;
   }
   con_.flush_printer();
-  int rows = con_.cursor_row() - float_row;
+  int rows = con_.cursor_row() - float_row();
   if (rows <= 0) return message("SENT TO THE PRINTER");
-  std::string first = row_text(con_, float_row);
-  std::string second = rows > 1 ? row_text(con_, question_row) : "";
-  write_row(con_, float_row, "");
-  message(second.empty() ? first : first + std::string(80 - first.size(), ' ') + second);
+  std::string first = row_text(con_, float_row());
+  std::string second = rows > 1 ? row_text(con_, question_row()) : "";
+  write_row(con_, float_row(), "");
+  message(second.empty() ? first
+                         : first + std::string(con_.screen_columns() - first.size(), ' ') + second);
 }
 
 // S: the name asked (Return keeps the file's own, where it has one); a name
@@ -400,12 +414,12 @@ void Session::show_keys() {
   con_.locate(4 + static_cast<int>(half), 1);
   con_.print_items({"A MOUSE PRESS ON A CELL TOGGLES IT; THE WHEEL SCROLLS THE PICKS."});
   con_.print_items({"A SMALL LETTER DOES WHAT ITS CAPITAL DOES."});
-  write_row(con_, question_row, "PRESS ANY KEY FOR THE COLOURS");
-  con_.locate(question_row, 30, 0);
+  write_row(con_, question_row(), "PRESS ANY KEY FOR THE COLOURS");
+  con_.locate(question_row(), 30, 0);
   con_.read_key();
   show_colours();
-  write_row(con_, question_row, "PRESS ANY KEY TO GO BACK TO THE DRAFT");
-  con_.locate(question_row, 38, 0);
+  write_row(con_, question_row(), "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  con_.locate(question_row(), 38, 0);
   con_.read_key();
   redraw_all();
 }
@@ -616,7 +630,9 @@ void Session::command(Command c, const Key& key) {
     case Command::profile:
       return blocks(c == Command::blocks);
     case Command::view:
-      kind_ = kind_ == ViewKind::colour ? ViewKind::structure : ViewKind::colour;
+      kind_ = kind_ == ViewKind::colour      ? ViewKind::structure
+              : kind_ == ViewKind::structure ? ViewKind::cloth
+                                             : ViewKind::colour;
       return;
     case Command::float_limit: {
       std::optional<int> limit = ask_number("LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: " +
@@ -678,25 +694,30 @@ std::vector<OfferedKey> offered_keys() {
 }
 
 Edited Session::run() {
-  con_.port_write(mode_control_port, editor_display_mode);
+  // The window's whole size, each yarn in its own colour.
+  con_.use_cell_screen();
   con_.offer_keys(offered_keys());
   redraw_all();
   if (!options_.warnings.empty()) message(joined(options_.warnings));
   for (;;) {
     view_.note(model_->take_damage());
     // A change whose line is on row 25 shows on row 24 (NOT SAVED) at once.
-    if (!message_shown_ || !message_long_ || row_text(con_, question_row).empty()) legend();
+    if (!message_shown_ || !message_long_ || row_text(con_, question_row()).empty()) legend();
     view_.draw(con_, scene(), follow_);
     follow_ = true;
     Key key = con_.read_key();
+    // The window took a new size: the cell screen is cleared at it, and
+    // the next turn draws everything again.
+    if (key.kind == Key::resize) continue;
     if (message_shown_) {
-      write_row(con_, message_row, "");
+      write_row(con_, message_row(), "");
       message_shown_ = false;
     }
     if (!act(key)) break;
   }
   Edited out{model_->draft(), file_, !model_->modified()};
   con_.offer_keys({});
+  con_.use_text_screen();
   con_.port_write(mode_control_port, suite::standard_display_mode);
   con_.set_color(7, 0);
   con_.clear_screen();
@@ -738,7 +759,7 @@ const std::vector<Binding>& key_table() {
       {Command::liftplan, {letter('L')}, "L", "LIFTPLAN, OR TREADLES"},
       {Command::blocks, {letter('K')}, "K", "BLOCKS: A PROFILE IN UNITS"},
       {Command::profile, {letter('J')}, "J", "UNITS BACK TO THE PROFILE"},
-      {Command::view, {letter('V')}, "V", "COLOUR OR STRUCTURE VIEW"},
+      {Command::view, {letter('V')}, "V", "COLOUR, STRUCTURE, CLOTH VIEW"},
       {Command::float_limit, {letter('F')}, "F", "THE LONGEST FLOAT ALLOWED"},
       {Command::title, {Key{.kind = Key::function, .number = 2}}, "F2", "THE DRAFT'S TITLE"},
       {Command::next_float, {letter('G')}, "G", "GO TO THE NEXT LONG FLOAT"},

@@ -21,12 +21,21 @@ struct Editing {
   ScriptRun run;
   Edited edited;
   // The screen waiting for step n (from 0), after the steps before it.
-  const Screen& at(size_t n) const { return run.frames.at(n); }
+  const CellScreen& at(size_t n) const { return run.cell_frames.at(n); }
   std::string row(size_t n, int r) const { return at(n).row_text(r - 1); }
 };
 
+// On a screen of sixteen colours unless the test says otherwise, so that
+// cells read as display colours.
+ScriptOptions sixteen() {
+  ScriptOptions o;
+  o.colour_depth = ColourDepth::sixteen;
+  return o;
+}
+
 Editing edit_with(Script steps, draft::Draft d = twill(),
-                  EditOptions options = {"TEST", "TWILL.WIF", {}}, ScriptOptions script = {}) {
+                  EditOptions options = {"TEST", "TWILL.WIF", {}},
+                  ScriptOptions script = sixteen()) {
   Editing e;
   e.run =
       run_keys([&](Console& con) { e.edited = edit(con, d, options); }, std::move(steps), script);
@@ -34,22 +43,24 @@ Editing edit_with(Script steps, draft::Draft d = twill(),
 }
 
 // The harness each thread shown is drawn on, read off the threading rows
-// 2 to `rows` + 1: "1234..." ("." unthreaded).
-std::string drawn_in(const Screen& s, int rows, int threads) {
+// 4 to `rows` + 3 from column 4: "1234..." ("." unthreaded).
+std::string drawn_in(const CellScreen& s, int rows, int threads) {
   std::string out;
   for (int t = 1; t <= threads; ++t) {
     char h = '.';
     for (int r = 0; r < rows; ++r)
-      if (squares(s, rows + 1 - r, t, 1) == "X") h = static_cast<char>('1' + r);
+      if (squares(s, rows + 3 - r, t + 3, 1) == "X") h = static_cast<char>('1' + r);
     out += h;
   }
   return out;
 }
 
-// The colours of one thread down the picks on rows 6 to 8: pick 1 first.
-std::string down_thread(const Screen& s, int column) {
+// The colours of thread `thread` down the picks on rows 9 to 11 (the
+// drawdown under four harnesses): pick 1 first.
+std::string down_thread(const CellScreen& s, int thread) {
   std::string out;
-  for (int row = 6; row <= 8; ++row) out += uppers(s, row, column, 1) + lowers(s, row, column, 1);
+  for (int row = 9; row <= 11; ++row)
+    out += uppers(s, row, thread + 3, 1) + lowers(s, row, thread + 3, 1);
   return out;
 }
 
@@ -75,14 +86,13 @@ TEST(Editor, SpaceUndoAndRedo) {
 // that say so; nothing else of the screen.
 TEST(Editor, AToggleWritesOnlyWhatItChanges) {
   Editing e = edit_with({key(Key::right), key(' ')});
-  const Screen &before = e.at(1), &after = e.at(2);
+  const CellScreen &before = e.at(1), &after = e.at(2);
   std::set<int> columns, rows;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c)
-      if (before.char_at(r, c) != after.char_at(r, c) ||
-          before.attr_at(r, c) != after.attr_at(r, c))
+      if (!(before.at(r, c) == after.at(r, c)))
         (r < 21 ? columns : rows).insert(r < 21 ? c + 1 : r + 1);
-  EXPECT_EQ(columns, (std::set<int>{2}));    // thread 2's threading and its cloth
+  EXPECT_EQ(columns, (std::set<int>{5}));    // thread 2's threading and its cloth
   EXPECT_EQ(rows, (std::set<int>{23, 24}));  // the floats, and NOT SAVED
   EXPECT_EQ(after.row_text(22),
             "LONGEST FLOAT: FACE WARP 4, WEFT 3; BACK WARP 4, WEFT 3 (LIMIT 7)");
@@ -109,7 +119,7 @@ TEST(Editor, TabGoesFromGridToGrid) {
   EXPECT_EQ(from_tieup.row(2, 24).substr(0, 12), "LIFTPLAN    ");
   // In the tie-up, Space ties treadle 1 to harness 1 no more.
   Editing tie = edit_with({key(Key::tab), key(' '), key('Q'), "N"});
-  EXPECT_EQ(squares(tie.at(2), 5, 75, 4), "...X");
+  EXPECT_EQ(squares(tie.at(2), 7, 69, 4), "...X");
   EXPECT_EQ(tie.edited.draft.tieup[0], bit(2));
 }
 
@@ -143,7 +153,7 @@ TEST(Editor, MarkedRangesRepeatedMirroredReversed) {
     steps.push_back(key('Q'));
     steps.push_back("N");
     Editing e = edit_with(steps);
-    const Screen& s = e.at(steps.size() - 2);
+    const CellScreen& s = e.at(steps.size() - 2);
     EXPECT_EQ(drawn_in(s, 4, static_cast<int>(c.threading.size())), c.threading) << c.what;
     EXPECT_EQ(e.edited.draft.threads(), static_cast<int>(c.threading.size())) << c.what;
   }
@@ -170,8 +180,8 @@ TEST(Editor, TreadledAsDrawnInAndTurned) {
   // As drawn in: eight picks, pick k on thread k's treadle.
   EXPECT_EQ(e.row(1, 22).substr(0, 26), "THREAD 1 OF 8  PICK 1 OF 8");
   std::string treadling;
-  for (int row = 6; row <= 9; ++row)
-    treadling += uppers(e.at(1), row, 75, 4) + lowers(e.at(1), row, 75, 4);
+  for (int row = 9; row <= 12; ++row)
+    treadling += uppers(e.at(1), row, 69, 4) + lowers(e.at(1), row, 69, 4);
   EXPECT_EQ(treadling, "07777077770777700777707777077770");
   // Turned: the eight picks' treadles are the threading now.
   EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
@@ -185,29 +195,32 @@ TEST(Editor, CountsAndTheLiftplanBothWays) {
   EXPECT_EQ(e.row(2, 25), "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64");
   EXPECT_EQ(e.row(3, 24), "NUMBER OF TREADLES (1 TO 64, RETURN: 4)?");
   EXPECT_EQ(e.row(4, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  TREADLE 1 OF 5");
-  // Six harness rows now: the drawdown begins on row 8.
-  EXPECT_EQ(uppers(e.at(4), 8, 1, 4), "4400");
+  // Six harness rows now: the drawdown begins on row 11.
+  EXPECT_EQ(uppers(e.at(4), 11, 4, 4), "4400");
   // The liftplan: a column per harness, pick 1 lifting 1 and 2.
   EXPECT_EQ(e.row(5, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  LIFTPLAN");
-  EXPECT_EQ(uppers(e.at(5), 8, 73, 6), "007777");
+  EXPECT_EQ(uppers(e.at(5), 11, 67, 6), "007777");
   EXPECT_EQ(e.row(5, 24).substr(0, 9), "THREADING");
   // And back: the four lifts its picks make, four treadles.
   EXPECT_EQ(e.row(6, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  TREADLE 1 OF 4");
-  EXPECT_EQ(uppers(e.at(6), 8, 1, 8), uppers(e.at(4), 8, 1, 8));
+  EXPECT_EQ(uppers(e.at(6), 11, 4, 8), uppers(e.at(4), 11, 4, 8));
 }
 
 TEST(Editor, StructureViewAndTheFloatLimit) {
   Editing e = edit_with({key('V'), key('F'), "1", key('v'), key('Q')});
-  EXPECT_EQ(uppers(e.at(1), 6, 1, 8), "00FF00FF");
+  EXPECT_EQ(uppers(e.at(1), 9, 4, 8), "00FF00FF");
   EXPECT_EQ(e.row(1, 24).substr(14, 14), "STRUCTURE VIEW");
   EXPECT_EQ(e.row(2, 24), "LONGEST FLOAT ALLOWED (1 TO 10000, RETURN: 7)?");
   // Thread 2 is raised at picks 5, 6, 1 and 2: round the repeat, four.
   EXPECT_EQ(e.row(3, 23), "LONGEST FLOAT: FACE WARP 4, WEFT 2; BACK WARP 4, WEFT 2 (LIMIT 1)");
-  EXPECT_EQ(e.at(3).attr_at(22, 0), 0x0C);
+  EXPECT_EQ(digit(e.at(3).at(22, 0).fg), 'C');
   // Every crossing of a 2/2 twill is in a float of two or more: all marked,
   // bright red (C), yellow (E) on the red warp (4).
-  EXPECT_EQ(uppers(e.at(3), 6, 1, 8), "CCCCCCCC");
-  EXPECT_EQ(uppers(e.at(4), 6, 1, 8), "EECCCCCC");
+  EXPECT_EQ(uppers(e.at(3), 9, 4, 8), "CCCCCCCC");
+  // The second V: the cloth view, the drawdown alone from the top-left, in
+  // the yarns' colours.
+  EXPECT_EQ(uppers(e.at(4), 1, 1, 8), "EECCCCCC");
+  EXPECT_EQ(e.row(4, 24).substr(14, 10), "CLOTH VIEW");
 }
 
 // Floats past the limit marked on the cloth, and G going from one to the
@@ -217,20 +230,20 @@ TEST(Editor, LongFloatsMarkedAndVisitedOneByOne) {
   Editing e = edit_with({key('F'), "6", key('g'), key('G'), key('F'), "7", key('G'), key('Q'), "N"},
                         overshot());
   EXPECT_EQ(e.row(0, 23), "LONGEST FLOAT: FACE WARP 3, WEFT 7; BACK WARP 3, WEFT 3 (LIMIT 7)");
-  EXPECT_EQ(uppers(e.at(0), 6, 1, 10), "1111111FFF");
-  EXPECT_EQ(e.at(0).attr_at(22, 0), 0x07);
+  EXPECT_EQ(uppers(e.at(0), 9, 4, 10), "1111111FFF");
+  EXPECT_EQ(digit(e.at(0).at(22, 0).fg), '7');
   // Past 6: the pattern weft (blue, 1) marked bright red where it floats;
   // pick 2 below it, and the warp, as they are.
-  EXPECT_EQ(e.at(2).attr_at(22, 0), 0x0C);
-  EXPECT_EQ(uppers(e.at(2), 6, 1, 10), "CCCCCCCFFF");
-  EXPECT_EQ(lowers(e.at(2), 6, 1, 10), "F1F1F1FF1F");
-  EXPECT_EQ(uppers(e.at(2), 7, 1, 10), "CCCCCCCFFF");
+  EXPECT_EQ(digit(e.at(2).at(22, 0).fg), 'C');
+  EXPECT_EQ(uppers(e.at(2), 9, 4, 10), "CCCCCCCFFF");
+  EXPECT_EQ(lowers(e.at(2), 9, 4, 10), "F1F1F1FF1F");
+  EXPECT_EQ(uppers(e.at(2), 10, 4, 10), "CCCCCCCFFF");
   EXPECT_EQ(e.row(3, 25), "FACE WEFT FLOAT OF 7 FROM THREAD 1, PICK 3");
   EXPECT_EQ(e.row(3, 22).substr(0, 27), "THREAD 1 OF 10  PICK 3 OF 4");
   EXPECT_EQ(e.row(4, 25), "FACE WEFT FLOAT OF 7 FROM THREAD 1, PICK 1");
   EXPECT_EQ(e.row(4, 22).substr(0, 27), "THREAD 1 OF 10  PICK 1 OF 4");
   // Within the limit again: no marks, and nothing to go to.
-  EXPECT_EQ(uppers(e.at(6), 6, 1, 10), "1111111FFF");
+  EXPECT_EQ(uppers(e.at(6), 9, 4, 10), "1111111FFF");
   EXPECT_EQ(e.row(7, 25), "NO FLOAT IS LONGER THAN 7");
 }
 
@@ -301,22 +314,22 @@ TEST(Editor, MousePressesAndTheWheel) {
     d.picks.push_back(bit(p % 4 + 1));
     d.weft_colours.push_back(weft[p / 4 % 3]);
   }
-  Editing e = edit_with({mouse_press(5, 3), mouse_press(2, 75), mouse_press(10, 20),
-                         mouse_press(4, 6, Key::Mouse::right), wheel_down(12, 30),
+  Editing e = edit_with({mouse_press(7, 6), mouse_press(4, 69), mouse_press(13, 23),
+                         mouse_press(6, 9, Key::Mouse::right), wheel_down(12, 30),
                          wheel_down(12, 30), wheel_up(12, 30), key(Key::left), key('Q'), "N"},
                         d);
   // Thread 3 onto harness 1 and the cursor there.
   EXPECT_EQ(drawn_in(e.at(1), 4, 8), "12141234");
   EXPECT_EQ(e.row(1, 22).substr(0, 14), "THREAD 3 OF 8 ");
   // Treadle 1 tied to harness 4 too.
-  EXPECT_EQ(squares(e.at(2), 2, 75, 4), "X.XX");
+  EXPECT_EQ(squares(e.at(2), 4, 69, 4), "X.XX");
   // A press on the cloth does nothing; the right button only moves.
   EXPECT_EQ(drawn_in(e.at(3), 4, 8), "12141234");
   EXPECT_EQ(drawn_in(e.at(4), 4, 8), "12141234");
   EXPECT_EQ(e.row(4, 22), "THREAD 6 OF 8  PICK 1 OF 100  HARNESS 2 OF 4  TREADLE 1 OF 4");
   // The wheel: four picks a turn (the weft colours' column shows which),
   // the cursor left where it was.
-  auto top_weft = [&](size_t n) { return uppers(e.at(n), 6, 80, 1); };
+  auto top_weft = [&](size_t n) { return uppers(e.at(n), 9, 74, 1); };
   EXPECT_EQ(top_weft(4), "0");  // pick 1
   EXPECT_EQ(top_weft(5), "1");  // pick 5
   EXPECT_EQ(top_weft(6), "F");  // pick 9
@@ -362,6 +375,7 @@ TEST(Editor, PrintsTheWholeDraft) {
 TEST(Editor, APrinterFailureShowsWholeUnderTheDraft) {
   ScriptOptions o;
   o.printer_fails = true;
+  o.colour_depth = ColourDepth::sixteen;
   o.printer_error = "LP: ERROR - THE PRINTER OR CLASS NAMED IN VOLAN_PRINTER DOES NOT EXIST";
   Editing e = edit_with({key('P'), key('Q')}, twill(), {"TEST", "", {}}, o);
   EXPECT_EQ(e.row(1, 24) + e.row(1, 25),
@@ -429,7 +443,8 @@ TEST_F(EditorFiles, EndOfInputAtAnyStepSavesNothing) {
     Editing e = edit_with(Script(steps.begin(), steps.begin() + cut));
     EXPECT_EQ(e.run.exit.kind, ProgramExit::input_closed) << cut;
     EXPECT_EQ(std::filesystem::exists("OUT.WIF"), cut > 4) << cut;
-    EXPECT_EQ(e.run.frames.back().memory, e.run.screen.memory) << cut;
+    ASSERT_TRUE(e.run.cells) << cut;
+    EXPECT_EQ(e.run.cell_frames.back(), *e.run.cells) << cut;
   }
 }
 

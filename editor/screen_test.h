@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/screen/cells.h"
 #include "console/screen/screen.h"
 #include "draft/draft.h"
 
@@ -73,6 +74,35 @@ inline std::string uppers(const Screen& s, int row, int first, int count) {
   return halves(s, row, first, count, false);
 }
 inline std::string lowers(const Screen& s, int row, int first, int count) {
+  return halves(s, row, first, count, true);
+}
+
+// The same off the cell screen: a half's colour as the hex digit of the
+// display colour it is ("?" for any other colour).
+inline std::string squares(const CellScreen& s, int row, int first, int count) {
+  std::string out;
+  for (int c = first - 1; c < first - 1 + count; ++c) {
+    std::uint8_t ch = s.at(row - 1, c).ch;
+    out += ch == 219 ? 'X' : ch == 250 ? '.' : '?';
+  }
+  return out;
+}
+inline char digit(Rgb rgb) {
+  int n = palette_index(rgb);
+  return n < 0 ? '?' : "0123456789ABCDEF"[n];
+}
+inline std::string halves(const CellScreen& s, int row, int first, int count, bool lower) {
+  std::string out;
+  for (int c = first - 1; c < first - 1 + count; ++c) {
+    const Cell& cell = s.at(row - 1, c);
+    out += cell.ch != 223 ? '-' : digit(lower ? cell.bg : cell.fg);
+  }
+  return out;
+}
+inline std::string uppers(const CellScreen& s, int row, int first, int count) {
+  return halves(s, row, first, count, false);
+}
+inline std::string lowers(const CellScreen& s, int row, int first, int count) {
   return halves(s, row, first, count, true);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/screen/layout.h"
+#include "draft/wif.h"
 
 namespace volan::editor {
 
@@ -16,47 +16,46 @@ constexpr std::uint8_t down_arrow = 31;   // over the cursor's thread and treadl
 constexpr std::uint8_t left_arrow = 17;   // beside the cursor's harness
 constexpr std::uint8_t right_arrow = 16;
 
-// The colours of the grids, as on squared paper.
-constexpr int paper = 7, ink = 0, faint = 8;
-constexpr int cursor_paper = 14, cursor_ink = 12;  // the cursor's cell
-constexpr int mark = 15;                           // the marks beside the grids
-constexpr int structure_warp = 0, structure_weft = 15;
+// The colours of the grids, as on squared paper, in the display's colours.
+const Rgb paper = palette_rgb(7), ink = palette_rgb(0), faint = palette_rgb(8);
+const Rgb cursor_paper = palette_rgb(14), cursor_ink = palette_rgb(12);  // the cursor's cell
+const Rgb mark = palette_rgb(15);                                        // the marks in the frame
+const Rgb black = palette_rgb(0), text = palette_rgb(7);
+const Rgb structure_warp = palette_rgb(0), structure_weft = palette_rgb(15);
 
-std::uint8_t attr(int fg, int bg) { return static_cast<std::uint8_t>(bg << 4 | fg); }
 bool has(draft::Mask m, int n) { return n < 64 && (m >> n & 1) != 0; }
+Rgb rgb_of(draft::Rgb c) { return {c.r, c.g, c.b}; }
 
 // Black on a light colour, white on a dark one.
-int contrast(int colour) {
-  std::uint32_t c = palette[colour];
-  int light = (c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF);
-  return light > 128 * 10 ? 0 : 15;
-}
+Rgb contrast(Rgb c) { return c.r * 3 + c.g * 6 + c.b > 128 * 10 ? black : palette_rgb(15); }
 
 int treadle_count(const draft::Draft& d) { return d.liftplan() ? d.harnesses : d.treadles; }
 
 // A cell of the threading or the tie-up.
-Cell square(bool filled, bool cursor) {
+volan::Cell square(bool filled, bool cursor) {
   if (cursor)
-    return filled ? Cell{block, attr(cursor_ink, paper)} : Cell{dot, attr(ink, cursor_paper)};
-  return filled ? Cell{block, attr(ink, paper)} : Cell{dot, attr(faint, paper)};
+    return filled ? volan::Cell{block, cursor_ink, paper} : volan::Cell{dot, ink, cursor_paper};
+  return filled ? volan::Cell{block, ink, paper} : volan::Cell{dot, faint, paper};
 }
 
 // The colour of a half cell of the treadling.
-int half(bool filled, bool cursor) {
+Rgb half(bool filled, bool cursor) {
   if (cursor) return filled ? cursor_ink : cursor_paper;
   return filled ? ink : paper;
 }
 
 // A half-block cell: `top` above, `bottom` below.
-Cell halves(int top, int bottom) { return {upper_half, attr(top, bottom)}; }
+volan::Cell halves(Rgb top, Rgb bottom) { return {upper_half, top, bottom}; }
+volan::Cell frame_cell(std::uint8_t ch = ' ') { return {ch, mark, frame_grey}; }
 
 std::string count_of(int n, int of, const char* what) {
   return std::string(what) + " " + std::to_string(n) + " OF " + std::to_string(of);
 }
 
-void put_text(Row& row, int column, const std::string& text, std::uint8_t a) {
-  for (std::size_t i = 0; i < text.size() && column + i <= 80; ++i)
-    row[column - 1 + i] = {static_cast<std::uint8_t>(text[i]), a};
+void put_text(Row& row, int column, const std::string& s, Rgb fg = text, Rgb bg = black) {
+  for (std::size_t i = 0; i < s.size() && column - 1 + i < row.size(); ++i)
+    if (column - 1 + static_cast<int>(i) >= 0)
+      row[column - 1 + i] = {static_cast<std::uint8_t>(s[i]), fg, bg};
 }
 
 // The first shown so that `at` is among the `shown` from it.
@@ -68,12 +67,25 @@ int follow(int first, int at, int shown) {
 
 }  // namespace
 
-Layout layout_for(const draft::Draft& d) {
+Layout layout_for(const draft::Draft& d, int columns, int rows, bool cloth) {
   Layout l;
-  l.harness_rows = std::clamp(d.harnesses, 1, most_harness_rows);
-  l.treadle_columns = std::clamp(treadle_count(d), 1, most_treadle_columns);
-  l.thread_columns = 80 - 3 - l.treadle_columns;
-  l.pick_rows = status_row - l.drawdown_top();
+  l.columns = std::max(columns, min_cell_size.columns);
+  l.rows = std::max(rows, min_cell_size.rows);
+  l.cloth = cloth;
+  if (cloth) {
+    l.harness_rows = l.treadle_columns = 0;
+    l.thread_columns = l.columns;
+    l.pick_rows = status_row_of(l.rows) - 1;
+    return l;
+  }
+  // Half the rows for the threading at the most (eight at least), a third
+  // of the columns for the tie-up and treadling (sixteen at least).
+  int most_harnesses = std::max(8, (l.rows - 9) / 2);
+  int most_treadles = std::max(16, (l.columns - 12) / 3);
+  l.harness_rows = std::clamp(d.harnesses, 1, most_harnesses);
+  l.treadle_columns = std::clamp(treadle_count(d), 1, most_treadles);
+  l.thread_columns = l.columns - 12 - l.treadle_columns;
+  l.pick_rows = status_row_of(l.rows) - 1 - l.drawdown_top();
   return l;
 }
 
@@ -105,6 +117,11 @@ int float_mark(int colour) {
   }
 }
 
+Rgb float_mark(Rgb yarn) {
+  bool reddish = yarn.r > 150 && yarn.g < 120;  // red, magenta, pink
+  return reddish ? palette_rgb(14) : palette_rgb(12);
+}
+
 const ThreadColours& View::colours(const draft::Draft& d) {
   std::optional<Damage> hint;
   hint.swap(hint_);
@@ -131,6 +148,9 @@ const ThreadColours& View::colours(const draft::Draft& d) {
     weft_yarns_ = d.weft_colours;
     threads_ = d.threads();
     picks_ = d.pick_count();
+    // All one colour (or none): shown as a white warp and a blue weft.
+    std::vector<draft::Rgb> used = draft::colours_in_order_of_use(d);
+    plain_ = used.size() <= 1 || (d.warp_colours.empty() && d.weft_colours.empty());
   }
   return colours_;
 }
@@ -140,8 +160,8 @@ void View::clamp(const draft::Draft& d) {
     return std::clamp(first, 0, std::max(0, count - shown));
   };
   at_.thread = within(at_.thread, d.threads(), layout_.thread_columns);
-  at_.harness = within(at_.harness, d.harnesses, layout_.harness_rows);
-  at_.column = within(at_.column, treadle_count(d), layout_.treadle_columns);
+  at_.harness = within(at_.harness, d.harnesses, std::max(layout_.harness_rows, 1));
+  at_.column = within(at_.column, treadle_count(d), std::max(layout_.treadle_columns, 1));
   // Picks go two to a row: the first shown is always an odd pick (from 0, even).
   int last_first = std::max(0, d.pick_count() - layout_.picks_shown() + 1) / 2 * 2;
   at_.pick = std::clamp(at_.pick / 2 * 2, 0, last_first);
@@ -150,184 +170,244 @@ void View::clamp(const draft::Draft& d) {
 void View::follow_cursor(const Scene& s) {
   const Cursor& c = s.cursor;
   at_.thread = follow(at_.thread, c.thread, layout_.thread_columns);
-  at_.harness = follow(at_.harness, c.harness, layout_.harness_rows);
-  at_.column =
-      follow(at_.column, s.draft.liftplan() ? c.harness : c.treadle, layout_.treadle_columns);
+  at_.harness = follow(at_.harness, c.harness, std::max(layout_.harness_rows, 1));
+  at_.column = follow(at_.column, s.draft.liftplan() ? c.harness : c.treadle,
+                      std::max(layout_.treadle_columns, 1));
   at_.pick = follow(at_.pick, c.pick, layout_.picks_shown()) / 2 * 2;
   if (c.pick >= at_.pick + layout_.picks_shown()) at_.pick += 2;
 }
 
 void View::scroll_picks(int picks, const draft::Draft& d) {
-  layout_ = layout_for(d);
   at_.pick += picks;
   clamp(d);
 }
 
-std::vector<Row> View::cells(const Scene& s, bool follow_it) {
+std::vector<Row> View::cells(const Scene& s, int columns, int rows, bool follow_it) {
   const draft::Draft& d = s.draft;
   const Cursor& c = s.cursor;
-  layout_ = layout_for(d);
+  bool cloth_view = s.view == ViewKind::cloth;
+  layout_ = layout_for(d, columns, rows, cloth_view);
   if (follow_it) follow_cursor(s);
   clamp(d);
   const Layout& l = layout_;
   const ThreadColours& yarn = colours(d);
-  std::vector<Row> rows(float_row);  // rows 1 to 23
+  std::vector<Row> out(float_row_of(l.rows), Row(l.columns, volan::Cell{' ', text, black}));
+  auto row_at = [&](int r) -> Row& { return out[r - 1]; };
 
-  int threads = std::min(l.thread_columns, d.threads() - at_.thread);
-  int columns = std::min(l.treadle_columns, treadle_count(d) - at_.column);
-  int harnesses = std::min(l.harness_rows, d.harnesses - at_.harness);
+  int threads = std::max(0, std::min(l.thread_columns, d.threads() - at_.thread));
+  int columns_shown = std::max(0, std::min(l.treadle_columns, treadle_count(d) - at_.column));
+  int harnesses = std::max(0, std::min(l.harness_rows, d.harnesses - at_.harness));
   int cursor_column = (d.liftplan() ? c.harness : c.treadle) - at_.column;
+  auto warp_rgb = [&](int t) {
+    if (!s.true_colour) return palette_rgb(yarn.warp[t]);
+    if (plain_ || t >= static_cast<int>(d.warp_colours.size()))
+      return palette_rgb(plain_warp_colour);
+    return rgb_of(d.warp_colours[t]);
+  };
+  auto weft_rgb = [&](int p) {
+    if (!s.true_colour) return palette_rgb(yarn.weft[p]);
+    if (plain_ || p >= static_cast<int>(d.weft_colours.size()))
+      return palette_rgb(plain_weft_colour);
+    return rgb_of(d.weft_colours[p]);
+  };
 
-  // Row 1: the warp colours, the cursor's thread and treadle (or liftplan
-  // harness) marked.
-  for (int i = 0; i < threads; ++i) {
-    int t = at_.thread + i, colour = yarn.warp[t];
-    rows[0][i] = t == c.thread ? Cell{down_arrow, attr(contrast(colour), colour)}
-                               : Cell{' ', attr(colour, colour)};
-  }
-  if (cursor_column >= 0 && cursor_column < columns)
-    rows[0][l.treadle_left() - 1 + cursor_column] = {down_arrow, attr(mark, 0)};
-
-  // The threading and the tie-up, harness 1 at the bottom.
-  for (int r = 0; r < harnesses; ++r) {
-    int h = at_.harness + r;
-    Row& row = rows[l.threading_bottom() - 1 - r];
+  if (!cloth_view) {
+    // The ruler: thread numbers every ten, each ending over its thread;
+    // each treadle's (or liftplan harness's) last digit over the tie-up.
+    Row& ruler = row_at(l.ruler_row());
     for (int i = 0; i < threads; ++i) {
-      int t = at_.thread + i;
-      row[i] = square(has(d.threading[t], h),
-                      c.grid == Grid::threading && t == c.thread && h == c.harness);
+      int n = at_.thread + i + 1;
+      if (n % 10 != 0) continue;
+      std::string digits = std::to_string(n);
+      put_text(ruler, l.thread_left() + i + 1 - static_cast<int>(digits.size()), digits);
     }
-    if (!d.liftplan())
-      for (int i = 0; i < columns; ++i) {
-        int k = at_.column + i;
-        row[l.treadle_left() - 1 + i] =
-            square(k < static_cast<int>(d.tieup.size()) && has(d.tieup[k], h),
-                   c.grid == Grid::tieup && k == c.treadle && h == c.harness);
+    for (int i = 0; i < columns_shown; ++i)
+      ruler[l.treadle_left() - 1 + i] = {static_cast<std::uint8_t>('0' + (at_.column + i + 1) % 10),
+                                         text, black};
+    // The warp colours, the frame around the grids with the marks in it.
+    Row& warp = row_at(l.warp_row());
+    for (int i = 0; i < threads; ++i) {
+      Rgb colour = warp_rgb(at_.thread + i);
+      warp[l.thread_left() - 1 + i] = {' ', colour, colour};
+    }
+    auto frame_row = [&](int r) {
+      for (int col = 3; col <= l.right_marks(); ++col) row_at(r)[col - 1] = frame_cell();
+    };
+    frame_row(l.frame_top());
+    frame_row(l.threading_bottom() + 1);
+    frame_row(l.drawdown_bottom() + 1);
+    for (int r = l.frame_top(); r <= l.drawdown_bottom() + 1; ++r) {
+      row_at(r)[2] = frame_cell();
+      row_at(r)[l.left_marks() - 1] = frame_cell();
+      row_at(r)[l.right_marks() - 1] = frame_cell();
+    }
+    if (c.thread >= at_.thread && c.thread - at_.thread < threads)
+      row_at(l.frame_top())[l.thread_left() - 1 + c.thread - at_.thread] = frame_cell(down_arrow);
+    if (cursor_column >= 0 && cursor_column < columns_shown)
+      row_at(l.frame_top())[l.treadle_left() - 1 + cursor_column] = frame_cell(down_arrow);
+
+    // The threading and the tie-up, harness 1 at the bottom, each row's
+    // harness number at its left.
+    for (int r = 0; r < harnesses; ++r) {
+      int h = at_.harness + r;
+      Row& row = row_at(l.threading_bottom() - r);
+      std::string number = std::to_string(h + 1);
+      put_text(row, 3 - static_cast<int>(number.size()), number);
+      for (int i = 0; i < threads; ++i) {
+        int t = at_.thread + i;
+        row[l.thread_left() - 1 + i] = square(
+            has(d.threading[t], h), c.grid == Grid::threading && t == c.thread && h == c.harness);
       }
-    if (h == c.harness) {
-      row[l.left_marks() - 1] = {left_arrow, attr(mark, 0)};
-      if (!d.liftplan()) row[l.right_marks() - 1] = {left_arrow, attr(mark, 0)};
+      if (!d.liftplan())
+        for (int i = 0; i < columns_shown; ++i) {
+          int k = at_.column + i;
+          row[l.treadle_left() - 1 + i] =
+              square(k < static_cast<int>(d.tieup.size()) && has(d.tieup[k], h),
+                     c.grid == Grid::tieup && k == c.treadle && h == c.harness);
+        }
+      if (h == c.harness) {
+        row[l.left_marks() - 1] = frame_cell(left_arrow);
+        if (!d.liftplan()) row[l.right_marks() - 1] = frame_cell(left_arrow);
+      }
     }
   }
 
-  // The drawdown, the treadling and the weft colours, two picks to a row.
+  // The drawdown (and beside it the treadling, the weft colours and the
+  // pick numbers), two picks to a row.
   draft::Drawdown cloth = draft::weave(d, at_.pick, l.picks_shown(), at_.thread, l.thread_columns);
   std::vector<std::uint8_t> long_floats;
   if (s.counter)
     long_floats = s.counter->long_crossings(at_.pick, l.picks_shown(), at_.thread, l.thread_columns,
                                             s.float_limit);
   for (int r = 0; r < l.pick_rows; ++r) {
-    Row& row = rows[l.drawdown_top() - 1 + r];
+    Row& row = row_at(l.drawdown_top() + r);
     int p = at_.pick + 2 * r;  // the pick in the upper half
     if (p >= d.pick_count()) break;
     bool lower = p + 1 < d.pick_count();
     auto crossing = [&](int pick, int t) {
       bool warp = cloth.warp_on_top(pick - at_.pick, t - at_.thread);
-      int colour = s.view == ViewKind::structure ? (warp ? structure_warp : structure_weft)
-                                                 : (warp ? yarn.warp[t] : yarn.weft[pick]);
+      Rgb colour = s.view == ViewKind::structure ? (warp ? structure_warp : structure_weft)
+                                                 : (warp ? warp_rgb(t) : weft_rgb(pick));
       std::size_t at = static_cast<std::size_t>(pick - at_.pick) * cloth.threads + (t - at_.thread);
-      return at < long_floats.size() && long_floats[at] ? float_mark(colour) : colour;
+      if (at >= long_floats.size() || !long_floats[at]) return colour;
+      if (s.true_colour) return float_mark(colour);
+      return palette_rgb(float_mark(palette_index(colour) < 0 ? 0 : palette_index(colour)));
     };
     for (int i = 0; i < threads; ++i) {
       int t = at_.thread + i;
-      row[i] = halves(crossing(p, t), lower ? crossing(p + 1, t) : 0);
+      row[l.thread_left() - 1 + i] = halves(crossing(p, t), lower ? crossing(p + 1, t) : black);
     }
+    if (cloth_view) continue;
     bool picked = c.grid == Grid::treadling;
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < columns_shown; ++i) {
       int k = at_.column + i;
-      int top = half(has(d.picks[p], k), picked && p == c.pick && k == cursor_column + at_.column);
-      int bottom = lower ? half(has(d.picks[p + 1], k),
-                                picked && p + 1 == c.pick && k == cursor_column + at_.column)
-                         : 0;
+      Rgb top = half(has(d.picks[p], k), picked && p == c.pick && i == cursor_column);
+      Rgb bottom =
+          lower ? half(has(d.picks[p + 1], k), picked && p + 1 == c.pick && i == cursor_column)
+                : black;
       row[l.treadle_left() - 1 + i] = halves(top, bottom);
     }
-    row[l.weft_column() - 1] = halves(yarn.weft[p], lower ? yarn.weft[p + 1] : 0);
+    row[l.weft_column() - 1] = halves(weft_rgb(p), lower ? weft_rgb(p + 1) : black);
     if (c.pick == p || c.pick == p + 1) {
-      Cell m{c.pick == p ? upper_half : lower_half, attr(mark, 0)};
+      volan::Cell m = frame_cell(c.pick == p ? upper_half : lower_half);
+      m.fg = mark;
       row[l.left_marks() - 1] = m;
       row[l.right_marks() - 1] = m;
     }
+    // A pick number every ten (the lower pick of a row, as picks shown
+    // begin at an odd one).
+    if (lower && (p + 2) % 10 == 0) put_text(row, l.pick_numbers(), std::to_string(p + 2));
   }
-  // The weft colours' cursor: the marks beside the column point at it.
-  if (c.grid == Grid::weft_colours && c.pick >= at_.pick && c.pick < at_.pick + l.picks_shown()) {
-    Row& row = rows[l.drawdown_top() - 1 + (c.pick - at_.pick) / 2];
-    row[l.right_marks() - 1] = {right_arrow, attr(mark, 0)};
+  // The weft colours' cursor: the mark beside the column points at it.
+  if (!cloth_view && c.grid == Grid::weft_colours && c.pick >= at_.pick &&
+      c.pick < at_.pick + l.picks_shown()) {
+    Row& row = row_at(l.drawdown_top() + (c.pick - at_.pick) / 2);
+    row[l.right_marks() - 1] = frame_cell(right_arrow);
   }
 
-  put_text(rows[status_row - 1], 1, status_text(d, c), attr(7, 0));
+  // The status row, with the title where there is room; the floats.
+  std::string status = status_text(d, c);
+  if (!d.title.empty() && static_cast<int>(status.size()) + 4 < l.columns) {
+    std::string title;
+    for (char ch : d.title) title += static_cast<unsigned char>(ch) < 32 ? '?' : ch;
+    status += "  " + title.substr(0, l.columns - status.size() - 2);
+  }
+  put_text(row_at(status_row_of(l.rows)), 1, status);
   bool over = s.floats.longest() > s.float_limit;
-  put_text(rows[float_row - 1], 1, float_text(s.floats, s.float_limit),
-           over ? attr(12, 0) : attr(7, 0));
-  return rows;
+  put_text(row_at(float_row_of(l.rows)), 1, float_text(s.floats, s.float_limit),
+           over ? palette_rgb(12) : text);
+  return out;
 }
 
 void View::draw(Console& con, const Scene& s, bool follow_it) {
-  std::vector<Row> wanted = cells(s, follow_it);
-  for (int r = 0; r < float_row; ++r) {
-    int c = 0;
-    while (c < 80) {
-      auto shown = [&](int col) {
-        int at = 2 * (80 * r + col);
-        return Cell{con.peek_byte(color_memory_segment, at),
-                    con.peek_byte(color_memory_segment, at + 1)};
-      };
-      if (shown(c) == wanted[r][c]) {
+  const CellScreen* screen = con.cell_screen();
+  if (!screen) return;
+  std::vector<Row> wanted = cells(s, screen->columns(), screen->rows(), follow_it);
+  for (int r = 0; r < static_cast<int>(wanted.size()); ++r) {
+    const Row& want = wanted[r];
+    int c = 0, n = static_cast<int>(want.size());
+    while (c < n) {
+      if (con.cell_screen()->at(r, c) == want[c]) {
         ++c;
         continue;
       }
-      // A run of changed cells in one attribute.
-      std::uint8_t a = wanted[r][c].attr;
-      std::string text;
+      // A run of changed cells in one pair of colours.
+      Rgb fg = want[c].fg, bg = want[c].bg;
+      std::string run;
       int start = c;
-      while (c < 80 && wanted[r][c].attr == a && !(shown(c) == wanted[r][c]))
-        text.push_back(static_cast<char>(wanted[r][c++].ch));
+      while (c < n && want[c].fg == fg && want[c].bg == bg &&
+             !(con.cell_screen()->at(r, c) == want[c]))
+        run.push_back(static_cast<char>(want[c++].ch));
       con.locate(r + 1, start + 1);
-      con.set_color(a & 15, a >> 4);
-      con.print_items({text, semi});
+      con.set_rgb(fg, bg);
+      con.print_items({run, semi});
     }
   }
   // The console's cursor on the cursor's cell, hidden: the cell shows it.
   const Layout& l = layout_;
   int row = 1, column = 1;
   const Cursor& c = s.cursor;
-  switch (c.grid) {
-    case Grid::threading:
-      row = l.threading_bottom() - (c.harness - at_.harness);
-      column = 1 + c.thread - at_.thread;
-      break;
-    case Grid::tieup:
-      row = l.threading_bottom() - (c.harness - at_.harness);
-      column = l.treadle_left() + c.treadle - at_.column;
-      break;
-    case Grid::treadling:
-      row = l.drawdown_top() + (c.pick - at_.pick) / 2;
-      column = l.treadle_left() + (s.draft.liftplan() ? c.harness : c.treadle) - at_.column;
-      break;
-    case Grid::warp_colours:
-      column = 1 + c.thread - at_.thread;
-      break;
-    case Grid::weft_colours:
-      row = l.drawdown_top() + (c.pick - at_.pick) / 2;
-      column = l.weft_column();
-      break;
-  }
+  if (!l.cloth) switch (c.grid) {
+      case Grid::threading:
+        row = l.threading_bottom() - (c.harness - at_.harness);
+        column = l.thread_left() + c.thread - at_.thread;
+        break;
+      case Grid::tieup:
+        row = l.threading_bottom() - (c.harness - at_.harness);
+        column = l.treadle_left() + c.treadle - at_.column;
+        break;
+      case Grid::treadling:
+        row = l.drawdown_top() + (c.pick - at_.pick) / 2;
+        column = l.treadle_left() + (s.draft.liftplan() ? c.harness : c.treadle) - at_.column;
+        break;
+      case Grid::warp_colours:
+        row = l.warp_row();
+        column = l.thread_left() + c.thread - at_.thread;
+        break;
+      case Grid::weft_colours:
+        row = l.drawdown_top() + (c.pick - at_.pick) / 2;
+        column = l.weft_column();
+        break;
+    }
   con.set_color(7, 0);
-  con.locate(std::clamp(row, 1, float_row), std::clamp(column, 1, 80), 0);
+  con.locate(std::clamp(row, 1, float_row_of(l.rows)), std::clamp(column, 1, l.columns), 0);
 }
 
 std::optional<Cursor> View::place_at(int row, int column, const draft::Draft& d, Cursor c) const {
   const Layout& l = layout_;
-  int thread = at_.thread + column - 1;
+  if (l.cloth) return std::nullopt;
+  int thread = at_.thread + column - l.thread_left();
   int k = at_.column + column - l.treadle_left();
   int harness = at_.harness + l.threading_bottom() - row;
   int pick = at_.pick + 2 * (row - l.drawdown_top());
-  bool in_threads = column <= l.thread_columns && thread < d.threads();
+  bool in_threads = column >= l.thread_left() && column < l.thread_left() + l.thread_columns &&
+                    thread < d.threads();
   bool in_columns = column >= l.treadle_left() && column < l.treadle_left() + l.treadle_columns &&
                     k < treadle_count(d);
-  bool in_harnesses = row >= 2 && row <= l.threading_bottom() && harness < d.harnesses;
-  bool in_picks =
-      row >= l.drawdown_top() && row < l.drawdown_top() + l.pick_rows && pick < d.pick_count();
-  if (row == 1 && in_threads) {
+  bool in_harnesses =
+      row >= l.threading_top() && row <= l.threading_bottom() && harness < d.harnesses;
+  bool in_picks = row >= l.drawdown_top() && row <= l.drawdown_bottom() && pick < d.pick_count();
+  if (row == l.warp_row() && in_threads) {
     c.grid = Grid::warp_colours;
     c.thread = thread;
   } else if (in_harnesses && in_threads) {

@@ -1,29 +1,36 @@
-// The draft editor's screen: the draft drawn as weavers draw it on the
-// 80 x 25 screen, through the console's operations only.
+// The draft editor's screen: the draft drawn as weavers draw it on the cell
+// screen, as large as the window, through the console's operations only.
 //
-//   row 1        warp colours (a cell per thread), and a mark over the
-//                cursor's thread and treadle
-//   rows 2-      the threading, a row per harness, harness 1 on the bottom
-//                row; the tie-up at its right, a column per treadle
-//   then to 21   the drawdown in half blocks, two picks to a row, pick 1 on
-//                top; the treadling at its right (a column per treadle, or
-//                per harness for a liftplan); the weft colours in column 80
-//   row 22       the cursor's thread, pick, harness and treadle, the counts
-//   row 23       the longest floats, bright red past the weaver's limit
-//   rows 24, 25  the editor's questions and messages
+//   row 1        thread numbers every ten over the threading, each
+//                treadle's last digit over the tie-up
+//   row 2        the warp colours, a cell per thread
+//   row 3        a frame in mid grey, an arrow over the cursor's thread and
+//                treadle
+//   rows 4-      the threading, a row per harness (its number at the left),
+//                harness 1 on the bottom row; the tie-up at its right
+//   a frame row, then the drawdown in half blocks, two picks to a row, pick
+//                1 on top; the treadling at its right (a column per treadle,
+//                or per harness for a liftplan), the weft colours, and pick
+//                numbers every ten; a frame row under it
+//   row R-3      the cursor's thread, pick, harness and treadle, the counts,
+//                the title
+//   row R-2      the longest floats, bright red past the weaver's limit
+//   rows R-1, R  the editor's questions and messages
 //
-// Grids larger than their part of the screen scroll with the cursor. Each
-// draw weaves only the crossings on the screen and writes only the cells
-// that differ from what the screen shows.
+// Grids are framed in mid grey so that a black or white yarn shows against
+// the screen. The cloth view is the drawdown alone over the window. Grids
+// larger than their part of the screen scroll with the cursor. Each draw
+// weaves only the crossings on the screen and writes only the cells that
+// differ from what the screen shows.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen/cells.h"
 #include "draft/draft.h"
 #include "editor/colours.h"
 #include "editor/floats.h"
@@ -31,17 +38,14 @@
 
 namespace volan::editor {
 
-inline constexpr int status_row = 22;
-inline constexpr int float_row = 23;
-inline constexpr int question_row = 24;
-inline constexpr int message_row = 25;
-inline constexpr int most_harness_rows = 12;
-inline constexpr int most_treadle_columns = 16;
-// Mode-control value of the editor's screen: 80 columns, no blinking, so that
-// a background (the lower half of a half block) has all sixteen colours.
-inline constexpr std::uint8_t editor_display_mode = 0x09;
+// The rows under the draft, from the window's rows.
+inline int status_row_of(int rows) { return rows - 3; }
+inline int float_row_of(int rows) { return rows - 2; }
+inline int question_row_of(int rows) { return rows - 1; }
+inline int message_row_of(int rows) { return rows; }
 
-enum class ViewKind { colour, structure };
+// The views V steps through.
+enum class ViewKind { colour, structure, cloth };
 
 // Everything the view shows.
 struct Scene {
@@ -54,25 +58,37 @@ struct Scene {
   // Where the floats longer than the limit lie, marked on the cloth; none:
   // no marks.
   const FloatCounter* counter = nullptr;
+  // Yarns in their own RGB; otherwise in distinct display colours, for a
+  // screen of sixteen.
+  bool true_colour = true;
 };
 
-// Where the parts of the screen are for a draft of given counts.
+// Where the parts of the screen are for a draft of given counts in a window.
 struct Layout {
-  int harness_rows = 1;     // threading rows shown
-  int treadle_columns = 1;  // tie-up and treadling columns shown
-  int thread_columns = 1;   // threads shown
-  int pick_rows = 1;        // drawdown rows shown (two picks each)
+  int columns = 80, rows = 25;  // the window
+  bool cloth = false;           // the drawdown alone
+  int harness_rows = 1;         // threading rows shown
+  int treadle_columns = 1;      // tie-up and treadling columns shown
+  int thread_columns = 1;       // threads shown
+  int pick_rows = 1;            // drawdown rows shown (two picks each)
 
-  int threading_bottom() const { return 1 + harness_rows; }  // the row of the lowest harness shown
-  int drawdown_top() const { return 2 + harness_rows; }
-  int left_marks() const { return thread_columns + 1; }  // column between threading and tie-up
-  int treadle_left() const { return thread_columns + 2; }
-  int right_marks() const { return 79; }
-  int weft_column() const { return 80; }
+  int ruler_row() const { return 1; }
+  int warp_row() const { return 2; }
+  int frame_top() const { return 3; }
+  int threading_top() const { return 4; }
+  int threading_bottom() const { return 3 + harness_rows; }  // the lowest harness shown
+  int drawdown_top() const { return cloth ? 1 : 5 + harness_rows; }
+  int drawdown_bottom() const { return drawdown_top() + pick_rows - 1; }
+  int thread_left() const { return cloth ? 1 : 4; }                  // the first thread's column
+  int left_marks() const { return thread_left() + thread_columns; }  // frame, marks
+  int treadle_left() const { return left_marks() + 1; }
+  int right_marks() const { return treadle_left() + treadle_columns; }
+  int weft_column() const { return right_marks() + 1; }
+  int pick_numbers() const { return weft_column() + 2; }  // five columns
   int picks_shown() const { return 2 * pick_rows; }
   friend bool operator==(const Layout&, const Layout&) = default;
 };
-Layout layout_for(const draft::Draft& draft);
+Layout layout_for(const draft::Draft& draft, int columns, int rows, bool cloth = false);
 
 // The first thread, pick, harness and treadle (or liftplan harness) shown, from 0.
 struct Offsets {
@@ -80,13 +96,10 @@ struct Offsets {
   friend bool operator==(const Offsets&, const Offsets&) = default;
 };
 
-// One screen cell: the character and its attribute (background << 4 | foreground).
-struct Cell {
-  std::uint8_t ch = ' ';
-  std::uint8_t attr = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-using Row = std::array<Cell, 80>;
+using Row = std::vector<volan::Cell>;
+
+// The frame's mid grey, and the grids' colours.
+inline constexpr Rgb frame_grey{128, 128, 128};
 
 // "THREAD 12 OF 400  PICK 3 OF 300  HARNESS 2 OF 8  TREADLE 4 OF 10"
 std::string status_text(const draft::Draft& draft, const Cursor& cursor);
@@ -95,17 +108,18 @@ std::string float_text(const Floats& floats, int limit);
 // The colour a crossing in a float longer than the limit is shown in, over
 // the colour of its yarn: bright red, or yellow on a red or magenta yarn.
 int float_mark(int colour);
+Rgb float_mark(Rgb yarn);
 
 class View {
  public:
-  // Brings rows 1 to 23 to show the scene, writing only the cells that
-  // differ from what the screen holds, and leaves the console's cursor on the
-  // cursor's cell, hidden (the cell itself shows it). `follow`: the grids
-  // scroll so that the cursor is on the screen.
+  // Brings the rows above the questions to show the scene, writing only the
+  // cells that differ from what the cell screen holds, and leaves the
+  // console's cursor on the cursor's cell, hidden (the cell itself shows
+  // it). `follow`: the grids scroll so that the cursor is on the screen.
   void draw(Console& con, const Scene& scene, bool follow = true);
-  // The cells of rows 1 to 23 the scene asks for (row 1 first), as `draw`
-  // would make them.
-  std::vector<Row> cells(const Scene& scene, bool follow = true);
+  // The cells of rows 1 to the float row for a window of that size, row 1
+  // first, as `draw` would make them.
+  std::vector<Row> cells(const Scene& scene, int columns, int rows, bool follow = true);
 
   // The grid cell a screen cell (row and column from 1) shows, with the rest
   // of `cursor` kept; none off the grids or beyond the draft.
@@ -133,6 +147,7 @@ class View {
   std::vector<draft::Rgb> warp_yarns_, weft_yarns_;
   int threads_ = -1, picks_ = -1;
   ThreadColours colours_;
+  bool plain_ = true;  // no colours, or all alike: a white warp, a blue weft
   std::optional<Damage> hint_;
 };
 

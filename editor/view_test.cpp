@@ -1,4 +1,4 @@
-// The editor's screen, read off the console's screen memory cell by cell.
+// The editor's screen, read off the console's cell screen cell by cell.
 #include "editor/view.h"
 
 #include <gtest/gtest.h>
@@ -11,112 +11,202 @@ namespace volan::editor {
 namespace {
 
 struct Screenful {
+  explicit Screenful(CellSize window = min_cell_size, ColourDepth depth = ColourDepth::direct) {
+    front.window = window;
+    front.depth = depth;
+    con.use_cell_screen();
+  }
   ScriptedFrontEnd front{{}};
   Console con{front, suite::console_policy(), Screen{}, 0};
   View view;
-  const Screen& screen() const { return con.screen(); }
-  void draw(const Scene& s, bool follow = true) { view.draw(con, s, follow); }
+  const CellScreen& screen() const { return *con.cell_screen(); }
+  void draw(Scene s, bool follow = true) {
+    s.true_colour = front.depth != ColourDepth::sixteen;
+    view.draw(con, s, follow);
+  }
+  std::string row(int r) const { return screen().row_text(r - 1); }
 };
 
-TEST(View, TwillAsWeaversDrawIt) {
+const Rgb grey{128, 128, 128};
+
+// The twill at 80 x 25: the ruler, the warp colours, the frame, the
+// threading with its harness numbers and the tie-up, the drawdown in the
+// yarns' own colours, the treadling, the weft colours, the status rows.
+TEST(View, TwillAsWeaversDrawItAt80By25) {
   draft::Draft d = twill();
   Screenful f;
   f.draw({d, {}});
-  const Screen& s = f.screen();
-  // Threading at the left, harness 4 on row 2 down to harness 1 on row 5;
-  // the tie-up at its right in columns 75 to 78.
+  const CellScreen& s = f.screen();
+  // Row 1: each treadle's number over the tie-up (columns 69 to 72).
+  EXPECT_EQ(f.row(1), std::string(68, ' ') + "1234");
+  // Row 2: a cell per thread in its colour, from column 4.
+  EXPECT_EQ(s.at(1, 3).bg, (Rgb{200, 0, 0}));
+  EXPECT_EQ(s.at(1, 7).bg, (Rgb{150, 0, 0}));
+  EXPECT_EQ(s.at(1, 2).bg, (Rgb{0, 0, 0}));
+  // Row 3: the frame in mid grey from column 3 to 73, arrows over thread 1
+  // and treadle 1.
+  for (int c = 2; c < 73; ++c) EXPECT_EQ(s.at(2, c).bg, grey) << c;
+  EXPECT_EQ(s.at(2, 3).ch, 31);
+  EXPECT_EQ(s.at(2, 68).ch, 31);
+  EXPECT_EQ(s.at(2, 73).bg, (Rgb{0, 0, 0}));
+  // Rows 4 to 7: harness 4 down to 1, each numbered, framed at columns 3,
+  // 68 and 73; the tie-up in columns 69 to 72.
   std::vector<std::string> threading, tieup;
-  for (int row = 2; row <= 5; ++row) {
-    threading.push_back(squares(s, row, 1, 9));
-    tieup.push_back(squares(s, row, 75, 4));
+  for (int row = 4; row <= 7; ++row) {
+    threading.push_back(f.row(row).substr(0, 2) + squares(s, row, 4, 9));
+    tieup.push_back(squares(s, row, 69, 4));
+    EXPECT_EQ(s.at(row - 1, 2).bg, grey);
+    EXPECT_EQ(s.at(row - 1, 67).bg, grey);
+    EXPECT_EQ(s.at(row - 1, 72).bg, grey);
   }
   EXPECT_EQ(threading,
-            (std::vector<std::string>{"...X...X?", "..X...X.?", ".X...X..?", "X...X...?"}));
+            (std::vector<std::string>{" 4...X...X?", " 3..X...X.?", " 2.X...X..?", " 1X...X...?"}));
   EXPECT_EQ(tieup, (std::vector<std::string>{"..XX", ".XX.", "XX..", "X..X"}));
-  // The drawdown from row 6, picks 1 and 2 in the upper and lower halves of
-  // one row: the first four threads red (4), the other four, a red close to
-  // it, brown (6), so that the stripe shows; the weft black.
-  EXPECT_EQ(halves(s, 6, 1, 9, false), "44006600-");
-  EXPECT_EQ(halves(s, 6, 1, 9, true), "04400660-");
-  EXPECT_EQ(halves(s, 7, 1, 8, false), "00440066");
-  EXPECT_EQ(halves(s, 7, 1, 8, true), "40046006");
-  EXPECT_EQ(halves(s, 8, 1, 8, false), "44006600");
-  EXPECT_EQ(halves(s, 8, 1, 8, true), "04400660");
-  EXPECT_EQ(halves(s, 9, 1, 8, false), "--------");  // past the last pick
-  // The treadling: black where pressed on light grey; pick 1's treadle first.
-  EXPECT_EQ(halves(s, 6, 75, 4, false), "0777");
-  EXPECT_EQ(halves(s, 6, 75, 4, true), "7077");
-  EXPECT_EQ(halves(s, 8, 75, 4, false), "0777");
-  // The weft colours in column 80, the warp colours on row 1.
-  EXPECT_EQ(halves(s, 6, 80, 1, false) + halves(s, 6, 80, 1, true), "00");
-  EXPECT_EQ(s.attr_at(0, 1) >> 4, 4);
-  EXPECT_EQ(s.attr_at(0, 4) >> 4, 6);
-  EXPECT_EQ(s.row_text(21), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
-  EXPECT_EQ(s.row_text(22), "LONGEST FLOAT: FACE WARP 0, WEFT 0; BACK WARP 0, WEFT 0 (LIMIT 7)");
+  EXPECT_EQ(s.at(6, 67).ch, 17);  // harness 1 pointed at from both sides of the tie-up
+  EXPECT_EQ(s.at(6, 72).ch, 17);
+  // Row 8 framed; the drawdown from row 9, picks 1 and 2 in one row, each
+  // crossing in its yarn's own colour.
+  EXPECT_EQ(s.at(7, 10).bg, grey);
+  const Rgb red{200, 0, 0}, dark{150, 0, 0}, black{0, 0, 0};
+  EXPECT_EQ(s.at(8, 3).ch, 223);
+  EXPECT_EQ(s.at(8, 3).fg, red);    // thread 1 up at pick 1
+  EXPECT_EQ(s.at(8, 3).bg, black);  // and down at pick 2
+  EXPECT_EQ(s.at(8, 7).fg, dark);
+  EXPECT_EQ(s.at(8, 5).fg, black);
+  // The treadling (pick 1 on treadle 1), the weft colours in column 74.
+  EXPECT_EQ(uppers(s, 9, 69, 4) + lowers(s, 9, 69, 4), "07777077");
+  EXPECT_EQ(s.at(8, 73).fg, black);
+  // Under the last pick, the frame's bottom row, then the status rows.
+  EXPECT_EQ(s.at(20, 10).bg, grey);
+  EXPECT_EQ(f.row(22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  EXPECT_EQ(f.row(23), "LONGEST FLOAT: FACE WARP 0, WEFT 0; BACK WARP 0, WEFT 0 (LIMIT 7)");
 }
 
-TEST(View, StructureViewWarpDarkOnLight) {
+// 160 x 50: a 28-harness draft of 300 threads and 100 picks fills the
+// window, numbered every ten along the threading and down the picks.
+TEST(View, ALargeDraftFillsALargeWindowWithRulers) {
+  draft::Draft d;
+  d.title = "Network twill";
+  d.harnesses = 28;
+  d.treadles = 28;
+  for (int t = 0; t < 300; ++t) d.threading.push_back(bit(t % 28 + 1));
+  for (int k = 0; k < 28; ++k) d.tieup.push_back(bit(k + 1) | bit((k + 1) % 28 + 1));
+  for (int p = 0; p < 100; ++p) d.picks.push_back(bit(p % 28 + 1));
+  Screenful small, large(CellSize{160, 50});
+  small.draw({d, {}});
+  large.draw({d, {}});
+  const Layout &s = small.view.layout(), &l = large.view.layout();
+  EXPECT_EQ(s.harness_rows, 8);
+  EXPECT_EQ(s.thread_columns * s.picks_shown(), 46 * 16);
+  EXPECT_EQ(l.harness_rows, 20);
+  EXPECT_EQ(l.treadle_columns, 28);
+  EXPECT_EQ(l.thread_columns, 120);
+  EXPECT_EQ(l.picks_shown(), 42);
+  // Numbers every ten, each ending over its thread; harness numbers at the
+  // threading's side; each treadle's last digit over the tie-up.
+  std::string ruler = large.row(1);
+  EXPECT_EQ(ruler.substr(0, 33), "           10        20        30");
+  EXPECT_EQ(ruler.substr(l.treadle_left() - 1, 12), "123456789012");
+  EXPECT_EQ(large.row(l.threading_top()).substr(0, 2), "20");
+  EXPECT_EQ(large.row(l.threading_bottom()).substr(0, 2), " 1");
+  // Pick 10 is the lower pick of the drawdown's fifth row.
+  EXPECT_EQ(large.row(l.drawdown_top() + 4).substr(l.pick_numbers() - 1), "10");
+  EXPECT_EQ(large.row(l.drawdown_top() + 9).substr(l.pick_numbers() - 1), "20");
+  // The title on the status row.
+  EXPECT_EQ(large.row(47),
+            "THREAD 1 OF 300  PICK 1 OF 100  HARNESS 1 OF 28  TREADLE 1 OF 28  Network twill");
+}
+
+// On a screen of sixteen colours the yarns keep their distinct display
+// colours; in true colour their own.
+TEST(View, YarnsInTheirOwnColoursOrDistinctOnSixteen) {
+  draft::Draft d = twill();
+  d.warp_colours.assign(8, {0, 0, 128});    // navy
+  d.weft_colours.assign(6, {128, 128, 0});  // olive
+  Screenful direct, sixteen(min_cell_size, ColourDepth::sixteen);
+  direct.draw({d, {}});
+  sixteen.draw({d, {}});
+  EXPECT_EQ(direct.screen().at(8, 3).fg, (Rgb{0, 0, 128}));
+  EXPECT_EQ(direct.screen().at(8, 5).fg, (Rgb{128, 128, 0}));
+  EXPECT_EQ(uppers(sixteen.screen(), 9, 4, 4), "1166");
+}
+
+TEST(View, StructureViewAndTheClothView) {
   draft::Draft d = twill();
   Screenful f;
   f.draw({d, {}, ViewKind::structure});
-  EXPECT_EQ(halves(f.screen(), 6, 1, 8, false), "00FF00FF");
-  EXPECT_EQ(halves(f.screen(), 6, 1, 8, true), "F00FF00F");
+  EXPECT_EQ(uppers(f.screen(), 9, 4, 8), "00FF00FF");
+  EXPECT_EQ(lowers(f.screen(), 9, 4, 8), "F00FF00F");
+  // The cloth alone from the top-left, the cursor's place kept; no grids.
+  Screenful cloth(CellSize{100, 30});
+  cloth.draw({d, {}, ViewKind::cloth});
+  EXPECT_EQ(cloth.screen().at(0, 0).ch, 223);
+  EXPECT_EQ(cloth.screen().at(0, 0).fg, (Rgb{200, 0, 0}));
+  EXPECT_EQ(cloth.screen().at(2, 4).fg, (Rgb{150, 0, 0}));  // pick 5, thread 5
+  EXPECT_EQ(cloth.screen().at(3, 0).ch, ' ');               // past the last pick
+  EXPECT_EQ(cloth.row(27), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  EXPECT_EQ(cloth.view.layout().thread_columns, 100);
 }
 
-TEST(View, CursorShownInItsGridAndMarkedBesideTheOthers) {
+TEST(View, CursorShownInItsGridAndMarkedInTheFrame) {
   draft::Draft d = twill();
-  Screenful f;
+  Screenful f(min_cell_size, ColourDepth::sixteen);
   Cursor at{Grid::threading, 2, 0, 2, 0};  // thread 3 on harness 3
   f.draw({d, at});
-  const Screen& s = f.screen();
-  EXPECT_EQ(s.char_at(2, 2), 219);
-  EXPECT_EQ(s.attr_at(2, 2), 0x7C);  // bright red on grey: filled, under the cursor
-  EXPECT_EQ(s.attr_at(3, 0), 0x78);  // an empty cell elsewhere: grey dot on grey
-  EXPECT_EQ(s.char_at(0, 2), 31);    // the arrow over thread 3
-  EXPECT_EQ(s.char_at(0, 74), 31);   // and over treadle 1
-  EXPECT_EQ(s.char_at(2, 73), 17);   // harness 3 pointed at from both sides of the tie-up
-  EXPECT_EQ(s.char_at(2, 78), 17);
-  EXPECT_EQ(s.char_at(5, 73), 223);  // pick 1: the upper half of row 6 beside the treadling
+  const CellScreen& s = f.screen();
+  EXPECT_EQ(s.at(4, 5).ch, 219);
+  EXPECT_EQ(s.at(4, 5).fg, palette_rgb(12));  // bright red on grey: filled, under the cursor
+  EXPECT_EQ(s.at(5, 3).fg, palette_rgb(8));   // an empty cell elsewhere: grey dot on grey
+  EXPECT_EQ(s.at(2, 5).ch, 31);               // the arrow over thread 3
+  EXPECT_EQ(s.at(4, 67).ch, 17);              // harness 3 pointed at
+  EXPECT_EQ(s.at(8, 67).ch, 223);             // pick 1: the upper half beside the treadling
   EXPECT_FALSE(s.cursor_shown);
-  EXPECT_EQ(s.row + 1, 3);
-  EXPECT_EQ(s.column + 1, 3);
-
+  EXPECT_EQ(s.row() + 1, 5);
+  EXPECT_EQ(s.column() + 1, 6);
   // In the treadling, an empty half under the cursor is yellow.
   at = {Grid::treadling, 2, 3, 2, 1};  // pick 4, treadle 2
   f.draw({d, at});
-  EXPECT_EQ(halves(s, 7, 75, 4, true), "7E70");
-  EXPECT_EQ(s.char_at(6, 73), 220);  // pick 4: the lower half of row 7
-  EXPECT_EQ(s.char_at(5, 73), ' ');
-  EXPECT_EQ(s.attr_at(2, 2), 0x70);  // the threading no longer shows the cursor
-  EXPECT_EQ(s.row_text(21), "THREAD 3 OF 8  PICK 4 OF 6  HARNESS 3 OF 4  TREADLE 2 OF 4");
+  EXPECT_EQ(lowers(s, 10, 69, 4), "7E70");
+  EXPECT_EQ(s.at(9, 67).ch, 220);  // pick 4: the lower half of row 10
 }
 
 TEST(View, FloatsPastTheLimitInBrightRed) {
   draft::Draft d = twill();
   Screenful f;
   f.draw({d, {}, ViewKind::colour, {3, 8, 2, 9}, 8});
-  EXPECT_EQ(f.screen().row_text(22),
-            "LONGEST FLOAT: FACE WARP 3, WEFT 8; BACK WARP 2, WEFT 9 (LIMIT 8)");
-  EXPECT_EQ(f.screen().attr_at(22, 0), 0x0C);  // a float on the back counts too
+  EXPECT_EQ(f.row(23), "LONGEST FLOAT: FACE WARP 3, WEFT 8; BACK WARP 2, WEFT 9 (LIMIT 8)");
+  EXPECT_EQ(f.screen().at(22, 0).fg, palette_rgb(12));  // a float on the back counts too
   f.draw({d, {}, ViewKind::colour, {3, 8, 8, 1}, 8});
-  EXPECT_EQ(f.screen().attr_at(22, 0), 0x07);
+  EXPECT_EQ(f.screen().at(22, 0).fg, palette_rgb(7));
 }
 
 // A cursor move writes only the cells it changes: the old and new cursor
-// cells, the marks that follow it and the status row.
+// cells and the arrow over the thread.
 TEST(View, AMoveWritesOnlyWhatChanged) {
   draft::Draft d = twill();
   Screenful f;
   f.draw({d, {}});
-  Screen before = f.screen();
+  CellScreen before = f.screen();
   f.draw({d, {Grid::threading, 1, 0, 0, 0}});
   std::vector<std::pair<int, int>> changed;
   for (int r = 0; r < 21; ++r)
     for (int c = 0; c < 80; ++c)
-      if (before.char_at(r, c) != f.screen().char_at(r, c) ||
-          before.attr_at(r, c) != f.screen().attr_at(r, c))
-        changed.push_back({r + 1, c + 1});
-  EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {5, 1}, {5, 2}}));
+      if (!(before.at(r, c) == f.screen().at(r, c))) changed.push_back({r + 1, c + 1});
+  EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{3, 4}, {3, 5}, {7, 4}, {7, 5}}));
+}
+
+// A new window size: the same draft laid out anew, every cell drawn.
+TEST(View, ANewWindowSizeIsDrawnWhole) {
+  draft::Draft d = twill();
+  Screenful f;
+  f.draw({d, {}});
+  f.front.window = {120, 40};
+  f.con.use_text_screen();
+  f.con.use_cell_screen();
+  f.draw({d, {}});
+  EXPECT_EQ(f.screen().columns(), 120);
+  EXPECT_EQ(f.row(37), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  EXPECT_EQ(f.view.layout().thread_columns, 120 - 12 - 4);
 }
 
 TEST(View, LargeGridsScrollWithTheCursor) {
@@ -129,19 +219,19 @@ TEST(View, LargeGridsScrollWithTheCursor) {
   Screenful f;
   const Layout& l = f.view.layout();
   f.draw({d, {Grid::threading, 395, 0, 15, 0}});
-  EXPECT_EQ(l.harness_rows, 12);
-  EXPECT_EQ(l.treadle_columns, 16);
-  EXPECT_EQ(l.thread_columns, 61);
-  EXPECT_EQ(f.view.offsets().thread, 395 - 60);
-  EXPECT_EQ(f.view.offsets().harness, 4);
+  EXPECT_EQ(l.harness_rows, 8);
+  EXPECT_EQ(l.treadle_columns, 22);
+  EXPECT_EQ(l.thread_columns, 46);
+  EXPECT_EQ(f.view.offsets().thread, 395 - 45);
+  EXPECT_EQ(f.view.offsets().harness, 8);
   // Thread 396 is on harness 16 and sits in the last column, on the top row.
-  EXPECT_EQ(squares(f.screen(), 2, 61, 1), "X");
-  EXPECT_EQ(f.screen().column + 1, 61);
+  EXPECT_EQ(squares(f.screen(), 4, 49, 1), "X");
+  EXPECT_EQ(f.screen().column() + 1, 49);
   f.draw({d, {Grid::treadling, 0, 250, 0, 29}});
   EXPECT_EQ(f.view.offsets().pick % 2, 0);
   EXPECT_LE(f.view.offsets().pick, 250);
   EXPECT_GT(f.view.offsets().pick + l.picks_shown(), 250);
-  EXPECT_EQ(f.view.offsets().column, 14);
+  EXPECT_EQ(f.view.offsets().column, 8);
   // The wheel moves the picks shown and leaves the cursor where it is.
   int first = f.view.offsets().pick;
   f.view.scroll_picks(-6, d);
@@ -161,21 +251,22 @@ TEST(View, PressesFindTheirCell) {
     std::optional<Cursor> place;
   };
   const Case cases[] = {
-      {5, 3, Cursor{Grid::threading, 2, 0, 0, 0}},
-      {2, 8, Cursor{Grid::threading, 7, 0, 3, 0}},
-      {3, 76, Cursor{Grid::tieup, 0, 0, 2, 1}},
-      {1, 4, Cursor{Grid::warp_colours, 3, 0, 0, 0}},
-      {7, 78, Cursor{Grid::treadling, 0, 2, 0, 3}},  // the upper pick of the row
-      {8, 80, Cursor{Grid::weft_colours, 0, 4, 0, 0}},
-      {6, 20, std::nullopt},  // the drawdown
-      {2, 9, std::nullopt},   // past the last thread
-      {9, 76, std::nullopt},  // past the last pick
+      {7, 6, Cursor{Grid::threading, 2, 0, 0, 0}},
+      {4, 11, Cursor{Grid::threading, 7, 0, 3, 0}},
+      {5, 70, Cursor{Grid::tieup, 0, 0, 2, 1}},
+      {2, 7, Cursor{Grid::warp_colours, 3, 0, 0, 0}},
+      {10, 72, Cursor{Grid::treadling, 0, 2, 0, 3}},  // the upper pick of the row
+      {11, 74, Cursor{Grid::weft_colours, 0, 4, 0, 0}},
+      {9, 23, std::nullopt},   // the drawdown
+      {4, 12, std::nullopt},   // past the last thread
+      {12, 70, std::nullopt},  // past the last pick
+      {3, 5, std::nullopt},    // the frame
       {23, 1, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(f.view.place_at(c.row, c.column, d, start), c.place) << c.row << "," << c.column;
   // On the row holding the cursor's pick, the press takes that pick.
-  EXPECT_EQ(f.view.place_at(6, 75, d, {Grid::treadling, 0, 1, 0, 2}),
+  EXPECT_EQ(f.view.place_at(9, 69, d, {Grid::treadling, 0, 1, 0, 2}),
             (Cursor{Grid::treadling, 0, 1, 0, 0}));
 }
 

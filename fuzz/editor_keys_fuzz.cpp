@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (in.more() && steps.size() < 400) steps.push_back(next_step(in));
   ScriptRun run = run_keys([&](Console& con) { edit(con, d, {"FUZZ", "", {}}); }, steps);
   FUZZ_CHECK(run.exit.kind == ProgramExit::input_closed);
-  for (const Screen& s : run.frames)
+  for (const CellScreen& s : run.cell_frames)
     if (s.row_text(22).rfind("LONGEST FLOAT: FACE WARP ", 0) == 0)
       FUZZ_CHECK(sound_status(s.row_text(21)));
   return 0;

@@ -54,8 +54,8 @@ ScriptRun run_to_end(const Question& q, const Lines& lines, const std::string& w
 // a long old answer left there, to be typed over.)
 void expect_asked_again(const ScriptRun& run, const Question& q, const std::string& message,
                         const std::string& what) {
-  ASSERT_GT(run.frames.size(), q.at + 1) << what;
-  const Screen& waiting = run.frames[q.at + 1];
+  ASSERT_GT(run.steps_framed(), q.at + 1) << what;
+  const Screen waiting = run.step_frame(q.at + 1);
   std::string before_cursor = row(waiting, waiting.row).substr(0, waiting.column);
   before_cursor.resize(waiting.column, ' ');
   std::string asked = std::string(trim_blanks(q.prompt)) + " ";
@@ -310,7 +310,7 @@ TEST_F(BadInput, TheEditorsNumberQuestionsAskAgain) {
     // (A line too long to take is refused by the console itself, in its
     // words, the question asked again under them.)
     if (t.size() > 255) continue;
-    const Screen& waiting = run.frames.at(limit.at + 1);
+    const Screen waiting = run.step_frame(limit.at + 1);
     EXPECT_EQ(waiting.row, 23) << what;
     EXPECT_EQ(row(waiting, 24), "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 10000") << what;
   }

@@ -88,26 +88,34 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
   t.keys("ROSE.WIF Enter");
   ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
-  // Two harness rows of threading, threads 1 and 2 on them, the tie-up at
-  // the right; the drawdown below in half blocks, picks 1 and 2 in one row.
+  // The ruler over the threading and the tie-up; the frame with the arrows
+  // over the cursor's thread and treadle; two harness rows of threading,
+  // numbered, threads 1 and 2 on them, the tie-up at the right; the frame,
+  // then the drawdown in half blocks, picks 1 and 2 in one row.
   const std::string dot = "\u00b7", block = "\u2588", half = "\u2580";
   auto repeat = [](const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
   };
-  EXPECT_EQ(t.row(2), dot + block + repeat(dot, 73) + " " + dot + block) << t.screen();
-  EXPECT_EQ(t.row(3), block + repeat(dot, 74) + "\u25c4" + block + dot + "\u25c4") << t.screen();
-  EXPECT_EQ(t.row(4), repeat(half, 80)) << t.screen();
+  EXPECT_EQ(t.row(1), "           10        20        30        40        50        60       12")
+      << t.screen();
+  EXPECT_EQ(t.row(3), "   \u25bc" + std::string(66, ' ') + "\u25bc") << t.screen();
+  EXPECT_EQ(t.row(4), " 2 " + dot + block + repeat(dot, 64) + " " + dot + block) << t.screen();
+  EXPECT_EQ(t.row(5), " 1 " + block + repeat(dot, 65) + "\u25c4" + block + dot + "\u25c4")
+      << t.screen();
+  // The cloth, the pick's mark in the frame, the treadling, the mark, the weft.
+  EXPECT_EQ(t.row(7), "   " + repeat(half, 71)) << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 100  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2");
-  std::string cloth = t.styled_row(4);
+  std::string cloth = t.styled_row(7);
   // Thread 3 onto harness 1: pick 1 raises it, and the cloth shows it.
   t.keys("Right Right Space");
   ASSERT_TRUE(t.shows("THREAD 3 OF 100")) << t.screen();
   ASSERT_TRUE(t.shows("NOT SAVED")) << t.screen();
-  EXPECT_EQ(t.row(3), block + dot + block + repeat(dot, 72) + "\u25c4" + block + dot + "\u25c4")
+  EXPECT_EQ(t.row(5),
+            " 1 " + block + dot + block + repeat(dot, 63) + "\u25c4" + block + dot + "\u25c4")
       << t.screen();
-  EXPECT_NE(t.styled_row(4), cloth);
+  EXPECT_NE(t.styled_row(7), cloth);
   t.keys("s");
   ASSERT_TRUE(t.shows("WIF FILE TO SAVE AS (RETURN: THE SAME)?")) << t.screen();
   t.keys("Enter");
@@ -145,7 +153,7 @@ TEST(EndToEnd, ABlendFromTheMenu) {
   ASSERT_TRUE(t.shows("PRESS RETURN TO OPEN THE BLEND")) << t.screen();
   t.keys("Enter");
   ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
-  EXPECT_EQ(t.row(22), "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
+  EXPECT_EQ(t.row(22).substr(0, 59), "THREAD 1 OF 12  PICK 1 OF 4  HARNESS 1 OF 6  TREADLE 1 OF 4");
   quit_editor_and_suite(t, true);
 }
 
@@ -373,7 +381,7 @@ TEST(EndToEnd, AProfileWovenAsOvershotPrintedAndSaved) {
   t.keys("4 Enter Enter Enter y Enter");
   ASSERT_TRUE(t.shows("OVERSHOT: 4 HARNESSES AND 6 TREADLES; U GIVES THE PROFILE BACK"))
       << t.screen();
-  EXPECT_EQ(t.row(22), "THREAD 1 OF 28  PICK 1 OF 28  HARNESS 1 OF 4  TREADLE 1 OF 6")
+  EXPECT_EQ(t.row(22).substr(0, 60), "THREAD 1 OF 28  PICK 1 OF 28  HARNESS 1 OF 4  TREADLE 1 OF 6")
       << t.screen();
   t.keys("P");
   ASSERT_TRUE(t.shows("SENT TO THE PRINTER")) << t.screen();

@@ -62,8 +62,13 @@ TEST_F(EndOfInput, EveryCutOfEverySessionEndsTheProgramQuietly) {
       }
       // The last frame is the screen the program stopped on, so the
       // terminal is left showing it.
-      ASSERT_FALSE(run.frames.empty()) << what;
-      EXPECT_EQ(run.frames.back().memory, run.screen.memory) << what;
+      ASSERT_FALSE(run.on_cells.empty()) << what;
+      if (run.on_cells.back()) {
+        ASSERT_TRUE(run.cells) << what;
+        EXPECT_EQ(run.cell_frames.back(), *run.cells) << what;
+      } else {
+        EXPECT_EQ(run.frames.back().memory, run.screen.memory) << what;
+      }
       expect_no_half_written_file(dir_, what);
     }
   }

@@ -66,7 +66,7 @@ const Lines typed_twill = {"NONE.WIF",
                            key('s'),
                            "./" + saved_draft,
                            "Y",
-                           mouse_press(5, 1),
+                           mouse_press(7, 4),  // thread 1 on harness 1
                            key('Q'),
                            "N",
                            "0"};

@@ -394,19 +394,21 @@ try:
             what + " left the page where it was")
     shot("browser-drawdown-edited.png")
 
-    # A press on a threading cell toggles it: thread 3 onto harness 1, the
-    # threading's bottom row (row 5 with four harnesses).
+    # A press on a threading cell toggles it: thread 3 (column 6, after the
+    # harness numbers and the frame) onto harness 1, the threading's bottom
+    # row (row 7 with four harnesses, under the ruler, the warp colours and
+    # the frame).
     box = driver.execute_script(
         "const b = document.getElementById('screen').getBoundingClientRect();"
         "return [b.width, b.height]")
-    before = rows(2, 5)
+    before = rows(4, 7)
     ActionChains(driver).move_to_element_with_offset(
-        canvas(), int(-box[0] / 2 + 2.5 * box[0] / 80), int(-box[1] / 2 + 4.5 * box[1] / 25)) \
+        canvas(), int(-box[0] / 2 + 5.5 * box[0] / 80), int(-box[1] / 2 + 6.5 * box[1] / 25)) \
         .click().perform()
     after = until_rows(22, 22, "THREAD 3 OF 8")
-    check(sent() == [[75, 19, 0, 0, 1, 0, 5, 0, 3]], "the press sent on row 5, column 3")
+    check(sent() == [[75, 19, 0, 0, 1, 0, 7, 0, 6]], "the press sent on row 7, column 6")
     check("THREAD 3 OF 8  PICK 1 OF 8  HARNESS 1 OF 4" in after, "the press moved the cursor")
-    check(rows(2, 5) != before and rows(5, 5)[2] == "\u2588", "the press threaded thread 3 on 1")
+    check(rows(4, 7) != before and rows(7, 7)[5] == "\u2588", "the press threaded thread 3 on 1")
     # The wheel: a notch a turn; a touchpad's small movements add up to turns.
     for delta in [100] + [10] * 10:
         driver.execute_script(

@@ -141,6 +141,13 @@ std::vector<std::string> ScriptRun::cell_rows() const {
   return cells ? rows_of(*cells) : std::vector<std::string>{};
 }
 
+Screen ScriptRun::step_frame(size_t n) const {
+  size_t text = 0, cell = 0;
+  for (size_t i = 0; i < n && i < on_cells.size(); ++i) (on_cells[i] ? cell : text)++;
+  if (n < on_cells.size() && on_cells[n]) return folded_screen(cell_frames.at(cell));
+  return frames.at(text);
+}
+
 std::vector<std::string> ScriptRun::rows(int first, int last) const {
   auto all = rows();
   return std::vector<std::string>(all.begin() + (first - 1), all.begin() + last);
@@ -179,6 +186,7 @@ ScriptRun run_keys(const Program& program, Script steps, const ScriptOptions& op
   run.frames = std::move(front.frames);
   run.cell_frames = std::move(front.cell_frames);
   run.cells_answered = std::move(front.cells_answered);
+  run.on_cells = std::move(front.on_cells);
   run.answered = std::move(front.answered);
   run.printer = std::move(front.printer);
   run.drafts = std::move(front.drafts_written);

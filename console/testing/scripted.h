@@ -68,12 +68,14 @@ class ScriptedFrontEnd : public FrontEnd {
     if (char_ == 0) {
       frames.push_back(screen);
       frames.back().listener = nullptr;
+      on_cells.push_back(false);
     }
   }
   void frame(const CellScreen& cells) override {
     if (char_ == 0) {
       cell_frames.push_back(cells);
       cell_frames.back().listener = nullptr;
+      on_cells.push_back(true);
     }
   }
   void before_switch(const Screen& screen) override { frame(screen); }
@@ -105,6 +107,7 @@ class ScriptedFrontEnd : public FrontEnd {
   // The same of the cell screen, while it is current.
   std::vector<CellScreen> cell_frames;
   std::vector<CellScreen> cells_answered;
+  std::vector<bool> on_cells;       // each frame in turn, of either screen: on the cell screen
   CellSize window = min_cell_size;  // the window's size, as a resize step sets it
   ColourDepth depth = ColourDepth::direct;
   std::vector<std::vector<OfferedKey>> offers;  // the keys offered, each time, in order
@@ -155,6 +158,12 @@ struct ScriptRun {
   std::optional<CellScreen> cells;
   std::vector<CellScreen> cell_frames;
   std::vector<CellScreen> cells_answered;
+  // Each frame in turn, of either screen: whether it is a cell screen's.
+  std::vector<bool> on_cells;
+  // The screen waiting for step n (from 0) of either kind, a cell screen
+  // folded into the colour text memory; how many there are.
+  Screen step_frame(size_t n) const;
+  size_t steps_framed() const { return on_cells.size(); }
   std::string printer;
   std::vector<std::string> drafts;              // the paths of the drafts written, in order
   std::vector<std::vector<OfferedKey>> offers;  // the keys offered, each time, in order
