@@ -346,6 +346,15 @@ try:
             time.sleep(0.05)
         return rows(first, last)
 
+    # The editor takes the window's rows: its status, floats and legend are
+    # the rows 4, 3 and 2 from the bottom.
+    def grid():
+        return int(canvas().get_attribute("data-columns")), int(canvas().get_attribute("data-rows"))
+
+    def until_status(text, seconds=10):
+        status = grid()[1] - 3
+        return until_rows(status, status + 2, text, seconds)
+
     sent()
     editing = [  # keys, what they send, what rows 22 to 24 then show
         ([Keys.ARROW_RIGHT], [[75, 13, 0, 0, 0, 0, 0, 0, 0]], "THREAD 2 OF 8"),
@@ -385,7 +394,7 @@ try:
     for keys, wire, shown in editing:
         before = driver.execute_script("return [scrollY, document.activeElement.id, history.length]")
         press(*keys)
-        now = until_rows(22, 24, shown)
+        now = until_status(shown)
         what = "keys " + repr(keys)
         check(shown in now, what + " show " + repr(shown) + ", not:\n" + now)
         check(sent() == wire, what + " sent as the terminal decodes them")
@@ -402,10 +411,11 @@ try:
         "const b = document.getElementById('screen').getBoundingClientRect();"
         "return [b.width, b.height]")
     before = rows(4, 7)
+    columns, lines = grid()
     ActionChains(driver).move_to_element_with_offset(
-        canvas(), int(-box[0] / 2 + 5.5 * box[0] / 80), int(-box[1] / 2 + 6.5 * box[1] / 25)) \
-        .click().perform()
-    after = until_rows(22, 22, "THREAD 3 OF 8")
+        canvas(), int(-box[0] / 2 + 5.5 * box[0] / columns),
+        int(-box[1] / 2 + 6.5 * box[1] / lines)).click().perform()
+    after = until_status("THREAD 3 OF 8")
     check(sent() == [[75, 19, 0, 0, 1, 0, 7, 0, 6]], "the press sent on row 7, column 6")
     check("THREAD 3 OF 8  PICK 1 OF 8  HARNESS 1 OF 4" in after, "the press moved the cursor")
     check(rows(4, 7) != before and rows(7, 7)[5] == "\u2588", "the press threaded thread 3 on 1")
