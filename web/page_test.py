@@ -170,17 +170,21 @@ try:
         time.sleep(0.3)
         costs[name] = wire_since(page, before)
 
-    # A tap toggles the cell it is on: thread 3 onto harness 1 (row 5).
+    # A tap toggles the cell it is on: thread 3 (column 6, after the harness
+    # numbers and the frame) onto harness 1 (row 7, under the ruler, the warp
+    # colours and the frame), in the grid the editor's screen takes.
     left, top, width, height, _, _ = page.box("screen")
-    x, y = left + 2.5 * width / 80, top + 4.5 * height / 25
+    columns = int(page.canvas().get_attribute("data-columns"))
+    lines = int(page.canvas().get_attribute("data-rows"))
+    x, y = left + 5.5 * width / columns, top + 6.5 * height / lines
     page.sent()
     page.touch("touchStart", [(x, y)])
     page.touch("touchEnd", [])
     check(page.until(lambda: "THREAD 3 OF 8" in page.screen_text()), "the tap moved the cursor")
     tapped = page.sent()
-    check(tapped == [[75, 19, 0, 0, 1, 0, 5, 0, 3]],
-          "the tap sent as one press on row 5, column 3: " + repr(tapped))
-    check(page.screen_text().split("\n")[4][2] == "\u2588", "the tap threaded thread 3 on harness 1")
+    check(tapped == [[75, 19, 0, 0, 1, 0, 7, 0, 6]],
+          "the tap sent as one press on row 7, column 6: " + repr(tapped))
+    check(page.screen_text().split("\n")[6][5] == "\u2588", "the tap threaded thread 3 on harness 1")
     # Two fingers dragged up: the wheel turned down.
     page.touch("touchStart", [(x, y + 200), (x + 40, y + 200)])
     for step in range(1, 6):
@@ -197,7 +201,7 @@ try:
     shot("page-keyboard.png")
     page.sent()
     field.send_keys("v")
-    check(page.wait_for("COLOUR VIEW") != "", "v typed in the field changed the view")
+    check(page.wait_for("CLOTH VIEW") != "", "v typed in the field changed the view")
     field.send_keys(Keys.BACKSPACE)
     field.send_keys(Keys.ENTER)
     check(page.sent() == [[75, 0, ord("v"), 0, 0, 0, 0, 0, 0], [75, 1, 0, 0, 0, 0, 0, 0, 0],
@@ -219,8 +223,10 @@ try:
     for name, sizes in costs.items():
         # A typed line's keys are a few bytes each (its Return redraws what
         # the answer changed; a page behind gets the screen whole, once).
+        # A toggle changes a column of the cloth as tall as the window is.
         middle = sorted(sizes)[len(sizes) // 2] if sizes else 1000
-        check(middle < 60, f"{name}: a few bytes on the wire, not {sizes}")
+        check(middle < (100 if name == "toggle" else 60),
+              f"{name}: a few bytes on the wire, not {sizes}")
 
     # ---- the cell screen at the window's size: the weaving screen ----
     browser_support.webdriver.ActionChains(driver).send_keys("a").perform()
@@ -282,7 +288,7 @@ try:
     row_of(page, "rosepath.wif").find_element(By.CSS_SELECTOR, "button.open").click()
     opened = page.wait_for("THREAD 1 OF 8")
     check(opened != "" and "CANNOT OPEN" not in opened, "the saved draft opened by its OPEN")
-    check(opened.split("\n")[4][2] == "\u2588", "with the tap's change in it")
+    check(opened.split("\n")[6][5] == "\u2588", "with the tap's change in it")
     shot("page-reopened.png")
 
     # ---- a second tab: a session of its own in the same folder ----
