@@ -91,7 +91,16 @@ std::vector<Told> told(const CellScreen& screen, ColourDepth depth) {
 // prints every frame.
 class CountingFrontEnd : public FrontEnd {
  public:
-  CountingFrontEnd() : renderer(ColourDepth::indexed) { renderer.set_terminal_size(80, 25); }
+  explicit CountingFrontEnd(CellSize window = min_cell_size)
+      : renderer(ColourDepth::direct), window(window) {
+    renderer.set_terminal_size(window.columns, window.rows);
+  }
+  void resize(CellSize size) {
+    window = size;
+    renderer.set_terminal_size(size.columns, size.rows);
+  }
+  CellSize window_size() override { return window; }
+  ColourDepth colour_depth() const override { return ColourDepth::direct; }
   Key read_key(const Screen&) override { return {Key::end_of_input}; }
   bool program_exists(std::string_view) override { return true; }
   PrinterResult printer_write(std::string_view, std::string&) override {
@@ -144,6 +153,7 @@ class CountingFrontEnd : public FrontEnd {
     return out;
   }
   Renderer renderer;
+  CellSize window;
   std::size_t bytes = 0;
   // Counted only while measuring, outside the timed loop: the frames' bytes
   // and the bytes their changed cells need.
@@ -186,15 +196,17 @@ void draw_screen(const Model& model, View& view, Console& con, CountingFrontEnd&
 }
 
 // Each iteration: the operation, the floats asked, the screen drawn and the
-// terminal's frame made. The cursor stands in the middle of the draft.
+// terminal's frame made. The cursor stands in the middle of the draft, on
+// the cell screen of a window of range(2) x range(3) cells.
 // `render`: the terminal's bytes are made too, as at every key.
 void edits(benchmark::State& state, Operation there, Operation back, bool render = true) {
   int size = static_cast<int>(state.range(0)), loom = static_cast<int>(state.range(1));
   Model model(random_draft(size, size, loom, loom), display_rgb());
   Cursor middle{Grid::threading, size / 2, size / 2, loom / 2, loom / 2};
   model.apply(Place{middle});
-  CountingFrontEnd front;
+  CountingFrontEnd front({static_cast<int>(state.range(2)), static_cast<int>(state.range(3))});
   Console con(front, suite::console_policy(), Screen{}, 0);
+  con.use_cell_screen();
   View view;
   auto draw = [&] { draw_screen(model, view, con, front, render); };
   draw();
@@ -216,6 +228,7 @@ void BM_TypedCharacter(benchmark::State& state) {
   Model model(random_draft(16, 16, 8, 8), display_rgb());
   CountingFrontEnd front;
   Console con(front, suite::console_policy(), Screen{}, 0);
+  con.use_cell_screen();
   View view;
   view.draw(con, {model.draft(), model.cursor(), ViewKind::colour, model.floats(),
                   model.float_limit(), model.modified(), &model.float_counter()});
@@ -243,6 +256,30 @@ void BM_TypedCharacter(benchmark::State& state) {
   };
   for (auto _ : state) step();
   report(state, front, step);
+}
+
+// The window takes a new size (320 x 120 and one column less, in turn):
+// the cell screen cleared at it, the whole draft of 10,000 threads and
+// picks on 64 harnesses drawn again, and the terminal's frame made.
+void BM_ResizeRedraw(benchmark::State& state) {
+  Model model(random_draft(10000, 10000, 64, 64), display_rgb());
+  model.apply(Place{{Grid::threading, 5000, 5000, 32, 32}});
+  CountingFrontEnd front({320, 120});
+  Console con(front, suite::console_policy(), Screen{}, 0);
+  con.use_cell_screen();
+  View view;
+  draw_screen(model, view, con, front, true);
+  bool narrow = true;
+  for (auto _ : state) {
+    CellSize size{narrow ? 319 : 320, 120};
+    narrow = !narrow;
+    front.resize(size);
+    con.use_text_screen();
+    con.use_cell_screen();  // at the window's new size, cleared
+    draw_screen(model, view, con, front, true);
+  }
+  state.counters["bytes_per_redraw"] =
+      benchmark::Counter(static_cast<double>(front.bytes) / state.iterations());
 }
 
 void BM_CursorMove(benchmark::State& s) { edits(s, Move{Motion::right}, Move{Motion::left}); }
@@ -273,6 +310,7 @@ void whole_draft(benchmark::State& state, std::vector<Operation> keys) {
   model.apply(Place{{Grid::threading, draft::max_threads - 1, 0, 0, 0}});
   CountingFrontEnd front;
   Console con(front, suite::console_policy(), Screen{}, 0);
+  con.use_cell_screen();
   View view;
   auto draw = [&] { draw_screen(model, view, con, front, true); };
   draw();
@@ -306,11 +344,27 @@ BENCHMARK(BM_ToTreadles)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ReverseAllThreads)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ToggleAfterReverse)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-BENCHMARK(BM_CursorMove)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Toggle)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
+// A small draft at 80 x 25, and the largest at 320 x 120.
+BENCHMARK(BM_CursorMove)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Toggle)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedCharacter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CursorMoveScreenOnly)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToggleScreenOnly)->Args({16, 8})->Args({10000, 64})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CursorMoveScreenOnly)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToggleScreenOnly)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
