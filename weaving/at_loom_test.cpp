@@ -489,8 +489,7 @@ TEST(LoomConfig, ReadAndItsRefusals) {
   test_support::write_file(dir + "/bad.conf", "loom avl\n");
   EXPECT_EQ(read_loom_config(dir + "/bad.conf").refusal.rfind("LOOM.CONF: LINE 1: ", 0), 0u)
       << read_loom_config(dir + "/bad.conf").refusal;
-  EXPECT_EQ(read_loom_config(dir).refusal,
-            "CANNOT READ " + os::upper(dir) + ": NOT A REGULAR FILE");
+  EXPECT_EQ(read_loom_config(dir).refusal, "CANNOT READ " + dir + ": NOT A REGULAR FILE");
   EXPECT_EQ(loom_config_path("/c", "/h"), "/c/volan/loom.conf");
   EXPECT_EQ(loom_config_path("c", "/h"), "/h/.config/volan/loom.conf");
   EXPECT_EQ(loom_config_path(nullptr, nullptr), "");

@@ -28,7 +28,7 @@ inline std::string make_folders_of(const std::string& path) {
        slash = path.find('/', slash + 1)) {
     std::string folder = path.substr(0, slash);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-      return "CANNOT MAKE " + os::upper(folder) + ": " + os::reason(errno);
+      return "CANNOT MAKE " + folder + ": " + os::reason(errno);
   }
   return "";
 }

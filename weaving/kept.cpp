@@ -179,7 +179,7 @@ std::variant<std::unique_ptr<PlaceBook>, std::string> open_place_book(const std:
   if (rc != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : "OUT OF MEMORY";
     sqlite3_close(db);
-    return "THE PLACE IS NOT KEPT: CANNOT OPEN " + os::upper(path) + ": " + os::upper(why);
+    return "THE PLACE IS NOT KEPT: CANNOT OPEN " + path + ": " + os::upper(why);
   }
   auto book = std::make_unique<SqliteBook>(db);
   // Another session keeping its place holds the database for a moment at most.

@@ -150,7 +150,10 @@ TEST_F(Book, RefusalsInOneLine) {
   test_support::write_file(path("file"), "");
   auto blocked = open_place_book(path("file/volan/places.db"));
   ASSERT_EQ(blocked.index(), 1u);
-  EXPECT_NE(std::get<1>(blocked).find("CANNOT MAKE "), std::string::npos) << std::get<1>(blocked);
+  // The folder named as it is: a path in capitals is another path.
+  EXPECT_NE(std::get<1>(blocked).find("CANNOT MAKE " + path("file/volan") + ": "),
+            std::string::npos)
+      << std::get<1>(blocked);
 
   auto nowhere = open_place_book("");
   ASSERT_EQ(nowhere.index(), 1u);

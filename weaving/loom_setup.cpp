@@ -21,18 +21,18 @@ LoomChoice read_loom_config(const std::string& path) {
   os::Fd fd;
   if (int e = os::open_regular_file(path, fd); e != 0) {
     if (e != ENOENT)
-      out.refusal = "CANNOT READ " + os::upper(path) + ": " +
+      out.refusal = "CANNOT READ " + path + ": " +
                     (e == os::not_regular_file ? "NOT A REGULAR FILE" : os::reason(e));
     return out;
   }
   std::string text;
   constexpr std::size_t most = 64 * 1024;  // a few lines; more is not a loom.conf
   if (int e = os::read_up_to(fd.get(), most + 1, text); e != 0) {
-    out.refusal = "CANNOT READ " + os::upper(path) + ": " + os::reason(e);
+    out.refusal = "CANNOT READ " + path + ": " + os::reason(e);
     return out;
   }
   if (text.size() > most) {
-    out.refusal = os::upper(path) + " IS TOO LARGE";
+    out.refusal = path + " IS TOO LARGE";
     return out;
   }
   auto parsed = loom::parse_config(text);
@@ -48,9 +48,9 @@ std::string save_loom_config(const std::string& path, const loom::Config& config
   if (std::string why = make_folders_of(path); !why.empty()) return why;
   int e = os::save_file(path, loom::format_config(config));
   if (e == 0) return "";
-  if (e == os::read_only_file) return os::upper(path) + " IS READ-ONLY";
-  if (e == os::not_regular_file) return os::upper(path) + " IS NOT A REGULAR FILE";
-  return "CANNOT SAVE " + os::upper(path) + ": " + os::reason(e);
+  if (e == os::read_only_file) return path + " IS READ-ONLY";
+  if (e == os::not_regular_file) return path + " IS NOT A REGULAR FILE";
+  return "CANNOT SAVE " + path + ": " + os::reason(e);
 }
 
 namespace {
