@@ -258,6 +258,9 @@ std::string AtLoom::ask(const std::string& question) {
 void AtLoom::jump() {
   const int picks = weaver_->sequence().picks();
   std::string a = ask("PICK TO WEAVE NEXT");
+  // The loom may have asked while the question waited: that ask is taken
+  // first, so that the jump's lift replaces the one it was sent.
+  poll_loom();
   if (a.empty()) return;
   ParsedNumber n = parse_number(a);
   if (n.error != NumberError::none || n.value < 1 || n.value > static_cast<float>(picks) ||

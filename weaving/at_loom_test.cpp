@@ -274,6 +274,21 @@ TEST_F(AtLoom, AnUnwovenPickIsWovenAgainOnceAfterASitting) {
   EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 4 OF 4, REPEAT 1");
 }
 
+// The loom asked for the next pick while J's question waited: that ask is
+// taken first, so that the pick typed is the one the loom weaves next and
+// not the one after it.
+TEST_F(AtLoom, AnAskWhileJWaitsIsTakenBeforeTheJump) {
+  AtLoomOptions o = options();
+  o.loom.kind = loom::Kind::avl_cd2;
+  o.loom.device = "/dev/ttyUSB0";
+  loom_.at_poll[2] = {want_pick()};  // the first poll after the question
+  ScriptRun run = weave(twill(), {key('J'), "3", key('Q')}, o);
+  using S = std::vector<bool>;
+  ASSERT_FALSE(loom_.lifts.empty());
+  EXPECT_EQ(loom_.lifts.back(), (S{0, 0, 1, 1}));  // pick 3
+  EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 3 OF 4, REPEAT 1");
+}
+
 TEST_F(AtLoom, NothingIsUnwovenBeforePickOne) {
   ScriptRun run = weave(twill(), {key('U'), key(' '), key(Key::backspace), key('Q')});
   ASSERT_GE(run.cell_frames.size(), 4u);
