@@ -277,10 +277,26 @@
   // payloads in it each with a four-byte length in front.
   let inflater = null, writer = null, pending = new Uint8Array(0);
   const flushTail = new Uint8Array([0, 0, 255, 255]);
+  // The payloads cut from the stream's bytes as they come.
+  function takeBytes(bytes) {
+    const joined = new Uint8Array(pending.length + bytes.length);
+    joined.set(pending);
+    joined.set(bytes, pending.length);
+    let at = 0;
+    while (joined.length - at >= 4) {
+      const n = (joined[at] << 24 >>> 0) + (joined[at + 1] << 16) + (joined[at + 2] << 8) +
+                joined[at + 3];
+      if (joined.length - at - 4 < n) break;
+      takePayload(joined.subarray(at + 4, at + 4 + n));
+      at += 4 + n;
+    }
+    pending = joined.slice(at);
+  }
   function startStream() {
+    pending = new Uint8Array(0);
+    if (!deflate) return;
     inflater = new DecompressionStream("deflate-raw");
     writer = inflater.writable.getWriter();
-    pending = new Uint8Array(0);
     const reader = inflater.readable.getReader();
     const mine = inflater;
     (async () => {
@@ -292,24 +308,16 @@
           return;  // a broken stream: the socket closes with it
         }
         if (got.done || mine !== inflater) return;
-        const joined = new Uint8Array(pending.length + got.value.length);
-        joined.set(pending);
-        joined.set(got.value, pending.length);
-        let at = 0;
-        while (joined.length - at >= 4) {
-          const n = (joined[at] << 24 >>> 0) + (joined[at + 1] << 16) + (joined[at + 2] << 8) +
-                    joined[at + 3];
-          if (joined.length - at - 4 < n) break;
-          takePayload(joined.subarray(at + 4, at + 4 + n));
-          at += 4 + n;
-        }
-        pending = joined.slice(at);
+        takeBytes(got.value);
       }
     })();
   }
+  // A browser without a DecompressionStream gets the payloads as they are.
+  const deflate = typeof DecompressionStream === "function";
   function takeMessage(data) {
     const bytes = new Uint8Array(data);
     stats.wire.push(bytes.length);
+    if (!deflate) return takeBytes(bytes);
     writer.write(bytes).catch(() => {});
     writer.write(flushTail).catch(() => {});
   }
@@ -653,7 +661,7 @@
   // ---- the session ----
   function connect() {
     socket = new WebSocket("ws://" + location.host + "/session?" + query(
-        "&folder=" + encodeURIComponent(storedFolder())));
+        "&folder=" + encodeURIComponent(storedFolder()) + (deflate ? "&stream=deflate" : "")));
     socket.binaryType = "arraybuffer";
     startStream();
     screen = null;

@@ -8,8 +8,12 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-Page::Page(beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds)
-    : ws_(std::move(stream)), session_(std::move(session)), reconnect_seconds_(reconnect_seconds) {}
+Page::Page(beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds,
+           bool deflate)
+    : ws_(std::move(stream)),
+      session_(std::move(session)),
+      reconnect_seconds_(reconnect_seconds),
+      deflate_(deflate) {}
 
 void Page::run(Request request) {
   beast::get_lowest_layer(ws_).expires_never();
@@ -95,9 +99,11 @@ void Page::write() {
   writing_ = true;
   writing_message_ = std::move(*m);
   ws_.text(writing_message_.text);
-  // A screen, the bells or the keys offered: the stream's next part.
+  // A screen, the bells or the keys offered: the stream's next part (or
+  // the payload as it is, its length in front).
   if (!writing_message_.text)
-    writing_message_.bytes = deflater_.next(framed(writing_message_.bytes));
+    writing_message_.bytes =
+        deflate_ ? deflater_.next(framed(writing_message_.bytes)) : framed(writing_message_.bytes);
   ws_.async_write(asio::buffer(writing_message_.bytes),
                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
                     self->writing_ = false;

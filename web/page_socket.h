@@ -26,7 +26,11 @@ using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
 class Page : public Viewer, public std::enable_shared_from_this<Page> {
  public:
-  Page(boost::beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds);
+  // `deflate`: the page reads the deflate stream; else each binary message
+  // is the payloads as they are, their lengths in front (a browser without
+  // a DecompressionStream).
+  Page(boost::beast::tcp_stream stream, std::shared_ptr<Session> session, long reconnect_seconds,
+       bool deflate = true);
   // Takes the WebSocket handshake of `request`, then shows the session.
   void run(Request request);
   void show(std::string payload) override;
@@ -45,6 +49,7 @@ class Page : public Viewer, public std::enable_shared_from_this<Page> {
   Outbox outbox_;
   Outbox::Message writing_message_;  // what the write under way reads, until it completes
   Deflater deflater_;
+  bool deflate_;
   bool writing_ = false, closing_ = false, closed_ = false;
 };
 

@@ -337,6 +337,18 @@ try:
     page.wait_for("ENTER YOUR SELECTED NUMBER")
     check(page.until(lambda: (page.storage("volan-folder") or newer) != newer),
           "the folder forgotten, another made")
+
+    # A browser without a DecompressionStream gets the payloads as they are.
+    driver.switch_to.new_window("tab")
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                           {"source": "delete window.DecompressionStream;"})
+    driver.get(url)
+    old = browser_support.Page(driver)
+    check(driver.execute_script("return typeof DecompressionStream") == "undefined",
+          "a page without a DecompressionStream")
+    check(old.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu without a decompressor")
+    old.type_line("1")
+    check(old.wait_for("ITEM TO BE WOVEN?") != "", "and the keys' screens")
 finally:
     if driver is not None:
         driver.quit()

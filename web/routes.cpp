@@ -206,7 +206,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
           return refuse_page(std::move(stream_), std::move(req), error,
                              unknown_folder ? "unknown_folder" : "refused");
       }
-      std::make_shared<Page>(std::move(stream_), s, services_.options.reconnect_time.count())
+      std::make_shared<Page>(std::move(stream_), s, services_.options.reconnect_time.count(),
+                             t.query["stream"] == "deflate")
           ->run(std::move(req));
       return;
     }

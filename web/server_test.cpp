@@ -111,7 +111,8 @@ class PageSocket {
       if (!origin.empty()) req.set(http::field::origin, origin);
     }));
     websocket::response_type res;
-    ws_.handshake(res, "127.0.0.1:" + std::to_string(port), target, ec);
+    ws_.handshake(res, "127.0.0.1:" + std::to_string(port),
+                  target + (plain_ ? "" : "&stream=deflate"), ec);
     status = res.result_int();
     if (ec) return false;
     beast::get_lowest_layer(ws_).expires_never();
@@ -150,8 +151,8 @@ class PageSocket {
       std::string message = beast::buffers_to_string(buffer.data());
       if (ws_.got_text()) return std::make_pair(true, message);
       wire_bytes_.push_back(message.size());
-      std::string bytes;
-      if (!inflater_.next(message, bytes)) return std::nullopt;
+      std::string bytes = message;
+      if (!plain_ && !inflater_.next(message, bytes)) return std::nullopt;
       reader_.feed(bytes);
     }
   }
@@ -209,6 +210,9 @@ class PageSocket {
   int bells() const { return bells_; }
   int bell_messages() const { return bell_messages_; }
   int bad_updates() const { return bad_updates_; }
+  // Asks for the payloads as they are, as a browser without a
+  // DecompressionStream does (before open).
+  void plain() { plain_ = true; }
   // The size of each binary message on the wire, in order; cleared.
   std::vector<std::size_t> take_wire_bytes() { return std::exchange(wire_bytes_, {}); }
 
@@ -219,6 +223,7 @@ class PageSocket {
   int bells_ = 0;
   int bell_messages_ = 0;
   int bad_updates_ = 0;
+  bool plain_ = false;
   web::FrameReader reader_;
   web::Inflater inflater_;
   std::optional<web::ScreenFrame> screen_;
@@ -534,6 +539,21 @@ TEST_F(Server, ABrowsersPagesShareItsFolderAndAnIdNotTheServersIsRefused) {
   EXPECT_NE(session_of(said), session_of(first.last_text()));
   EXPECT_NE(second.screen_showing("WEAVING MENU"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 1);
+}
+
+TEST_F(Server, APageWithoutADecompressorGetsThePayloadsAsTheyAre) {
+  PageSocket page;
+  page.plain();
+  open_page(page);
+  EXPECT_NE(page.screen_showing("ENTER YOUR SELECTED NUMBER"), "");
+  page.take_wire_bytes();
+  page.type("7", false);
+  EXPECT_NE(page.screen_showing("NUMBER? 7"), "") << page.last_screen();
+  // The length, the update's head, one run of one cell.
+  std::vector<std::size_t> sizes = page.take_wire_bytes();
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), 4 + web::update_header + web::run_header + 2),
+            sizes.end())
+      << testing::PrintToString(sizes);
 }
 
 TEST_F(Server, TypedNamesReachOnlyTheSessionFolder) {
