@@ -12,6 +12,7 @@ in the draft editor (a cursor move, a toggle, a typed line):
 
     web_wire_bytes.py BIN_FOLDER
 
+at 80 x 25 and again with a window of 160 x 50 cells.
 DALWICK runs on the web channel (a socket pair, as volan-web runs it) and
 again in a pseudo-terminal; the screen after each key is rebuilt from the
 updates, so both web figures are of the same screens. A WebSocket message
@@ -90,34 +91,38 @@ class Channel:
 
     def apply(self, p):
         kind, columns, rows, flags, row, column = struct.unpack(">BHHBHH", p[1:11])
-        assert kind == 0, "the text screen"
-        cells = bytearray(2 * columns * rows) if flags & 4 else bytearray(self.cells[4])
+        size = 2 if kind == 0 else 7
+        cells = bytearray(size * columns * rows) if flags & 4 else bytearray(self.cells[5])
         at = 11
         while at < len(p):
             r, c, n = struct.unpack(">HHH", p[at:at + 6])
             at += 6
-            start = 2 * (r * columns + c)
-            cells[start:start + 2 * n] = p[at:at + 2 * n]
-            at += 2 * n
-        self.cells = (columns, flags & 3, row, column, bytes(cells))
+            start = size * (r * columns + c)
+            cells[start:start + size * n] = p[at:at + size * n]
+            at += size * n
+        self.cells = (kind, columns, rows, flags & 3, (row, column), bytes(cells))
 
     def whole_before(self):
-        """The screen as the page got it before: one payload, the whole memory."""
-        width, flags, row, column, cells = self.cells
-        return bytes([ord("S"), width, flags, row, column]) + cells
+        """The screen as a whole payload, as the page got every screen before
+        (the colour text memory as it was sent then; the cell screen, which
+        it could not carry, with the same head a whole update has)."""
+        kind, columns, rows, flags, (row, column), cells = self.cells
+        if kind == 0:
+            return bytes([ord("S"), columns, flags, row, column]) + cells
+        return b"S" + struct.pack(">BHHBHH", kind, columns, rows, flags, row, column) + cells
 
 
-def terminal_bytes(folder, steps):
+def terminal_bytes(folder, steps, rows, columns):
     """The bytes the terminal front end writes after each step's keys."""
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
         os.environ.update({"TERM": "xterm-256color", "COLORTERM": "truecolor",
-                           "LINES": "25", "COLUMNS": "80"})
+                           "LINES": str(rows), "COLUMNS": str(columns)})
         os.execv(os.path.join(BIN, "DALWICK"), ["DALWICK"])
     import fcntl
     import termios
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def drain(quiet=0.5):
         n = 0
@@ -147,7 +152,7 @@ def terminal_bytes(folder, steps):
     return out
 
 
-def main():
+def main(window):
     folder = tempfile.mkdtemp(prefix="volan-wire-")
     with open(os.path.join(folder, "birdseye.wif"), "w", newline="") as f:
         f.write(WIF)
@@ -175,6 +180,9 @@ def main():
             sizes_before.append(wire_before(channel.whole_before()))
         return sizes_now, sizes_before
 
+    if window:
+        size = b"Z" + struct.pack(">HH", *window)
+        channel.sock.sendall(struct.pack(">I", len(size)) + size)
     run([])
     run(OPEN)
     rows = []
@@ -191,10 +199,14 @@ def main():
             a, b = run(keys)
             rows.append([what, 1, sum(a), sum(b)])
     channel.process.kill()
-    term = terminal_bytes(folder, STEPS)
+    width, height = window or (80, 25)
+    term = terminal_bytes(folder, STEPS, height, width)
+    kind = "the cell screen" if channel.cells[0] == 1 else "the colour text memory"
+    print(f"DALWICK's editor on {kind}, {channel.cells[1]} x {channel.cells[2]}:")
     print(f"{'keys':34} {'count':>5} {'now':>6} {'before':>7} {'terminal':>9}")
     for (what, count, n_now, n_before), t in zip(rows, term):
         print(f"{what:34} {count:5} {n_now:6} {n_before:7} {t:9}")
 
 
-main()
+main(None)
+main((160, 50))
