@@ -361,8 +361,13 @@ void AtLoom::show_keys() {
     lines.push_back({b.names, b.action == Action::done ? o_.done.c_str() : b.does});
   draw_keys(con_, "AT THE LOOM: THE KEYS", lines);
   for (;;) {
-    Key k = con_.read_key();
-    if (k.kind != Key::resize) break;
+    // The loom weaves on meanwhile: its asks are taken as on the weaving
+    // screen, which comes back at the pick it has got to.
+    std::optional<Key> k =
+        port_ || lock_refused_ ? con_.read_key_for(o_.poll_interval) : con_.read_key();
+    poll_loom();
+    if (!k) continue;
+    if (k->kind != Key::resize) break;
     draw_keys(con_, "AT THE LOOM: THE KEYS", lines);
   }
   dirty_ = true;

@@ -289,6 +289,19 @@ TEST_F(AtLoom, AnAskWhileJWaitsIsTakenBeforeTheJump) {
   EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 3 OF 4, REPEAT 1");
 }
 
+// The keys screen does not stop the loom: its asks are taken while the
+// keys are read, and the weaving screen comes back at the pick woven.
+TEST_F(AtLoom, TheLoomWeavesOnWhileTheKeysAreShown) {
+  AtLoomOptions o = options();
+  o.loom.kind = loom::Kind::avl_cd2;
+  o.loom.device = "/dev/ttyUSB0";
+  loom_.at_poll[2] = {want_pick()};
+  ScriptRun run = weave(twill(), {key('H'), no_key(), key('x'), key('Q')}, o);
+  using S = std::vector<bool>;
+  EXPECT_EQ(loom_.lifts, (std::vector<S>{{1, 1, 0, 0}, {0, 1, 1, 0}}));  // picks 1 and 2
+  EXPECT_EQ(row(run.cell_frames.back(), 2), " PICK 2 OF 4, REPEAT 1");
+}
+
 TEST_F(AtLoom, NothingIsUnwovenBeforePickOne) {
   ScriptRun run = weave(twill(), {key('U'), key(' '), key(Key::backspace), key('Q')});
   ASSERT_GE(run.cell_frames.size(), 4u);
