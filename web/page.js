@@ -543,7 +543,7 @@
   // ---- the screen's size ----
   // The files' column beside the screen, and room for a scroll bar the
   // page may come to have.
-  const margin = 12, side = 380, gap = 16, scrollBar = 16;
+  const margin = 12, side = 440, gap = 16, scrollBar = 16;
   // The room the screen has: the window less the margins, the keys above
   // and the status line below; the files' side column where it is beside.
   function room(beside) {
@@ -569,13 +569,15 @@
     let whole;
     if (screen && screen.kind === 1) {
       // Cells at the font's size, one dot a pixel (whole device pixels);
-      // smaller (not below the least) only where 80 columns do not fit.
-      const [roomWidth] = room(false);
+      // smaller (not below the least) only where 80 columns or 25 rows do
+      // not fit.
+      const [roomWidth, roomHeight] = room(false);
       whole = Math.max(1, Math.floor(ratio));
       cssWidth = w * whole / ratio;
-      if (cssWidth > roomWidth) {
+      const fits = Math.min(roomWidth / w, roomHeight / h);
+      if (fits < cssWidth / w) {
         whole = 0;
-        cssWidth = Math.max(w * leastScale, roomWidth);
+        cssWidth = w * Math.max(leastScale, fits);
       }
     } else {
       const [roomWidth, roomHeight] = room(false);

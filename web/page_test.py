@@ -254,9 +254,9 @@ try:
         check(height / rows >= 12 - 1e-6, where + f", cells {height / rows:.1f} pixels high")
         if inner_w >= 80 * 8 + 24:
             check(left + width <= inner_w + 0.5, where + ", the screen within the window's width")
-            # The margins, the files' column of 380 pixels and room for a scroll bar.
-            expected = max(80, min(512, (inner_w - 24 - 380 - 16 - 16) // 8))
-            check(abs(columns - expected) <= 2 or inner_w - 24 - 380 - 32 < 640,
+            # The margins, the files' column of 440 pixels and room for a scroll bar.
+            expected = max(80, min(512, (inner_w - 24 - 440 - 16 - 16) // 8))
+            check(abs(columns - expected) <= 2 or inner_w - 24 - 440 - 32 < 640,
                   where + f", as many columns as the window takes ({expected})")
         files = page.box("files")
         upload = page.box("upload")
@@ -265,6 +265,11 @@ try:
                   upload[1] + upload[3] <= upload[5], where + ", the upload control in view: " +
                   repr(upload))
         check(files[2] > 0, where + ", the files listed")
+        # Nothing of the list cut off: its buttons inside the page.
+        check(driver.execute_script(
+            "return [...document.querySelectorAll('#file-list button.open')].every((b) => "
+            "b.getBoundingClientRect().right <= document.documentElement.clientWidth + 0.5)") or
+            inner_w < 640, where + ", the OPEN buttons in the page")
         shot(f"page-cells-{w}x{h}.png")
     driver.set_window_size(1400, 1000)
     page.until(lambda: page.canvas().get_attribute("data-columns") != "80")
