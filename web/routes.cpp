@@ -161,9 +161,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
   }
 
-  // Why a request's head is refused: another name than this server's (a
-  // page reached through another site's name), no key, another site's page.
+  // Why a request's head is refused: two names, another name than this
+  // server's (a page reached through another site's name), no key, another
+  // site's page.
   std::optional<Answer> refusal(const Request& head) {
+    // Two lines of either, which a proxy before the server may read
+    // otherwise than the server does, leave no one name to check.
+    if (head.count(http::field::host) > 1 || head.count(http::field::origin) > 1)
+      return Answer{400, "THE REQUEST NAMES MORE THAN ONE HOST OR ORIGIN\n"};
     std::optional<std::string> host =
         known_host(std::string_view(head[http::field::host].data(), head[http::field::host].size()),
                    services_.hosts);

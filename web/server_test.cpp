@@ -902,6 +902,17 @@ TEST_F(Server, OnlyTheNamesTheServerWasStartedForAreAnswered) {
         raw_exchange(port_, head("GET " + with_key("/"), c.host, "Connection: close\r\n"));
     EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.host;
   }
+  // A second Host (or Origin) line, which a proxy before the server may
+  // read otherwise than the server, is refused whichever comes first.
+  for (const std::string& more :
+       {"Host: evil.example:" + p + "\r\n", "Host: 127.0.0.1:" + p + "\r\n",
+        "Origin: http://127.0.0.1:" + p + "\r\nOrigin: http://evil.example\r\n"}) {
+    std::string reply = raw_exchange(
+        port_, head("GET " + with_key("/"), "127.0.0.1:" + p, more + "Connection: close\r\n"));
+    EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 400") << more;
+    EXPECT_NE(reply.find("THE REQUEST NAMES MORE THAN ONE HOST OR ORIGIN"), std::string::npos)
+        << reply;
+  }
   // The page's policy names the server as the server knows itself.
   std::string page =
       raw_exchange(port_, head("GET " + with_key("/"), "LOCALHOST:" + p, "Connection: close\r\n"));
