@@ -344,6 +344,44 @@ BENCHMARK(BM_ToTreadles)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ReverseAllThreads)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ToggleAfterReverse)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The renderer alone on a cell screen of 80 x 25 and of 320 x 120 whose
+// cells are all in colours of their own: three cells changed a frame, as a
+// cursor move changes them. Only the rows changed are looked at, so both
+// should take alike; and a whole frame after a resize.
+void BM_RenderCells(benchmark::State& state) {
+  CellScreen cells({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+  for (int r = 0; r < cells.rows(); ++r)
+    for (int c = 0; c < cells.columns(); ++c)
+      cells.at(r, c) = {219,
+                        {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c), 80},
+                        {static_cast<std::uint8_t>(c), 40, static_cast<std::uint8_t>(r)}};
+  Renderer renderer(ColourDepth::direct);
+  renderer.frame(cells);
+  std::size_t bytes = 0;
+  int at = 0;
+  for (auto _ : state) {
+    at = (at + 1) % (cells.columns() - 3);
+    for (int i = 0; i < 3; ++i) cells.at(cells.rows() / 2, at + i).ch ^= 1;
+    bytes += renderer.frame(cells).size();
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
+}
+void BM_RenderCellsWhole(benchmark::State& state) {
+  CellScreen cells({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+  for (int r = 0; r < cells.rows(); ++r)
+    for (int c = 0; c < cells.columns(); ++c)
+      cells.at(r, c) = {219,
+                        {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c), 80},
+                        {static_cast<std::uint8_t>(c), 40, static_cast<std::uint8_t>(r)}};
+  Renderer renderer(ColourDepth::indexed);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.invalidate();
+    bytes += renderer.frame(cells).size();
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
+}
+
 // A small draft at 80 x 25, and the largest at 320 x 120.
 BENCHMARK(BM_CursorMove)
     ->Args({16, 8, 80, 25})
@@ -365,6 +403,8 @@ BENCHMARK(BM_ToggleScreenOnly)
     ->Args({16, 8, 80, 25})
     ->Args({10000, 64, 320, 120})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderCells)->Args({80, 25})->Args({320, 120})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderCellsWhole)->Args({80, 25})->Args({320, 120})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -69,49 +69,49 @@ Renderer::Colour Renderer::colour_of(Rgb rgb) {
   return c;
 }
 
-void Renderer::lay_out_text(const CellGrid& grid, Picture& into) const {
-  into.columns = terminal_columns;
-  into.rows = screen_rows;
-  into.cells.resize(static_cast<std::size_t>(terminal_columns) * screen_rows);
-  TermCell* out = into.cells.data();
-  for (const CellRow& row : grid) {
-    for (const LaidOutCell& cell : row) {
-      if (is_blank(cell.ch))
-        *out++ = {cell.ch, false, any, cell.style.bg};
-      else
-        *out++ = {cell.ch, cell.style.blink, cell.style.fg, cell.style.bg};
-    }
+void Renderer::lay_out_text_row(const CellRow& row, TermCell* out) const {
+  for (const LaidOutCell& cell : row) {
+    if (is_blank(cell.ch))
+      *out++ = {cell.ch, false, any, cell.style.bg};
+    else
+      *out++ = {cell.ch, cell.style.blink, cell.style.fg, cell.style.bg};
   }
 }
 
-void Renderer::lay_out_cells(const CellScreen& cells, Picture& into) {
-  into.columns = cells.columns();
-  into.rows = cells.rows();
-  into.cells.resize(static_cast<std::size_t>(into.columns) * into.rows);
-  TermCell* out = into.cells.data();
-  for (int r = 0; r < cells.rows(); ++r) {
-    const Cell* row = cells.row_cells(r);
-    for (int c = 0; c < cells.columns(); ++c) {
-      const Cell& cell = row[c];
-      *out++ = {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
-    }
+void Renderer::lay_out_cells_row(const CellScreen& cells, int r, TermCell* out) {
+  const Cell* row = cells.row_cells(r);
+  for (int c = 0; c < cells.columns(); ++c) {
+    const Cell& cell = row[c];
+    *out++ = {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
   }
 }
 
 void Renderer::assume_shown(const Screen& screen) {
-  lay_out_text(lay_out(screen), last_);
+  CellGrid grid = lay_out(screen);
+  last_.columns = terminal_columns;
+  last_.rows = screen_rows;
+  last_.cells.resize(static_cast<std::size_t>(terminal_columns) * screen_rows);
+  for (int r = 0; r < screen_rows; ++r)
+    lay_out_text_row(grid[r], last_.cells.data() + static_cast<std::size_t>(r) * terminal_columns);
   valid_ = true;
   style_known_ = false;
   cur_row_ = cur_col_ = -1;
   cursor_shown_ = -1;
+  drawn_lineage_ = 0;
 }
 
 void Renderer::assume_shown(const CellScreen& cells) {
-  lay_out_cells(cells, last_);
+  last_.columns = cells.columns();
+  last_.rows = cells.rows();
+  last_.cells.resize(static_cast<std::size_t>(last_.columns) * last_.rows);
+  for (int r = 0; r < cells.rows(); ++r)
+    lay_out_cells_row(cells, r, last_.cells.data() + static_cast<std::size_t>(r) * last_.columns);
   valid_ = true;
   style_known_ = false;
   cur_row_ = cur_col_ = -1;
   cursor_shown_ = -1;
+  drawn_lineage_ = cells.lineage();
+  drawn_version_ = cells.version();
 }
 
 std::string Renderer::frame(const Screen& screen) {
@@ -120,13 +120,24 @@ std::string Renderer::frame(const Screen& screen) {
 }
 
 std::string Renderer::frame(const CellGrid& now, int row, int column, bool cursor_shown) {
-  lay_out_text(now, next_);
-  return emit(row, column, cursor_shown);
+  drawn_lineage_ = 0;
+  return emit(
+      terminal_columns, screen_rows, [](int) { return true; },
+      [&](int r, TermCell* out) { lay_out_text_row(now[r], out); }, row, column, cursor_shown);
 }
 
+// The same cell screen drawn again: only the rows it changed since.
 std::string Renderer::frame(const CellScreen& cells) {
-  lay_out_cells(cells, next_);
-  return emit(cells.row(), cells.column(), cells.cursor_shown);
+  bool same = valid_ && drawn_lineage_ == cells.lineage() && last_.columns == cells.columns() &&
+              last_.rows == cells.rows();
+  std::uint64_t since = drawn_version_;
+  std::string out = emit(
+      cells.columns(), cells.rows(), [&](int r) { return !same || cells.row_version(r) > since; },
+      [&](int r, TermCell* out) { lay_out_cells_row(cells, r, out); }, cells.row(), cells.column(),
+      cells.cursor_shown);
+  drawn_lineage_ = cells.lineage();
+  drawn_version_ = cells.version();
+  return out;
 }
 
 // SGR: only what differs from the terminal's pen; all of it after a reset
@@ -177,7 +188,7 @@ void Renderer::style(std::string& out, const TermCell& cell) {
 // sure, and the next row's first cell, when the picture is the terminal's
 // whole width, is reached by just writing it.
 void Renderer::move_to(std::string& out, const TermCell* row_cells, int row, int col) {
-  const int columns = next_.columns;
+  const int columns = last_.columns;
   bool known = cur_row_ >= 0 && cur_col_ >= 0;
   bool waits = known && cur_col_ >= columns && terminal_columns_ <= columns;
   if (waits && terminal_columns_ == columns && row == cur_row_ + 1 && col == 0) return;
@@ -249,42 +260,46 @@ void Renderer::move_to(std::string& out, const TermCell* row_cells, int row, int
   out += best;
 }
 
-std::string Renderer::emit(int row, int column, bool cursor_shown) {
+std::string Renderer::emit(int columns, int rows, const std::function<bool(int)>& may_differ,
+                           const std::function<void(int, TermCell*)>& lay_out_row, int row,
+                           int column, bool cursor_shown) {
   const std::array<std::string, 256>& utf8 = cp437_utf8_table();
   std::string out;
-  bool full = !valid_ || last_.columns != next_.columns || last_.rows != next_.rows;
+  bool full = !valid_ || last_.columns != columns || last_.rows != rows;
   if (full) {
     out += "\x1b[0m\x1b[2J";  // SGR reset, ED: erase the whole terminal
     style_known_ = false;
     cur_row_ = cur_col_ = -1;
-    last_.columns = next_.columns;
-    last_.rows = next_.rows;
-    last_.cells.assign(next_.cells.size(), TermCell{0, false, any, any});
+    last_.columns = columns;
+    last_.rows = rows;
+    last_.cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{0, false, any, any});
   }
-  const int columns = next_.columns;
-  for (int r = 0; r < next_.rows; ++r) {
-    const TermCell* now = next_.row(r);
-    const TermCell* before = last_.row(r);
+  row_.resize(static_cast<std::size_t>(columns));
+  for (int r = 0; r < rows; ++r) {
+    if (!full && !may_differ(r)) continue;
+    TermCell* now = row_.data();
+    lay_out_row(r, now);
+    TermCell* shown = last_.cells.data() + static_cast<std::size_t>(r) * columns;
     for (int c = 0; c < columns; ++c) {
       const TermCell& cell = now[c];
-      const TermCell& old = before[c];
+      TermCell& old = shown[c];
       if (!full && cell.ch == old.ch && cell.bg == old.bg && cell.blink == old.blink &&
           (cell.fg == old.fg || cell.fg == any))
         continue;
       if (r != cur_row_ || c != cur_col_) move_to(out, now, r, c);
       style(out, cell);
       out += utf8[cell.ch];
+      old = cell;
       cur_row_ = r;
       cur_col_ = c + 1;
     }
   }
+  valid_ = true;
   if (row != cur_row_ || column != cur_col_) {
-    move_to(out, next_.row(row), row, column);
+    move_to(out, last_.row(row), row, column);
     cur_row_ = row;
     cur_col_ = column;
   }
-  std::swap(last_, next_);
-  valid_ = true;
   int shown = cursor_shown ? 1 : 0;
   if (shown != cursor_shown_) {
     out += shown ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM: show or hide the cursor

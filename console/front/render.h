@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class Renderer {
   void invalidate() {
     valid_ = false;
     cursor_shown_ = -1;
+    drawn_lineage_ = 0;
   }
   // The terminal already shows this screen (handed over by the program
   // before): the next frame sends only what differs from it.
@@ -69,17 +71,25 @@ class Renderer {
       return cells.data() + static_cast<std::size_t>(r) * columns;
     }
   };
-  void lay_out_text(const CellGrid& grid, Picture& into) const;
-  void lay_out_cells(const CellScreen& cells, Picture& into);
+  void lay_out_text_row(const CellRow& row, TermCell* out) const;
+  void lay_out_cells_row(const CellScreen& cells, int r, TermCell* out);
   Colour colour_of(Rgb rgb);
-  std::string emit(int row, int column, bool cursor_shown);
+  // The frame of a picture of `columns` x `rows`: the rows `may_differ`
+  // says may have changed, each laid out by `lay_out_row`, are compared
+  // with what the terminal shows.
+  std::string emit(int columns, int rows, const std::function<bool(int)>& may_differ,
+                   const std::function<void(int, TermCell*)>& lay_out_row, int row, int column,
+                   bool cursor_shown);
   void style(std::string& out, const TermCell& cell);
   void move_to(std::string& out, const TermCell* row_cells, int row, int column);
 
   ColourDepth depth_;
   int terminal_columns_ = 0, terminal_rows_ = 0;
   bool valid_ = false;
-  Picture last_, next_;
+  Picture last_;               // what the terminal shows
+  std::vector<TermCell> row_;  // the row being compared
+  // The cell screen last drawn, and its version then.
+  std::uint64_t drawn_lineage_ = 0, drawn_version_ = 0;
   // The terminal's pen: colours and blinking, known once set.
   Colour fg_ = 7, bg_ = 0;
   bool blink_ = false;

@@ -118,8 +118,16 @@ void TerminalFrontEnd::draw(const Screen& screen) {
 void TerminalFrontEnd::draw_cells(const CellScreen& cells) {
   if (too_small_) return;
   write_all(renderer_.frame(cells));
-  shown_cells_ = cells;
-  shown_cells_->listener = nullptr;
+  // The copy kept follows the screen by the rows it changed.
+  if (!shown_cells_ || shown_from_ != cells.lineage() || shown_cells_->size() != cells.size()) {
+    shown_cells_ = cells;
+    shown_cells_->listener = nullptr;
+  } else {
+    for (int r = 0; r < cells.rows(); ++r)
+      if (cells.row_version(r) > shown_version_) shown_cells_->set_row(r, cells.row_cells(r));
+  }
+  shown_from_ = cells.lineage();
+  shown_version_ = cells.version();
   cells_shown_ = true;
 }
 

@@ -121,6 +121,7 @@ class TerminalFrontEnd : public RealFrontEnd {
   // The terminal shows the cell screen (the last frame was one): shown_cells_.
   bool cells_shown_ = false;
   std::optional<CellScreen> shown_cells_;
+  std::uint64_t shown_from_ = 0, shown_version_ = 0;  // the screen copied, and its version then
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   std::vector<std::string> key_bytes_;  // the bytes that typed each of keys_

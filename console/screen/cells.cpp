@@ -1,6 +1,7 @@
 #include "console/screen/cells.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "console/screen/layout.h"
@@ -36,7 +37,49 @@ CellSize bounded(CellSize size) {
           std::clamp(size.rows, min_cell_size.rows, max_cell_size.rows)};
 }
 
-CellScreen::CellScreen(CellSize size) { resize(size); }
+namespace {
+std::uint64_t new_lineage() {
+  static std::atomic<std::uint64_t> made{0};
+  return ++made;
+}
+}  // namespace
+
+CellScreen::CellScreen(CellSize size) : lineage_(new_lineage()) { resize(size); }
+
+CellScreen::CellScreen(const CellScreen& o)
+    : cursor_shown(o.cursor_shown),
+      fg(o.fg),
+      bg(o.bg),
+      scrolls(o.scrolls),
+      clears(o.clears),
+      listener(o.listener),
+      size_(o.size_),
+      cells_(o.cells_),
+      lineage_(new_lineage()),
+      version_(o.version_),
+      row_versions_(o.row_versions_),
+      row_(o.row_),
+      column_(o.column_),
+      pending_wrap_(o.pending_wrap_) {}
+
+CellScreen& CellScreen::operator=(const CellScreen& o) {
+  if (this == &o) return *this;
+  cursor_shown = o.cursor_shown;
+  fg = o.fg;
+  bg = o.bg;
+  scrolls = o.scrolls;
+  clears = o.clears;
+  listener = o.listener;
+  size_ = o.size_;
+  cells_ = o.cells_;
+  lineage_ = new_lineage();
+  version_ = o.version_;
+  row_versions_ = o.row_versions_;
+  row_ = o.row_;
+  column_ = o.column_;
+  pending_wrap_ = o.pending_wrap_;
+  return *this;
+}
 
 const Cell& CellScreen::at(int r, int c) const {
   if (r < 0 || r >= size_.rows || c < 0 || c >= size_.columns)
@@ -45,13 +88,31 @@ const Cell& CellScreen::at(int r, int c) const {
 }
 
 Cell& CellScreen::at(int r, int c) {
-  return const_cast<Cell&>(static_cast<const CellScreen&>(*this).at(r, c));
+  const Cell& cell = static_cast<const CellScreen&>(*this).at(r, c);
+  touch(r);
+  return const_cast<Cell&>(cell);
+}
+
+std::uint64_t CellScreen::row_version(int r) const {
+  if (r < 0 || r >= size_.rows) throw std::out_of_range("row off the screen");
+  return row_versions_[static_cast<std::size_t>(r)];
+}
+
+void CellScreen::set_row(int r, const Cell* cells) {
+  Cell* row = &at(r, 0);
+  std::copy(cells, cells + size_.columns, row);
+}
+
+void CellScreen::touch_all() {
+  ++version_;
+  std::fill(row_versions_.begin(), row_versions_.end(), version_);
 }
 
 const Cell* CellScreen::row_cells(int r) const { return &at(r, 0); }
 
 void CellScreen::clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{blank, fg, bg});
+  touch_all();
   set_cursor(0, 0);
   ++clears;
 }
@@ -66,6 +127,8 @@ void CellScreen::resize(CellSize size, bool keep) {
   }
   size_ = now;
   cells_ = std::move(cells);
+  row_versions_.assign(static_cast<std::size_t>(now.rows), 0);
+  touch_all();
   if (keep) {
     bool wrap = pending_wrap_;
     set_cursor(row_, column_);
@@ -106,6 +169,7 @@ void CellScreen::scroll() {
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(row_cells), cells_.end(), cells_.begin());
   std::fill(cells_.end() - static_cast<std::ptrdiff_t>(row_cells), cells_.end(),
             Cell{blank, fg, bg});
+  touch_all();
   ++scrolls;
 }
 

@@ -63,6 +63,9 @@ class CellScreen {
  public:
   CellScreen() : CellScreen(min_cell_size) {}
   explicit CellScreen(CellSize size);
+  // A copy is a screen of its own (lineage()), with the same cells.
+  CellScreen(const CellScreen& other);
+  CellScreen& operator=(const CellScreen& other);
 
   int columns() const { return size_.columns; }
   int rows() const { return size_.rows; }
@@ -74,6 +77,16 @@ class CellScreen {
   const Cell* row_cells(int r) const;
   // Every cell, row after row.
   std::span<const Cell> all_cells() const { return cells_; }
+  // Row r's cells set from `cells`, columns() of them.
+  void set_row(int r, const Cell* cells);
+
+  // Which screen this is (every screen made or assigned has its own
+  // number), how many changes it has had, and the change that last touched
+  // row r: whoever copied or drew it at one version need look again only at
+  // the rows changed since.
+  std::uint64_t lineage() const { return lineage_; }
+  std::uint64_t version() const { return version_; }
+  std::uint64_t row_version(int r) const;
 
   // Blanks every cell in the current colours, the cursor at the top-left.
   void clear();
@@ -114,8 +127,14 @@ class CellScreen {
   }
 
  private:
+  void touch(int r) { row_versions_[static_cast<std::size_t>(r)] = ++version_; }
+  void touch_all();
+
   CellSize size_;
   std::vector<Cell> cells_;
+  std::uint64_t lineage_;
+  std::uint64_t version_ = 0;
+  std::vector<std::uint64_t> row_versions_;
   int row_ = 0, column_ = 0;
   bool pending_wrap_ = false;
 };
