@@ -155,7 +155,8 @@ TEST(EndToEndKeys, TheCellScreenFillsTheTerminalAndFollowsItsSize) {
   t.keys("c");
   ASSERT_TRUE(t.shows("CELLS 120 X 40")) << t.screen();
   EXPECT_EQ(t.row(1), "CELLS 120 X 40" + std::string(105, ' ') + "#");
-  EXPECT_EQ(t.row(40), "#" + std::string(58, ' ') + "120 X 40" + std::string(52, ' ') + "#");
+  std::string last = "#" + std::string(58, ' ') + "120 X 40" + std::string(52, ' ') + "#";
+  EXPECT_EQ(t.row_becomes(40, last), last);
   // The first row's natural on navy, the corner's black on olive, as sent.
   std::string styled = t.styled_row(1);
   EXPECT_NE(styled.find("38;2;240;230;200"), std::string::npos) << styled;
@@ -164,7 +165,8 @@ TEST(EndToEndKeys, TheCellScreenFillsTheTerminalAndFollowsItsSize) {
 
   t.resize(150, 45);
   ASSERT_TRUE(t.shows("CELLS 150 X 45")) << t.screen();
-  EXPECT_EQ(t.row(45), "#" + std::string(73, ' ') + "150 X 45" + std::string(67, ' ') + "#");
+  last = "#" + std::string(73, ' ') + "150 X 45" + std::string(67, ' ') + "#";
+  EXPECT_EQ(t.row_becomes(45, last), last);
   EXPECT_TRUE(t.shows("KEY 2: RESIZE")) << t.screen();
   t.resize(70, 20);
   ASSERT_TRUE(t.shows("Please make the terminal at least 80 columns by 25 rows.")) << t.screen();

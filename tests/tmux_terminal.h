@@ -110,6 +110,16 @@ class Terminal {
     }
     return false;
   }
+  // Waits until row r (from 1) is `text`, and gives the row as it last was:
+  // the terminal may show the first rows of a frame before its last.
+  std::string row_becomes(int r, const std::string& text, int ms = 5000) {
+    std::string now = row(r);
+    for (int waited = 0; now != text && waited < ms; waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      now = row(r);
+    }
+    return now;
+  }
   // The exit status once the program has ended, or -1.
   int status(int ms = 5000) {
     for (int waited = 0; waited < ms; waited += 20) {
