@@ -269,9 +269,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     os::Fd fd;
     struct stat st {};
     std::string bytes;
-    if (folder.open_file(name, fd, st) != 0 || !read_whole(fd.get(), bytes))
+    if (folder.open_file(name, fd, st) != 0)
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
-    if (as.empty()) return send_bytes(req, std::move(bytes), name, "application/octet-stream");
+    if (as.empty()) return send_file(req, std::move(fd), name);
+    if (!read_whole(fd.get(), bytes))
+      return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
     std::string kind = conversion_for(name, bytes);  // of the bytes read, not the name again
     if (kind.empty() || as != kind)
       return send(reply(req, http::status::bad_request, "NOT MADE FROM THIS FILE\n"));
@@ -326,8 +328,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send(std::move(res));
   }
 
-  void send(Response res) {
-    auto shared = std::make_shared<Response>(std::move(res));
+  // The file as it is, read from the descriptor opened as the download is
+  // written: a page that is slow to take it holds a few KB of the server's
+  // memory, not the whole file.
+  void send_file(const Request& req, os::Fd fd, const std::string& name) {
+    beast::error_code ec;
+    beast::file file;
+    file.native_handle(fd.release());
+    http::response<http::file_body> res{http::status::ok, req.version()};
+    res.body().reset(std::move(file), ec);
+    if (ec || res.body().size() > longest_download)
+      return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
+    res.set(http::field::server, "volan-web");
+    res.set(http::field::content_type, "application/octet-stream");
+    res.set(http::field::cache_control, "no-store");
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set("Referrer-Policy", "no-referrer");
+    res.set(http::field::content_disposition, "attachment; filename=\"" + ascii_name(name) + "\"");
+    res.keep_alive(req.keep_alive());
+    res.prepare_payload();
+    send(std::move(res));
+  }
+
+  template <class Body>
+  void send(http::response<Body> res) {
+    auto shared = std::make_shared<http::response<Body>>(std::move(res));
     stream_.expires_after(body_time);
     http::async_write(stream_, *shared,
                       [self = shared_from_this(), shared](beast::error_code ec, std::size_t) {

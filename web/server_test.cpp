@@ -1009,6 +1009,45 @@ TEST_F(Server, ANameThatIsNotUtf8IsListedAndDownloadedByItsEscapedForm) {
   EXPECT_EQ(get(with_key("/file", s + "&name=caf%EF%9F%A9.wif&as=png")).status, 200);
 }
 
+TEST_F(Server, DownloadsAPageIsSlowToTakeCostTheServerLittleMemory) {
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  // A large file the program saved (it does not pass through an upload).
+  std::string big(32 << 20, 'x');
+  test_support::write_file(session_folder() + "/big.txt", big);
+  std::size_t before = resident_bytes(pid_);
+  std::vector<int> slow;
+  std::string ask =
+      head("GET " + with_key("/file", s + "&name=big.txt"), "127.0.0.1:" + port_text());
+  for (int i = 0; i < 8; ++i) {
+    int fd = raw_connect(port_);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  // Each has begun to be answered (its status line came), and none reads on.
+  for (int fd : slow) {
+    timeval tv{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char line[12];
+    ASSERT_EQ(recv(fd, line, sizeof line, MSG_WAITALL), 12);
+    EXPECT_EQ(std::string(line, 12), "HTTP/1.1 200");
+  }
+  std::size_t after = resident_bytes(pid_);
+  std::cout << "resident with 8 downloads of 32 MB untaken: " << before / 1024 << " KB -> "
+            << after / 1024 << " KB\n";
+  // Held whole, the eight would be 256 MB.
+  EXPECT_LT(after, before + (64u << 20));
+  for (int fd : slow) close(fd);
+  // The file as it is, whole.
+  Reply whole = get(with_key("/file", s + "&name=big.txt"));
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body.size(), big.size());
+  EXPECT_TRUE(whole.body == big);
+}
+
 TEST_F(Server, AReadOnlyFileIsNotReplacedAndAFolderHoldsNoMoreThanItsLimit) {
   stop();
   start({"--folder", path("deep/er"), "--folder-limit", "10KB"});
