@@ -142,6 +142,7 @@ const ThreadColours& View::colours(const draft::Draft& d) {
   } else if (same) {
     same = warp_yarns_ == d.warp_colours && weft_yarns_ == d.weft_colours;
   }
+  colours_changed_ = !same;
   if (!same) {
     colours_ = thread_colours(d);
     warp_yarns_ = d.warp_colours;
@@ -183,15 +184,135 @@ void View::scroll_picks(int picks, const draft::Draft& d) {
 }
 
 std::vector<Row> View::cells(const Scene& s, int columns, int rows, bool follow_it) {
+  build(s, columns, rows, follow_it);
+  return shown_;
+}
+
+void View::build(const Scene& s, int columns, int rows, bool follow_it) {
+  const draft::Draft& d = s.draft;
+  layout_ = layout_for(d, columns, rows, s.view == ViewKind::cloth);
+  if (follow_it) follow_cursor(s);
+  clamp(d);
+  std::optional<Damage> hint = hint_;
+  colours(d);
+  Made now{&d,           d.threads(), d.pick_count(), d.harnesses,   d.treadles,
+           d.liftplan(), s.cursor,    s.view,         s.true_colour, plain_,
+           layout_,      at_,         s.float_limit,  s.counter};
+  // Only the cursor moved (or nothing): the cells it marks, the rows of text.
+  bool quick = made_ && hint && !hint->all && hint->threads.empty() && hint->picks.empty() &&
+               hint->tieup == 0 && !colours_changed_ && made_->same_but_cursor(now) &&
+               shown_.size() == static_cast<std::size_t>(float_row_of(layout_.rows)) &&
+               !shown_.empty() && shown_[0].size() == static_cast<std::size_t>(layout_.columns);
+  dirty_.clear();
+  if (quick) {
+    dirty_all_ = false;
+    if (!layout_.cloth) {
+      cursor_cells(s, made_->cursor);
+      cursor_cells(s, s.cursor);
+    }
+    text_rows(s);
+  } else {
+    dirty_all_ = true;
+    build_all(s);
+  }
+  made_ = now;
+}
+
+void View::rebuild(int row, int column, const volan::Cell& cell) {
+  shown_[row - 1][column - 1] = cell;
+  dirty_.push_back({row - 1, column - 1, column});
+}
+
+void View::cursor_cells(const Scene& s, const Cursor& at) {
+  const draft::Draft& d = s.draft;
+  const Cursor& c = s.cursor;
+  const Layout& l = layout_;
+  int threads = std::max(0, std::min(l.thread_columns, d.threads() - at_.thread));
+  int columns_shown = std::max(0, std::min(l.treadle_columns, treadle_count(d) - at_.column));
+  int harnesses = std::max(0, std::min(l.harness_rows, d.harnesses - at_.harness));
+  int cursor_column = (d.liftplan() ? c.harness : c.treadle) - at_.column;
+  int at_column = (d.liftplan() ? at.harness : at.treadle) - at_.column;
+  int i = at.thread - at_.thread;
+  bool thread_shown = i >= 0 && i < threads;
+  bool column_shown = at_column >= 0 && at_column < columns_shown;
+  // The arrows over the thread and the treadle.
+  if (thread_shown)
+    rebuild(l.frame_top(), l.thread_left() + i,
+            frame_cell(at.thread == c.thread ? down_arrow : ' '));
+  if (column_shown)
+    rebuild(l.frame_top(), l.treadle_left() + at_column,
+            frame_cell(at_column == cursor_column ? down_arrow : ' '));
+  // The harness's row: its marks, its threading and tie-up cells.
+  int hr = at.harness - at_.harness;
+  if (hr >= 0 && hr < harnesses) {
+    int h = at.harness, row = l.threading_bottom() - hr;
+    bool on = h == c.harness;
+    rebuild(row, l.left_marks(), frame_cell(on ? left_arrow : ' '));
+    rebuild(row, l.right_marks(), frame_cell(on && !d.liftplan() ? left_arrow : ' '));
+    if (thread_shown)
+      rebuild(row, l.thread_left() + i,
+              square(has(d.threading[at.thread], h),
+                     c.grid == Grid::threading && at.thread == c.thread && h == c.harness));
+    if (column_shown && !d.liftplan()) {
+      int k = at.treadle;
+      rebuild(row, l.treadle_left() + at_column,
+              square(k < static_cast<int>(d.tieup.size()) && has(d.tieup[k], h),
+                     c.grid == Grid::tieup && k == c.treadle && h == c.harness));
+    }
+  }
+  // The pick's row: its marks, its treadling cell.
+  if (at.pick >= at_.pick && at.pick < at_.pick + l.picks_shown() && at.pick < d.pick_count()) {
+    int r = (at.pick - at_.pick) / 2, row = l.drawdown_top() + r;
+    int p = at_.pick + 2 * r;
+    bool lower = p + 1 < d.pick_count();
+    volan::Cell m = frame_cell();
+    if (c.pick == p || c.pick == p + 1) {
+      m = frame_cell(c.pick == p ? upper_half : lower_half);
+      m.fg = mark;
+    }
+    rebuild(row, l.left_marks(), m);
+    bool weft_mark = c.grid == Grid::weft_colours && (c.pick == p || c.pick == p + 1);
+    rebuild(row, l.right_marks(), weft_mark ? frame_cell(right_arrow) : m);
+    if (column_shown) {
+      int k = at_.column + at_column;
+      bool picked = c.grid == Grid::treadling;
+      Rgb top = half(has(d.picks[p], k), picked && p == c.pick && at_column == cursor_column);
+      Rgb bottom = lower ? half(has(d.picks[p + 1], k),
+                                picked && p + 1 == c.pick && at_column == cursor_column)
+                         : black;
+      rebuild(row, l.treadle_left() + at_column, halves(top, bottom));
+    }
+  }
+}
+
+void View::text_rows(const Scene& s) {
+  const draft::Draft& d = s.draft;
+  const Layout& l = layout_;
+  // The status row, with the title where there is room; the floats.
+  std::string status = status_text(d, s.cursor);
+  if (!d.title.empty() && static_cast<int>(status.size()) + 4 < l.columns) {
+    std::string title;
+    for (char ch : d.title) title += static_cast<unsigned char>(ch) < 32 ? '?' : ch;
+    status += "  " + title.substr(0, l.columns - status.size() - 2);
+  }
+  for (int r : {status_row_of(l.rows), float_row_of(l.rows)}) {
+    std::fill(shown_[r - 1].begin(), shown_[r - 1].end(), volan::Cell{' ', text, black});
+    dirty_.push_back({r - 1, 0, l.columns});
+  }
+  put_text(shown_[status_row_of(l.rows) - 1], 1, status);
+  bool over = s.floats.longest() > s.float_limit;
+  put_text(shown_[float_row_of(l.rows) - 1], 1, float_text(s.floats, s.float_limit),
+           over ? palette_rgb(12) : text);
+}
+
+void View::build_all(const Scene& s) {
   const draft::Draft& d = s.draft;
   const Cursor& c = s.cursor;
   bool cloth_view = s.view == ViewKind::cloth;
-  layout_ = layout_for(d, columns, rows, cloth_view);
-  if (follow_it) follow_cursor(s);
-  clamp(d);
   const Layout& l = layout_;
-  const ThreadColours& yarn = colours(d);
-  std::vector<Row> out(float_row_of(l.rows), Row(l.columns, volan::Cell{' ', text, black}));
+  const ThreadColours& yarn = colours_;
+  std::vector<Row>& out = shown_;
+  out.assign(float_row_of(l.rows), Row(l.columns, volan::Cell{' ', text, black}));
   auto row_at = [&](int r) -> Row& { return out[r - 1]; };
 
   int threads = std::max(0, std::min(l.thread_columns, d.threads() - at_.thread));
@@ -324,28 +445,28 @@ std::vector<Row> View::cells(const Scene& s, int columns, int rows, bool follow_
     Row& row = row_at(l.drawdown_top() + (c.pick - at_.pick) / 2);
     row[l.right_marks() - 1] = frame_cell(right_arrow);
   }
-
-  // The status row, with the title where there is room; the floats.
-  std::string status = status_text(d, c);
-  if (!d.title.empty() && static_cast<int>(status.size()) + 4 < l.columns) {
-    std::string title;
-    for (char ch : d.title) title += static_cast<unsigned char>(ch) < 32 ? '?' : ch;
-    status += "  " + title.substr(0, l.columns - status.size() - 2);
-  }
-  put_text(row_at(status_row_of(l.rows)), 1, status);
-  bool over = s.floats.longest() > s.float_limit;
-  put_text(row_at(float_row_of(l.rows)), 1, float_text(s.floats, s.float_limit),
-           over ? palette_rgb(12) : text);
-  return out;
+  text_rows(s);
 }
 
 void View::draw(Console& con, const Scene& s, bool follow_it) {
   const CellScreen* screen = con.cell_screen();
   if (!screen) return;
-  std::vector<Row> wanted = cells(s, screen->columns(), screen->rows(), follow_it);
-  for (int r = 0; r < static_cast<int>(wanted.size()); ++r) {
+  build(s, screen->columns(), screen->rows(), follow_it);
+  const std::vector<Row>& wanted = shown_;
+  int rows = static_cast<int>(wanted.size());
+  // A row written by anyone since the last draw is compared whole; the
+  // others only where the build changed them.
+  bool known = !dirty_all_ && stamps_.size() == wanted.size() && screen->rows() > rows &&
+               screen->columns() == layout_.columns && screen->lineage() == lineage_;
+  std::vector<Span> spans;
+  for (int r = 0; r < rows; ++r)
+    if (!known || screen->row_version(r) != stamps_[static_cast<std::size_t>(r)])
+      spans.push_back({r, 0, static_cast<int>(wanted[r].size())});
+  if (known) spans.insert(spans.end(), dirty_.begin(), dirty_.end());
+  for (const Span& span : spans) {
+    int r = span.row;
     const Row& want = wanted[r];
-    int c = 0, n = static_cast<int>(want.size());
+    int c = span.first, n = std::min(span.last, static_cast<int>(want.size()));
     while (c < n) {
       if (con.cell_screen()->at(r, c) == want[c]) {
         ++c;
@@ -363,6 +484,10 @@ void View::draw(Console& con, const Scene& s, bool follow_it) {
       con.print_items({run, semi});
     }
   }
+  screen = con.cell_screen();
+  lineage_ = screen->lineage();
+  stamps_.resize(wanted.size());
+  for (int r = 0; r < rows; ++r) stamps_[static_cast<std::size_t>(r)] = screen->row_version(r);
   // The console's cursor on the cursor's cell, hidden: the cell shows it.
   const Layout& l = layout_;
   int row = 1, column = 1;

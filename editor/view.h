@@ -137,6 +137,16 @@ class View {
   const Offsets& offsets() const { return at_; }
 
  private:
+  // Brings shown_ to the scene, marking in dirty_ the cells that may have
+  // changed: only the cursor's marks and the rows under the draft when the
+  // cursor alone moved, everything otherwise.
+  void build(const Scene& scene, int columns, int rows, bool follow);
+  void build_all(const Scene& scene);
+  // The cells whose look depends on cursor `at` (its marks, its grid cell),
+  // made again for the scene's cursor.
+  void cursor_cells(const Scene& scene, const Cursor& at);
+  void rebuild(int row, int column, const volan::Cell& cell);
+  void text_rows(const Scene& scene);
   void follow_cursor(const Scene& scene);
   void clamp(const draft::Draft& draft);
   const ThreadColours& colours(const draft::Draft& draft);
@@ -147,8 +157,41 @@ class View {
   std::vector<draft::Rgb> warp_yarns_, weft_yarns_;
   int threads_ = -1, picks_ = -1;
   ThreadColours colours_;
-  bool plain_ = true;  // no colours, or all alike: a white warp, a blue weft
+  bool colours_changed_ = true;  // by the last look
+  bool plain_ = true;            // no colours, or all alike: a white warp, a blue weft
   std::optional<Damage> hint_;
+  // What the last build made, and what it was made for.
+  std::vector<Row> shown_;
+  struct Span {
+    int row, first, last;  // from 0, `last` past the end
+  };
+  std::vector<Span> dirty_;
+  bool dirty_all_ = true;
+  struct Made {
+    const draft::Draft* draft = nullptr;
+    int threads = -1, picks = -1, harnesses = -1, treadles = -1;
+    bool liftplan = false;
+    Cursor cursor;
+    ViewKind view = ViewKind::colour;
+    bool true_colour = true;
+    bool plain = true;
+    Layout layout;
+    Offsets offsets;
+    int float_limit = 7;
+    const FloatCounter* counter = nullptr;
+    bool same_but_cursor(Made o) const {
+      o.cursor = cursor;
+      return draft == o.draft && threads == o.threads && picks == o.picks &&
+             harnesses == o.harnesses && treadles == o.treadles && liftplan == o.liftplan &&
+             view == o.view && true_colour == o.true_colour && plain == o.plain &&
+             layout == o.layout && offsets == o.offsets && float_limit == o.float_limit &&
+             counter == o.counter;
+    }
+  };
+  std::optional<Made> made_;
+  // The screen the last draw left, and its rows' versions then.
+  std::uint64_t lineage_ = 0;
+  std::vector<std::uint64_t> stamps_;
 };
 
 }  // namespace volan::editor

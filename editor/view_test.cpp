@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "console/testing/scripted.h"
 #include "editor/screen_test.h"
 #include "suite/suite.h"
@@ -268,6 +270,70 @@ TEST(View, PressesFindTheirCell) {
   // On the row holding the cursor's pick, the press takes that pick.
   EXPECT_EQ(f.view.place_at(9, 69, d, {Grid::treadling, 0, 1, 0, 2}),
             (Cursor{Grid::treadling, 0, 1, 0, 0}));
+}
+
+// Keys drawn one after another, each writing only what its change touched,
+// leave the screen exactly as a draw of the whole scene afresh makes it, cell
+// by cell with colours: cursor moves in every grid (the marks follow), the
+// grids scrolling, toggles in the threading, tie-up and treadling, a colour
+// stepped, a liftplan.
+TEST(View, KeysDrawnInTurnLeaveTheScreenAsDrawnAfresh) {
+  std::mt19937 random(3);
+  for (bool liftplan : {false, true}) {
+    SCOPED_TRACE(liftplan ? "liftplan" : "treadles");
+    draft::Draft d;
+    d.harnesses = 30;  // more than the window shows
+    d.treadles = 12;
+    for (int t = 0; t < 12; ++t) d.tieup.push_back(random() & 0x3FFFFFFF);
+    for (int t = 0; t < 300; ++t) d.threading.push_back(draft::Mask{1} << random() % 30);
+    for (int p = 0; p < 200; ++p) d.picks.push_back(draft::Mask{1} << random() % 12);
+    for (int t = 0; t < 300; ++t) d.warp_colours.push_back({200, 0, 0});
+    for (int p = 0; p < 200; ++p)
+      d.weft_colours.push_back(p % 3 ? draft::Rgb{0, 0, 128} : draft::Rgb{240, 234, 214});
+    if (liftplan) {
+      for (int p = 0; p < 200; ++p) d.picks[p] = random() & 0x3FFFFFFF;
+      d.treadles = 0;
+      d.tieup.clear();
+    }
+    Model model(d, display_rgb());
+    Screenful kept(CellSize{160, 50});
+    std::vector<Operation> keys = {Move{Motion::right},
+                                   Move{Motion::left},
+                                   Move{Motion::up},
+                                   Move{Motion::down},
+                                   Move{Motion::next_grid},
+                                   Move{Motion::previous_grid},
+                                   Move{Motion::page_down, 40},
+                                   Move{Motion::end},
+                                   Toggle{},
+                                   StepColour{}};
+    auto scene = [&] {
+      return Scene{model.draft(),       model.cursor(),   ViewKind::colour,      model.floats(),
+                   model.float_limit(), model.modified(), &model.float_counter()};
+    };
+    kept.draw(scene());
+    for (int step = 0; step < 400; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      int k = random() % 20;
+      Operation key = k < static_cast<int>(keys.size()) ? keys[k] : keys[k % 4];
+      model.apply(key);
+      View afresh_view = kept.view;  // the same scroll, nothing kept of the cells
+      Damage damage = model.take_damage();
+      kept.view.note(damage);
+      kept.draw(scene());
+      Screenful afresh(CellSize{160, 50});
+      afresh.view = afresh_view;
+      afresh.view.note(Damage{.all = true});
+      afresh.draw(scene());
+      ASSERT_EQ(kept.view.offsets(), afresh.view.offsets());
+      auto a = kept.screen().all_cells(), b = afresh.screen().all_cells();
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], b[i]) << "row " << i / 160 + 1 << ", column " << i % 160 + 1;
+      ASSERT_EQ(kept.screen().row(), afresh.screen().row());
+      ASSERT_EQ(kept.screen().column(), afresh.screen().column());
+    }
+  }
 }
 
 }  // namespace
