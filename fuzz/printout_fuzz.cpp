@@ -1,5 +1,5 @@
 // Laying out any printer stream. Every character lands on the paper (inside
-// 80 columns and the page's lines), a cell keeps each character in each face
+// 80 columns and the page's length), a cell keeps each character in each face
 // once and at most most_strikes, no more characters come out than bytes
 // went in, and feeding the stream in pieces (the input's first byte gives
 // their size) lays it out exactly as feeding it whole.
@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<long> strikes;  // cell and character, bold 256 more
     for (const printout::Glyph& g : page.glyphs) {
       FUZZ_CHECK(g.column >= 0 && g.column < paper.width);
-      FUZZ_CHECK(g.line >= 0 && g.line < paper.lines);
+      // Lines set closer than six to the inch (ESC 0, ESC 3 n) put more of
+      // them on a page, each still starting on it.
+      FUZZ_CHECK(g.line >= 0 && g.line < printout::most_lines(paper.lines));
+      FUZZ_CHECK(g.y >= 0 && g.y < paper.lines * printout::sixth_inch_units);
       FUZZ_CHECK(g.ch > ' ');
       strikes.push_back((g.line * paper.width + g.column) * 512L + g.ch + (g.bold ? 256 : 0));
     }
