@@ -344,17 +344,24 @@ BENCHMARK(BM_ToTreadles)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ReverseAllThreads)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ToggleAfterReverse)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// The renderer alone on a cell screen of 80 x 25 and of 320 x 120 whose
-// cells are all in colours of their own: three cells changed a frame, as a
-// cursor move changes them. Only the rows changed are looked at, so both
-// should take alike; and a whole frame after a resize.
-void BM_RenderCells(benchmark::State& state) {
+// A cell screen of the benchmark's size whose cells are all in colours of
+// their own.
+CellScreen colourful_cells(const benchmark::State& state) {
   CellScreen cells({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
   for (int r = 0; r < cells.rows(); ++r)
     for (int c = 0; c < cells.columns(); ++c)
       cells.at(r, c) = {219,
                         {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c), 80},
                         {static_cast<std::uint8_t>(c), 40, static_cast<std::uint8_t>(r)}};
+  return cells;
+}
+
+// The renderer alone on a cell screen of 80 x 25 and of 320 x 120 whose
+// cells are all in colours of their own: three cells changed a frame, as a
+// cursor move changes them. Only the rows changed are looked at, so both
+// should take alike; and a whole frame after a resize.
+void BM_RenderCells(benchmark::State& state) {
+  CellScreen cells = colourful_cells(state);
   Renderer renderer(ColourDepth::direct);
   renderer.frame(cells);
   std::size_t bytes = 0;
@@ -367,12 +374,7 @@ void BM_RenderCells(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
 }
 void BM_RenderCellsWhole(benchmark::State& state) {
-  CellScreen cells({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
-  for (int r = 0; r < cells.rows(); ++r)
-    for (int c = 0; c < cells.columns(); ++c)
-      cells.at(r, c) = {219,
-                        {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c), 80},
-                        {static_cast<std::uint8_t>(c), 40, static_cast<std::uint8_t>(r)}};
+  CellScreen cells = colourful_cells(state);
   Renderer renderer(ColourDepth::indexed);
   std::size_t bytes = 0;
   for (auto _ : state) {
