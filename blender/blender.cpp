@@ -73,10 +73,15 @@ int ask_steps(Console& con) {
   }
 }
 
-// Return takes the weaves' true repeat (the smallest period of the
-// threading across the warp, of the sheds down the weft), the larger of the
-// two drafts', and says whose it is.
-int ask_width(Console& con, bool across, const Named& a, const Named& b) {
+// The weaves' true repeat across the warp (the smallest period of the
+// threading) or down the weft (of the sheds), the larger of the two drafts',
+// and whose it is.
+struct Repeat {
+  int length;
+  std::string whose;
+};
+
+Repeat true_repeat(bool across, const Named& a, const Named& b) {
   auto repeat = [across](const draft::Draft& d) {
     if (across) return draft::smallest_period(d.threading);
     std::vector<draft::Mask> sheds;
@@ -84,17 +89,20 @@ int ask_width(Console& con, bool across, const Named& a, const Named& b) {
     return draft::smallest_period(sheds);
   };
   int first = std::max(repeat(a.draft), 1), second = std::max(repeat(b.draft), 1);
-  int larger = std::max(first, second);
+  return {std::max(first, second), first == second  ? "BOTH DRAFTS"
+                                   : first > second ? "THE FIRST DRAFT"
+                                                    : "THE SECOND DRAFT"};
+}
+
+// Return takes the true repeat, and the line before the question says so.
+int ask_width(Console& con, bool across, const Repeat& repeat) {
   std::string what = across ? "THREADS" : "PICKS";
-  std::string whose = first == second  ? "BOTH DRAFTS"
-                      : first > second ? "THE FIRST DRAFT"
-                                       : "THE SECOND DRAFT";
-  con.print_items(
-      {"RETURN TAKES " + std::to_string(larger) + " " + what + ", THE REPEAT OF " + whose + "."});
+  con.print_items({"RETURN TAKES " + std::to_string(repeat.length) + " " + what +
+                   ", THE REPEAT OF " + repeat.whose + "."});
   for (;;) {
     std::string typed;
     con.input_values(what + " IN EACH STEP", true, {&typed});
-    if (typed.find_first_not_of(' ') == std::string::npos) return larger;
+    if (typed.find_first_not_of(' ') == std::string::npos) return repeat.length;
     if (int n = whole_typed(typed, draft::max_threads)) return n;
     con.print_items({"PLEASE TYPE A WHOLE NUMBER OF " + what + " FROM 1 TO 10000"});
   }
@@ -141,14 +149,74 @@ std::string blend_title(const Named& a, const Named& b) {
   return "BLEND OF " + title(a) + " AND " + title(b);
 }
 
-// The step questions until the blend is one a loom can weave.
-draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
-                          draft::BlendDirection direction) {
+// Why the loom cannot weave a blend so analysed, as the end of a line ("66
+// HARNESSES; YOUR LOOM HAS 4"), or nothing where it can, or where only the
+// answer to `A DOBBY` would tell.
+std::string misfit(const draft::Analysis& analysis, const Loom& loom) {
+  std::string harnesses = counted(analysis.harnesses, "HARNESS", "HARNESSES");
+  std::string treadles = counted(analysis.treadles, "TREADLE", "TREADLES");
+  if (loom.harnesses && analysis.harnesses > loom.harnesses)
+    return harnesses + "; YOUR LOOM HAS " + std::to_string(loom.harnesses);
+  if (analysis.harnesses > draft::max_harnesses) return harnesses + "; A LOOM HAS AT MOST 64";
+  if (loom.dobby.value_or(true)) return "";
+  if (loom.treadles && analysis.treadles > loom.treadles)
+    return treadles + "; YOUR LOOM HAS " + std::to_string(loom.treadles);
+  if (analysis.treadles > draft::max_treadles) return treadles + "; A TREADLE LOOM HAS AT MOST 64";
+  return "";
+}
+
+// Where a weaver goes from a blend the loom cannot weave.
+enum class Turn { steps, other_drafts, menu };
+
+// The blend made, or, without it, where the weaver turned.
+struct Blended {
+  std::optional<draft::Draft> draft;
+  Turn turn = Turn::steps;
+};
+
+// A blend whose steps are at least the true repeat wide holds each draft's
+// every column in its first and last sections, and its other sections only
+// deal those threads again: every such blend needs what one step of the
+// repeat needs. Where that one does not fit, none does, and the weaver is
+// told so and asked the way on: steps narrower than a repeat, other drafts,
+// or the menu.
+Turn ask_way_out(Console& con, bool across, const Repeat& repeat, const std::string& misfit) {
+  std::string step = across ? counted(repeat.length, "THREAD", "THREADS")
+                            : counted(repeat.length, "PICK", "PICKS");
+  con.print_items({"NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF " + step + ","});
+  con.print_items({"THE SMALLEST, NEEDS " + misfit});
+  for (;;) {
+    float choice = 0;
+    con.input_values("OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)", true, {&choice});
+    if (choice == 1) return Turn::steps;
+    if (choice == 2) return Turn::other_drafts;
+    if (choice == 3) return Turn::menu;
+    con.print_items({"PLEASE TYPE 1, 2 OR 3"});
+  }
+}
+
+// The step questions until the blend is one the loom can weave, or the
+// weaver, told that no blend of the whole repeats fits, turns away.
+Blended blend_drafts(Console& con, const Named& a, const Named& b,
+                     draft::BlendDirection direction) {
   bool across = direction == draft::BlendDirection::across_warp;
+  Repeat repeat = true_repeat(across, a, b);
   Loom loom;
+  // The smallest blend of the whole repeats, analysed when first needed.
+  std::optional<draft::Analysis> smallest;
+  // Where the blend just refused leaves the weaver: the steps again, or,
+  // where not even the smallest blend fits, the choice of a way out.
+  auto refused = [&]() {
+    if (!smallest) {
+      draft::BlendResult one = draft::blend(a.draft, b.draft, direction, 1, repeat.length);
+      smallest = one.cloth ? draft::analyse_cloth(*one.cloth) : draft::Analysis{};
+    }
+    std::string why = misfit(*smallest, loom);
+    return why.empty() ? Turn::steps : ask_way_out(con, across, repeat, why);
+  };
   for (;;) {
     int steps = ask_steps(con);
-    int width = ask_width(con, across, a, b);
+    int width = ask_width(con, across, repeat);
     draft::BlendResult blended = draft::blend(a.draft, b.draft, direction, steps, width);
     if (!blended.cloth) {
       con.print_items({blended.refusal});
@@ -162,6 +230,7 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
     // Past 64 treadles only a dobby weaves it, from its liftplan.
     if (!analysis.draft && !analysis.liftplan) {
       con.print_items({too_large});
+      if (Turn turn = refused(); turn != Turn::steps) return {{}, turn};
       continue;
     }
     if (!loom.asked) {
@@ -172,6 +241,7 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
     if (loom.harnesses && analysis.harnesses > loom.harnesses) {
       con.print_items({"THE BLEND NEEDS " + counted(analysis.harnesses, "HARNESS", "HARNESSES") +
                        "; YOUR LOOM HAS " + std::to_string(loom.harnesses)});
+      if (Turn turn = refused(); turn != Turn::steps) return {{}, turn};
       continue;
     }
     // Only the treadles too few: a dobby weaves the blend from its liftplan.
@@ -184,6 +254,7 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
                                          counted(analysis.treadles, "TREADLE", "TREADLES") +
                                          "; YOUR LOOM HAS " + std::to_string(loom.treadles)
                                    : too_large});
+        if (Turn turn = refused(); turn != Turn::steps) return {{}, turn};
         continue;
       }
       lifted = true;
@@ -194,7 +265,7 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
     if (lifted) con.print_items({"YOUR DOBBY WEAVES THE BLEND FROM ITS LIFTPLAN"});
     d.title = blend_title(a, b);
     d.program = "BLENDER";
-    return d;
+    return {std::move(d)};
   }
 }
 
@@ -203,7 +274,7 @@ draft::Draft blend_drafts(Console& con, const Named& a, const Named& b,
 // File names are typed as the file system has them, in small letters too:
 // Caps Lock, which the two-shuttle designer leaves on for the programs after
 // it, is off while the blender asks its questions, and as it was again for
-// the closing choice.
+// the closing choice and on the way to the menu.
 void run_blender(Console& con) {
   for (;;) {
     std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
@@ -220,7 +291,13 @@ void run_blender(Console& con) {
     Named first = ask_draft(con, "FIRST DRAFT (FILE)");
     Named second = ask_draft(con, "SECOND DRAFT (FILE)");
     draft::BlendDirection direction = ask_direction(con);
-    draft::Draft blend = blend_drafts(con, first, second, direction);
+    Blended blended = blend_drafts(con, first, second, direction);
+    if (!blended.draft) {
+      con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
+      if (blended.turn == Turn::menu) con.switch_program(suite::menu_program);
+      continue;  // other drafts, from the first question
+    }
+    draft::Draft blend = std::move(*blended.draft);
     suite::keep_draft(con, blend);
     std::string enter;
     con.input_values("PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR", false, {&enter});

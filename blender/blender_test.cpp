@@ -194,15 +194,15 @@ TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
 }
 
 TEST_F(Blender, ABlendTooLargeOrPastTheLoomAsksTheStepsAgain) {
-  ScriptRun run =
-      run_keys(run_blender,
-               then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1", "64", "2", "2", "", ""},
-                    {key('Q'), "N", "0"}));
+  ScriptRun run = run_keys(run_blender, then(Lines{"wide.wif", "plain.wif", "1", "20", "500", "1",
+                                                   "64", "1", "2", "2", "", ""},
+                                             {key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   EXPECT_TRUE(shown_at_any_line(run, "A BLEND HAS AT MOST 10000 THREADS"));
   EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 66 HARNESSES AND 64 TREADLES"));
   EXPECT_TRUE(shown_at_any_line(
       run, "A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND"));
+  EXPECT_TRUE(shown_at_any_line(run, "THE SMALLEST, NEEDS 66 HARNESSES; A LOOM HAS AT MOST 64"));
   // Steps of two threads take few of the wide draft's columns.
   EXPECT_TRUE(shown_at_any_line(run, "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES"));
 }
@@ -235,25 +235,33 @@ TEST_F(Blender, TheBlendIsKeptWithinTheWeaversLoom) {
   std::filesystem::create_directory("drafts");
   ScriptOptions options;
   options.drafts_folder = "drafts";
-  // Steps of two threads of the wide draft need 5 harnesses and 5 treadles.
-  Lines typed = {"wide.wif", "plain.wif", "1", "2", "2", "4", "", "2", "2", "1", "1", ""};
+  // Steps of two threads of the wide draft need 5 harnesses and 5 treadles;
+  // no blend of its whole repeat fits, so each refusal offers the way out,
+  // and 1 there asks the steps again.
+  Lines typed = {"wide.wif", "plain.wif", "1", "2", "2", "4", "", "1", "2", "2", "1", "1", "1", ""};
   ScriptRun run = run_keys(run_blender, then(typed, {key('Q'), "N", "0"}), options);
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> rows = rows_waiting_for(run, 9);
+  std::vector<std::string> rows = rows_waiting_for(run, 11);
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::vector<std::string> expected = {
       "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES",
       "HARNESSES ON YOUR LOOM (RETURN: ANY)? 4",
       "TREADLES ON YOUR LOOM (RETURN: ANY)?",
       "THE BLEND NEEDS 5 HARNESSES; YOUR LOOM HAS 4",
+      "NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF 64 THREADS,",
+      "THE SMALLEST, NEEDS 66 HARNESSES; YOUR LOOM HAS 4",
+      "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? 1",
       "NUMBER OF STEPS (1 TO 20)? 2",
       "RETURN TAKES 64 THREADS, THE REPEAT OF THE FIRST DRAFT.",
       "THREADS IN EACH STEP? 2",
       "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES",
       "THE BLEND NEEDS 5 HARNESSES; YOUR LOOM HAS 4",  // the loom asked once
+      "NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF 64 THREADS,",
+      "THE SMALLEST, NEEDS 66 HARNESSES; YOUR LOOM HAS 4",
+      "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? 1",
       "NUMBER OF STEPS (1 TO 20)?",
   };
-  EXPECT_EQ(std::vector<std::string>(rows.end() - 10, rows.end()), expected);
+  EXPECT_EQ(std::vector<std::string>(rows.end() - 16, rows.end()), expected);
   ASSERT_EQ(run.drafts.size(), 1u);
   draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
   ASSERT_TRUE(kept.draft);
@@ -264,7 +272,7 @@ TEST_F(Blender, ADobbyWeavesFromTheLiftplanWhereOnlyTheTreadlesAreTooFew) {
   std::filesystem::create_directory("drafts");
   ScriptOptions options;
   options.drafts_folder = "drafts";
-  Lines treadle_loom = {"wide.wif", "plain.wif", "1", "2", "2", "8", "4", "N", "1", "1", ""};
+  Lines treadle_loom = {"wide.wif", "plain.wif", "1", "2", "2", "8", "4", "N", "1", "1", "1", ""};
   ScriptRun refused = run_keys(run_blender, then(treadle_loom, {key('Q'), "N", "0"}), options);
   EXPECT_TRUE(refused.switched_to("VOLAN"));
   EXPECT_TRUE(shown_at_any_line(refused, "A DOBBY (Y/N)? N"));
@@ -302,12 +310,14 @@ TEST_F(Blender, PastSixtyFourTreadlesADobbyWeavesTheLiftplan) {
   ScriptOptions options;
   options.drafts_folder = "drafts";
 
-  Lines treadles = {"lifts.wif", "plain.wif", "1", "1", "", "", "N", "1", "1"};
+  Lines treadles = {"lifts.wif", "plain.wif", "1", "1", "", "", "N", "1", "1", "1"};
   ScriptRun refused = run_keys(run_blender, then(treadles, {key('Q'), "N", "0"}), options);
   EXPECT_TRUE(shown_at_any_line(refused, "THE BLEND NEEDS 9 HARNESSES AND 100 TREADLES"));
   EXPECT_TRUE(shown_at_any_line(refused, "A DOBBY (Y/N)? N"));
   EXPECT_TRUE(shown_at_any_line(
       refused, "A LOOM OF AT MOST 64 HARNESSES AND 64 TREADLES CANNOT WEAVE THIS BLEND"));
+  EXPECT_TRUE(shown_at_any_line(refused,
+                                "THE SMALLEST, NEEDS 100 TREADLES; A TREADLE LOOM HAS AT MOST 64"));
 
   std::filesystem::remove_all("drafts");
   std::filesystem::create_directory("drafts");
@@ -326,6 +336,73 @@ TEST_F(Blender, PastSixtyFourTreadlesADobbyWeavesTheLiftplan) {
   woven.warp_colours.clear();
   woven.weft_colours.clear();
   EXPECT_EQ(woven, expected);
+}
+
+// Where not even one step of the whole repeats fits the loom, the weaver is
+// told so and why, and leaves for other drafts or the menu rather than
+// being asked the steps for ever.
+TEST_F(Blender, WhereNoBlendFitsTheLoomTheWeaverIsToldAndLeaves) {
+  // Twill into plain weave needs 6 harnesses however it is stepped.
+  const Lines on_four = {"twill.wif", "plain.wif", "1", "2", "", "4", ""};
+  ScriptOptions caps;
+  caps.keyboard_status = caps_lock_bit;
+  ScriptRun menu = run_keys(run_blender, then(on_four, {"x", "4", "3"}), caps);
+  EXPECT_TRUE(menu.switched_to("VOLAN"));
+  EXPECT_EQ(menu.keyboard_status, caps_lock_bit);  // Caps Lock as it was
+  std::vector<std::string> expected = {
+      "THREADS IN EACH STEP?",
+      "THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES",
+      "HARNESSES ON YOUR LOOM (RETURN: ANY)? 4",
+      "TREADLES ON YOUR LOOM (RETURN: ANY)?",
+      "THE BLEND NEEDS 6 HARNESSES; YOUR LOOM HAS 4",
+      "NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF 4 THREADS,",
+      "THE SMALLEST, NEEDS 6 HARNESSES; YOUR LOOM HAS 4",
+      "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? x",
+      "PLEASE TYPE A NUMBER",
+      "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? 4",
+      "PLEASE TYPE 1, 2 OR 3",
+      "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? 3",
+  };
+  std::vector<std::string> rows = menu.rows();  // as the switch left it
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 11, rows.begin() + 23), expected);
+
+  // 2 takes other drafts from the first question; their blend is made.
+  std::filesystem::create_directory("drafts");
+  ScriptOptions options;
+  options.drafts_folder = "drafts";
+  Lines other = on_four + Lines{"2", "twill.wif", "twill.wif", "1", "2", "", "4", "", ""};
+  ScriptRun run = run_keys(run_blender, then(other, {key('Q'), "N", "0"}), options);
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> asked = rows_waiting_for(run, on_four.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 7),
+            (std::vector<std::string>{
+                "A DRAFT-BLENDER", "",
+                "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
+                "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
+                "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.", "",
+                "FIRST DRAFT (FILE)?"}));
+  ASSERT_EQ(run.drafts.size(), 1u);
+  draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
+  ASSERT_TRUE(kept.draft);
+  EXPECT_EQ(kept.draft->harnesses, 4);
+}
+
+// Down the weft the sheds are the treadles: a treadle loom with too few
+// of them is told what the smallest blend of picks needs.
+TEST_F(Blender, DownTheWeftTheSmallestBlendsTreadlesAreNamed) {
+  Lines typed = {"twill.wif", "plain.wif", "2", "2", "", "8", "4", "N", "3"};
+  ScriptRun run = run_keys(run_blender, then(typed, {}));
+  EXPECT_TRUE(run.switched_to("VOLAN"));
+  std::vector<std::string> rows = rows_waiting_for(run, typed.size() - 1);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::vector<std::string> expected = {
+      "A DOBBY (Y/N)? N",
+      "THE BLEND NEEDS 6 TREADLES; YOUR LOOM HAS 4",
+      "NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF 4 PICKS,",
+      "THE SMALLEST, NEEDS 6 TREADLES; YOUR LOOM HAS 4",
+      "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)?",
+  };
+  EXPECT_EQ(std::vector<std::string>(rows.end() - 5, rows.end()), expected);
 }
 
 // Return takes the weaves' true repeat, not the files' thread counts.
