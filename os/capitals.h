@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/posix.h"
+
 namespace volan::os {
 
 // The ASCII letters in capitals; every other byte (UTF-8, CP437) as it is.
@@ -16,7 +18,13 @@ inline std::string upper(std::string_view s) {
   return u;
 }
 
-// What an errno value means, in capitals ("NO SUCH FILE OR DIRECTORY").
-inline std::string reason(int error) { return upper(std::strerror(error)); }
+std::string folder_full_words();  // folder_limit.h
+
+// What an errno value means, in capitals ("NO SUCH FILE OR DIRECTORY"); a
+// write refused for the weaver's folder's limit, the limit.
+inline std::string reason(int error) {
+  if (error == folder_full) return folder_full_words();
+  return upper(std::strerror(error));
+}
 
 }  // namespace volan::os

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "os/folder_limit.h"
+
 namespace volan::os {
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -186,6 +188,9 @@ int save_file(const std::string& name, std::string_view bytes, Existing existing
   if (replacing && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return not_regular_file;
   replacing = replacing && S_ISREG(old.st_mode);
   if (replacing && read_only(path, old)) return read_only_file;
+  Fd room;
+  long long growth = static_cast<long long>(bytes.size()) - (replacing ? old.st_size : 0);
+  if (int full = take_folder_room(path, growth, room)) return full;
   // A short name of its own, so that any name that fits the folder can be
   // saved, up to the longest one the folder allows.
   std::string temp = folder_of(path) + "/.volan-save-XXXXXX";

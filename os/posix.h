@@ -58,6 +58,7 @@ int open_closed_standard_streams();
 // positive).
 inline constexpr int not_regular_file = -1;  // a folder, FIFO, device or socket
 inline constexpr int read_only_file = -2;    // a file there that may not be written
+inline constexpr int folder_full = -3;       // the weaver's folder holds its limit (folder_limit.h)
 
 // Opens `path` for reading without ever waiting in the open (a FIFO nobody
 // writes to, a device), and keeps it only when it is a regular file: 0 with
@@ -83,7 +84,8 @@ enum class Existing { replace, refuse };
 // file it points to is saved (beside that file, the link left as it is); an
 // old file keeps its permission bits (and, where allowed, its owner and
 // group); a read-only old file is not replaced (read_only_file), nor a FIFO,
-// socket or device (not_regular_file).
+// socket or device (not_regular_file). In a weaver's folder that has a limit,
+// a save that would take the folder past it is refused (folder_full).
 int save_file(const std::string& path, std::string_view bytes,
               Existing existing = Existing::replace);
 

@@ -110,6 +110,37 @@ TEST_F(Faults, APrinterThatFillsUpKeepsWhatWasPrinted) {
   EXPECT_EQ(kept, earlier + worksheet.substr(0, 300));
 }
 
+// In a weaver's folder with a limit (volan-web's) the printer's file grows
+// only by the parts that fit: the earlier worksheet is kept whole, and what
+// is added is the start of this one, never a part cut short.
+TEST_F(Faults, APrinterFileInAFullFolderKeepsWhatWasPrinted) {
+  Lines lines = session("YARNCALC").lines;
+  ExeRun whole = run_exe("YARNCALC", piped(lines), in_dir(dir_, "whole.prn"));
+  ASSERT_EQ(whole.status, 0);
+  std::string worksheet = read_file("whole.prn");
+  fs::create_directory("w");
+  const std::string earlier = "AN EARLIER WORKSHEET\r\n";
+  write_file("w/p.prn", earlier);
+  for (std::size_t room : {std::size_t{0}, worksheet.size() / 2}) {
+    write_file("w/p.prn", earlier);
+    ExeOptions limited = in_dir(dir_ / "w", "p.prn");
+    limited.env["VOLAN_FOLDER"] = (dir_ / "w").string();
+    limited.env["VOLAN_FOLDER_LIMIT"] = std::to_string(earlier.size() + room);
+    ExeRun run = run_exe("YARNCALC", piped(lines), limited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(count_of(run.output, printer_message + "CANNOT WRITE: THE FOLDER IS FULL (" +
+                                       std::to_string(earlier.size() + room) + " BYTES)"),
+              1)
+        << run.output;
+    EXPECT_NE(run.output.find("TOTAL PROJECT COST - "), std::string::npos);
+    EXPECT_NE(run.output.rfind("WEAVING MENU"), std::string::npos);
+    std::string kept = read_file("w/p.prn");
+    EXPECT_LE(kept.size(), earlier.size() + room);
+    EXPECT_EQ(kept, earlier + worksheet.substr(0, kept.size() - earlier.size()));
+    if (room > 0) EXPECT_GT(kept.size(), earlier.size());
+  }
+}
+
 // A printer command that stops reading part way keeps what it took.
 TEST_F(Faults, APrinterCommandThatStopsKeepsWhatItTook) {
   const Lines& lines = session("YARNCALC").lines;
@@ -159,14 +190,21 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
   fs::permissions("RO.IMG", fs::perms::owner_read | fs::perms::group_read);
   struct {
     std::string name, shown;
-    long size_limit;  // a full disk, as far as the file is concerned
+    long size_limit;                     // a full disk, as far as the file is concerned
+    const char* folder_limit = nullptr;  // the weaver's folder's, as volan-web sets it
   } cases[] = {
       {"ro.img", "CANNOT SAVE RO.IMG: THE FILE IS READ-ONLY", -1},
       {"adir", "CANNOT SAVE ADIR: IS A DIRECTORY", -1},
       {"nofolder/x", "CANNOT SAVE NOFOLDER/X: NO SUCH FILE OR DIRECTORY", -1},
       {"old.img", "CANNOT SAVE OLD.IMG: FILE TOO LARGE", 4096},
+      {"old.img", "CANNOT SAVE OLD.IMG: THE FOLDER IS FULL (16 KB)", -1, "16384"},
+      {"new.img", "CANNOT SAVE NEW.IMG: THE FOLDER IS FULL (16 KB)", -1, "16384"},
   };
   for (const auto& c : cases) {
+    if (c.folder_limit) {
+      setenv("VOLAN_FOLDER", dir_.c_str(), 1);
+      setenv("VOLAN_FOLDER_LIMIT", c.folder_limit, 1);
+    }
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     auto old_handler = signal(SIGXFSZ, SIG_IGN);
@@ -177,6 +215,8 @@ TEST_F(Faults, AFailedSaveKeepsTheOldFileAndGoesOn) {
     ScriptRun run = run_bounded(session("DUOWEFT").run, saving_as(c.name));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, old_handler);
+    unsetenv("VOLAN_FOLDER");
+    unsetenv("VOLAN_FOLDER_LIMIT");
 
     EXPECT_TRUE(run.switched_to("VOLAN")) << c.name;
     EXPECT_EQ(steps_read(run), saving_as(c.name).size()) << c.name;

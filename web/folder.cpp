@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "console/screen/image.h"
 #include "os/capitals.h"
+#include "os/folder_limit.h"
 #include "web/folders.h"
 #include "web/names.h"
 
@@ -87,24 +89,10 @@ std::string Folder::conversion_of(const std::string& name) const {
   return conversion_for(name, bytes);
 }
 
-long long Folder::bytes_held() const {
-  long long held = 0;
-  each_name(fd_.get(), [&](const std::string& name) {
-    struct stat st {};
-    if (fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      held += st.st_size;
-  });
-  return held;
-}
+long long Folder::bytes_held() const { return os::bytes_in_folder(fd_.get()); }
 
 bool read_whole(int fd, std::string& bytes) {
   return os::read_up_to(fd, longest_download, bytes) == 0;
-}
-
-std::string size_words(long long bytes) {
-  if (bytes >= (1 << 20) && bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-  if (bytes >= (1 << 10) && bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KB";
-  return std::to_string(bytes) + " BYTES";
 }
 
 namespace {
@@ -132,6 +120,11 @@ std::string new_hidden_file(int folder, mode_t mode, os::Fd& fd, int& error) {
   return "";
 }
 
+struct Unlock {
+  int fd;
+  ~Unlock() { flock(fd, LOCK_UN); }
+};
+
 Answer cannot_save(int error) { return {500, "CANNOT SAVE: " + os::reason(error) + "\n"}; }
 
 }  // namespace
@@ -147,9 +140,15 @@ Answer Folder::save_upload(const std::string& name, std::string_view bytes, bool
   if (there && !replace) return {409, "A FILE OF THAT NAME IS THERE\n"};
   if (there && !S_ISREG(old.st_mode)) return {409, "THAT NAME IS NO PLAIN FILE HERE\n"};
   if (there && (old.st_mode & S_IWUSR) == 0) return {409, "THE FILE IS READ-ONLY\n"};
+  // The programs take this lock while they save (os::take_folder_room); the
+  // server does not wait for it, but asks the page to try again.
+  if (flock(folder, LOCK_EX | LOCK_NB) != 0)
+    return {503, "A PROGRAM IS SAVING INTO THE FOLDER: TRY AGAIN\n"};
+  Unlock unlock{folder};
   long long after = bytes_held() - (there ? old.st_size : 0) + static_cast<long long>(bytes.size());
   if (after > limit)
-    return {507, "THE FOLDER HOLDS AT MOST " + size_words(limit) + ": THIS FILE WOULD PASS IT\n"};
+    return {507,
+            "THE FOLDER HOLDS AT MOST " + os::size_words(limit) + ": THIS FILE WOULD PASS IT\n"};
 
   os::Fd fd;
   int error = 0;

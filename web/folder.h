@@ -48,13 +48,15 @@ class Folder {
   // What the named file can also be downloaded as: a printer's file as a
   // PDF, a draft or a saved design as a PNG; "" for neither.
   std::string conversion_of(const std::string& name) const;
-  // The bytes its regular files hold.
+  // The bytes its regular files hold, those of its folders too (the
+  // programs' state), as the programs count them (os::bytes_in_folder).
   long long bytes_held() const;
   // An upload saved as `name`: a draft or a saved design only, never a
   // printer's file; a file there replaced only when asked, and only a
   // regular file that may be written. Written to a new file of the folder,
   // then renamed over the name: a link put there is replaced, never written
-  // through. Refused when the folder would hold more than `limit` bytes.
+  // through. Refused when the folder would hold more than `limit` bytes,
+  // and while a program is saving into it (whose save may be what fills it).
   Answer save_upload(const std::string& name, std::string_view bytes, bool replace,
                      long long limit) const;
 
@@ -69,8 +71,5 @@ std::string conversion_for(const std::string& name, std::string_view bytes);
 
 // Reads what `fd` holds, up to longest_download bytes: false when it cannot.
 bool read_whole(int fd, std::string& bytes);
-
-// A limit in bytes as the weaver reads it: "256 MB", "1,000 BYTES".
-std::string size_words(long long bytes);
 
 }  // namespace volan::web

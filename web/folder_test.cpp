@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +170,10 @@ TEST_F(FolderTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(FolderTest, AnUploadThatWouldPassTheFolderLimitIsRefused) {
-  write_file(in("printer.txt"), std::string(600, 'p'));
+  write_file(in("printer.txt"), std::string(500, 'p'));
+  // The programs' state folder counts too.
+  fs::create_directories(in(".state/volan"));
+  write_file(in(".state/volan/places.db"), std::string(100, 's'));
   EXPECT_EQ(folder().bytes_held(), 600);
   EXPECT_EQ(upload("a.wif", std::string(424, 'a'), false, 1024).status, 201);
   Answer over = upload("b.wif", "x", false, 1024);
@@ -179,8 +183,21 @@ TEST_F(FolderTest, AnUploadThatWouldPassTheFolderLimitIsRefused) {
   // A file replaced counts once.
   EXPECT_EQ(upload("a.wif", std::string(424, 'a'), true, 1024).status, 201);
   EXPECT_EQ(upload("a.wif", std::string(425, 'a'), true, 1024).status, 507);
-  EXPECT_EQ(size_words(256LL << 20), "256 MB");
-  EXPECT_EQ(size_words(1000), "1000 BYTES");
+}
+
+// A program saving into the folder holds its lock (os::take_folder_room):
+// the server does not wait, and the page is asked to try again.
+TEST_F(FolderTest, AnUploadWhileAProgramSavesIsAskedAgain) {
+  os::Fd program(open(path_.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_EQ(flock(program.get(), LOCK_EX), 0);
+  Answer busy = upload("a.wif", "[WIF]", false);
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(busy.text, "A PROGRAM IS SAVING INTO THE FOLDER: TRY AGAIN\n");
+  EXPECT_FALSE(fs::exists(in("a.wif")));
+  flock(program.get(), LOCK_UN);
+  EXPECT_EQ(upload("a.wif", "[WIF]", false).status, 201);
+  // The server lets the lock go once it has saved.
+  EXPECT_EQ(flock(program.get(), LOCK_EX | LOCK_NB), 0);
 }
 
 }  // namespace

@@ -1075,5 +1075,47 @@ TEST_F(Server, AReadOnlyFileIsNotReplacedAndAFolderHoldsNoMoreThanItsLimit) {
   EXPECT_FALSE(fs::exists(folder + "/b.wif"));
 }
 
+// What the programs save into the folder counts against its limit as an
+// upload does: a save that would pass it is refused in the editor's words
+// and writes nothing, and once there is room the same save goes. (The
+// folder given relative to where the server starts, which the programs,
+// working in their own folder, must not take it from.)
+TEST_F(Server, TheProgramsSavesAreHeldToTheFoldersLimit) {
+  stop();
+  start({"--folder", "sessions", "--folder-limit", "10KB"});
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  auto file = [&](const std::string& name) { return with_key("/file", s + "&name=" + name); };
+  const std::string rose = small_wif("0,0,255");
+  ASSERT_EQ(request(http::verb::post, file("rose.wif"), rose).status, 201);
+  // Room for 40 bytes more: less than any draft the editor writes.
+  const std::string filler(10240 - rose.size() - 40, 'f');
+  ASSERT_EQ(request(http::verb::post, file("filler.wif"), filler).status, 201);
+  std::string folder = session_folder();
+
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  page.type("5");
+  page.screen_showing("WIF FILE TO OPEN");
+  page.type("rose.wif");
+  ASSERT_NE(page.screen_showing("THREAD 1 OF 2"), "") << page.last_screen();
+  page.type("s", false);
+  ASSERT_NE(page.screen_showing("WIF FILE TO SAVE AS"), "") << page.last_screen();
+  page.type("copy.wif");
+  EXPECT_NE(page.screen_showing("CANNOT SAVE copy.wif: THE FOLDER IS FULL (10 KB)"), "")
+      << page.last_screen();
+  EXPECT_FALSE(fs::exists(folder + "/copy.wif"));
+  EXPECT_EQ(test_support::read_file(folder + "/rose.wif"), rose);
+  EXPECT_EQ(test_support::read_file(folder + "/filler.wif"), filler);
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_NE(e.path().filename().string().rfind(".volan-save", 0), 0u) << e.path();
+
+  fs::remove(folder + "/filler.wif");
+  page.type("s", false);
+  ASSERT_NE(page.screen_showing("WIF FILE TO SAVE AS"), "") << page.last_screen();
+  page.type("copy.wif");
+  EXPECT_NE(page.screen_showing("SAVED AS copy.wif"), "") << page.last_screen();
+  EXPECT_TRUE(fs::exists(folder + "/copy.wif"));
+}
+
 }  // namespace
 }  // namespace volan

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "os/folder_limit.h"
 #include "web/folder.h"
 #include "web/folders.h"
 
@@ -61,6 +62,9 @@ bool Session::start(std::string& error) {
   env.push_back(std::string(channel_variable) + "=" + std::to_string(child_channel));
   env.push_back("VOLAN_PRINTER=" + folder_ + "/" + printer_file_);
   env.push_back("VOLAN_DRAFTS=" + folder_);
+  // What the programs save there is held to the folder's limit, as uploads are.
+  env.push_back(std::string(os::folder_variable) + "=" + folder_);
+  env.push_back(std::string(os::folder_limit_variable) + "=" + std::to_string(o.folder_limit));
   if (!o.loom_config.empty()) {
     env.push_back("VOLAN_LOOM_CONFIG=" + o.loom_config);
     env.push_back("VOLAN_LOOM_LOCK=" + o.loom_lock);

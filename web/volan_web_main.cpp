@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     }
     options.loom_lock = absolute(options.folder) + "/loom.lock";
   }
+  options.folder = absolute(options.folder);
   options.reconnect_time = std::chrono::seconds(reconnect);
   options.idle_time = std::chrono::minutes(idle);
   options.keep_time = std::chrono::hours(24 * keep);

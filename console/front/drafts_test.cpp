@@ -119,6 +119,23 @@ TEST_F(DraftFolderTest, AFolderWithoutWritePermission) {
   chmod(path("locked").c_str(), 0755);
 }
 
+// The weaver's folder of a web session holds at most its limit: a draft
+// that would pass it is not written, and the next one that fits is.
+TEST_F(DraftFolderTest, AFullFolderTakesNoMoreDrafts) {
+  setenv("VOLAN_FOLDER", dir_.c_str(), 1);
+  setenv("VOLAN_FOLDER_LIMIT", "1024", 1);
+  write_file(path("printer.txt"), std::string(1000, 'p'));
+  DraftFolder folder(dir_.string(), may_first);
+  std::string error, written;
+  EXPECT_FALSE(folder.keep("TARKE", std::string(25, 'd'), error, &written));
+  EXPECT_EQ(error, "CANNOT WRITE A DRAFT TO " + dir_.string() + ": THE FOLDER IS FULL (1 KB)");
+  EXPECT_EQ(files_in_dir(), 1u);
+  EXPECT_TRUE(folder.keep("TARKE", std::string(24, 'd'), error, &written)) << error;
+  EXPECT_EQ(written, path("TARKE-20240501-093005.wif"));
+  unsetenv("VOLAN_FOLDER");
+  unsetenv("VOLAN_FOLDER_LIMIT");
+}
+
 TEST_F(DraftFolderTest, TheEnvironmentNamesTheFolder) {
   setenv("VOLAN_DRAFTS", dir_.c_str(), 1);
   EXPECT_EQ(DraftFolder::from_environment().folder(), dir_.string());

@@ -15,6 +15,7 @@
 
 #include "console/screen/cp437.h"
 #include "os/capitals.h"
+#include "os/folder_limit.h"
 
 extern char** environ;
 
@@ -54,6 +55,7 @@ bool Printer::open(std::string& error) {
             (why == ENXIO ? std::string("NOTHING IS READING IT") : reason(why));
     return false;
   }
+  file_ = target;
   return true;
 }
 
@@ -238,6 +240,16 @@ PrinterResult Printer::write(std::string_view bytes, std::string& error, const S
     return PrinterResult::failed;
   }
   if (bytes.empty()) return PrinterResult::sent;
+  // A file in the weaver's folder grows only while the folder has room:
+  // what does not fit is not written, not cut short, and nothing after it
+  // is (the printout would have a part missing).
+  os::Fd room;
+  if (!command_)
+    if (int full = os::take_folder_room(file_, static_cast<long long>(bytes.size()), room)) {
+      stalled_ = "CANNOT WRITE: " + reason(full);
+      error = stalled_;
+      return PrinterResult::failed;
+    }
   PrinterResult sent = send(bytes, error, stop);
   if (sent != PrinterResult::sent || !command_) return sent;
   return wait_until_taken(error, stop);

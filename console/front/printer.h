@@ -62,12 +62,13 @@ class Printer {
 
   std::chrono::milliseconds patience_;
   os::Fd fd_;
+  std::string file_;      // the file fd_ appends to, when it is not a command
   bool command_ = false;  // fd_ is the input of a printer command
   os::Fd said_;           // where that command's standard error goes
   pid_t pid_ = -1;        // that command's shell, until it has been waited for
   int status_ = 0;        // how it ended, once it has
   bool ended_ = false;
-  std::string stalled_;  // why the printer was given up, once it took nothing in time
+  std::string stalled_;  // why the printer was given up (it took nothing in time, it is full)
 };
 
 }  // namespace volan
