@@ -29,17 +29,12 @@ import tempfile
 import time
 import zlib
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+from point_twill import point_twill_wif  # noqa: E402
+
 BIN = sys.argv[1]
-WIF = ("[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
-       "Source Program=bench\r\n[CONTENTS]\r\nWEAVING=yes\r\nWARP=yes\r\nWEFT=yes\r\n"
-       "THREADING=yes\r\nTIEUP=yes\r\nTREADLING=yes\r\nCOLOR PALETTE=yes\r\nCOLOR TABLE=yes\r\n"
-       "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=yes\r\n"
-       "[WARP]\r\nThreads=8\r\nColor=1\r\n[WEFT]\r\nThreads=8\r\nColor=2\r\n"
-       "[COLOR PALETTE]\r\nEntries=2\r\nRange=0,255\r\n"
-       "[COLOR TABLE]\r\n1=0,0,128\r\n2=255,255,0\r\n"
-       "[THREADING]\r\n" + "".join(f"{i}={'12344321'[i - 1]}\r\n" for i in range(1, 9)) +
-       "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n"
-       "[TREADLING]\r\n" + "".join(f"{i}={'12344321'[i - 1]}\r\n" for i in range(1, 9)))
+WIF = point_twill_wif("bench")
 
 # (what, the keys as the web channel's kinds and characters, as a terminal's bytes)
 RIGHT, ENTER, CHAR = 13, 2, 0

@@ -4,27 +4,13 @@ that a browser closed and opened again keeps its storage), a tab that keeps
 what the page sends, and the screen read back from the page's text."""
 import os
 import shutil
+import signal
 import subprocess
 import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-
-
-def point_twill_wif(program):
-    """An 8-thread point twill on 4 harnesses, a navy warp and a yellow weft,
-    as the WIF file another program named `program` writes."""
-    return ("[WIF]\r\nVersion=1.1\r\nDate=April 20, 1997\r\nDevelopers=wif@mhsoft.com\r\n"
-            f"Source Program={program}\r\n[CONTENTS]\r\nWEAVING=yes\r\nWARP=yes\r\nWEFT=yes\r\n"
-            "THREADING=yes\r\nTIEUP=yes\r\nTREADLING=yes\r\nCOLOR PALETTE=yes\r\nCOLOR TABLE=yes\r\n"
-            "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=yes\r\n"
-            "[WARP]\r\nThreads=8\r\nColor=1\r\n[WEFT]\r\nThreads=8\r\nColor=2\r\n"
-            "[COLOR PALETTE]\r\nEntries=2\r\nRange=0,255\r\n"
-            "[COLOR TABLE]\r\n1=0,0,128\r\n2=255,255,0\r\n"
-            "[THREADING]\r\n" + "".join(f"{i}={'12344321'[i - 1]}\r\n" for i in range(1, 9)) +
-            "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n"
-            "[TREADLING]\r\n" + "".join(f"{i}={'12344321'[i - 1]}\r\n" for i in range(1, 9)))
 
 
 class Checks:
@@ -38,11 +24,21 @@ class Checks:
         return condition
 
 
-def serve(bin_folder, sessions, *more):
+def serve(bin_folder, sessions, *more, env=None):
     """volan-web on a free port; the server and the address it printed."""
     server = subprocess.Popen([os.path.join(bin_folder, "volan-web"), "--port", "0", "--folder",
-                               sessions, *more], stdout=subprocess.PIPE, text=True)
+                               sessions, *more], stdout=subprocess.PIPE, text=True, env=env)
     return server, server.stdout.readline().strip()
+
+
+def stop(server, check):
+    """The server told to end (SIGTERM), and killed where it has not within 20 seconds."""
+    server.send_signal(signal.SIGTERM)
+    try:
+        server.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        check.failures.append("the server did not end on SIGTERM")
 
 
 # What the page sends, kept for the checks: each message as its bytes.

@@ -14,14 +14,11 @@ bytes per key and the time from a key to its frame are printed.
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -31,89 +28,36 @@ from selenium.webdriver.support.ui import WebDriverWait
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_support  # noqa: E402
+from point_twill import point_twill_wif  # noqa: E402
 
 BIN, OUT = sys.argv[1], sys.argv[2]
-WIF = browser_support.point_twill_wif("browser test")
+WIF = point_twill_wif("browser test")
 PLACEMATS = ["PLACEMATS", "3/1/86", "ROSEPATH", "OWN", "30", "6", "10", "10", "2", "21", "3.5",
              "10", "24", "4", "1708", "24", "1500", "20", "18"]
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, flush=True)
-
-
+check = browser_support.Checks()
 work = tempfile.mkdtemp(prefix="volan-browser-")
-
-
-def serve(*more):
-    return subprocess.Popen([os.path.join(BIN, "volan-web"), "--port", "0", "--folder",
-                             os.path.join(work, "sessions"), "--reconnect", "10", *more],
-                            stdout=subprocess.PIPE, text=True)
-
-
-server = serve()
+sessions = os.path.join(work, "sessions")
+server, url = browser_support.serve(BIN, sessions, "--reconnect", "10")
 # A second server that takes one session at a time.
-narrow = serve("--sessions", "1")
+narrow, narrow_url = browser_support.serve(BIN, sessions, "--reconnect", "10", "--sessions", "1")
 driver = None
 try:
-    url = server.stdout.readline().strip()
-    narrow_url = narrow.stdout.readline().strip()
     check(url.startswith("http://127.0.0.1:") and "/?key=" in url, "the address printed: " + url)
 
     downloads = os.path.join(work, "downloads")
     os.mkdir(downloads)
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium")
-    for a in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--window-size=1400,1100",
-              "--user-data-dir=" + os.path.join(work, "profile")]:
-        options.add_argument(a)
-    if os.getuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.add_experimental_option("prefs", {"download.default_directory": downloads,
-                                              "download.prompt_for_download": False})
-    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
-    driver.set_script_timeout(30)
+    driver = browser_support.browser(os.path.join(work, "profile"), downloads, (1400, 1100))
+    page = browser_support.Page(driver)
+    sent, screen_text, wait_for, wait_until = page.sent, page.screen_text, page.wait_for, page.until
+    canvas, type_line, notice = page.canvas, page.type_line, page.notice
 
     def new_tab():
         driver.switch_to.new_window("tab")
         # What the page sends, kept for the checks below.
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.sentKeys = [];
-            const send = WebSocket.prototype.send;
-            WebSocket.prototype.send = function (data) {
-              window.sentKeys.push(Array.from(new Uint8Array(data.buffer || data)));
-              return send.call(this, data);
-            };"""})
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": browser_support.KEEP_SENT})
         return driver.current_window_handle
-
-    def sent():
-        # The keys only, not the window's size.
-        return driver.execute_script(
-            "const s = window.sentKeys; window.sentKeys = []; return s.filter((k) => k[0] === 75);")
-
-    def screen_text():
-        return driver.find_element(By.ID, "screen-text").get_attribute("textContent")
-
-    def wait_for(text, seconds=30):
-        until = time.time() + seconds
-        while time.time() < until:
-            shown = screen_text()
-            if text in shown:
-                return shown
-            time.sleep(0.05)
-        print("--- the screen, waiting for", repr(text), "---\n" + screen_text(), flush=True)
-        return ""
-
-    def canvas():
-        return driver.find_element(By.ID, "screen")
-
-    def type_line(line):
-        canvas().send_keys(line + Keys.ENTER)
 
     def forget_closed_pages(address):
         # A page of the server's own that is not the screen, to reach its storage.
@@ -130,19 +74,6 @@ try:
         driver.switch_to.window(tab)
         forget_closed_pages(address or url)
         driver.get(address or url)
-
-    def notice():
-        shown = driver.find_element(By.ID, "notice").is_displayed()
-        return driver.find_element(By.ID, "notice-text").text if shown else ""
-
-    def wait_until(what, seconds=20):
-        until = time.time() + seconds
-        while time.time() < until:
-            got = what()
-            if got:
-                return got
-            time.sleep(0.1)
-        return what()
 
     def shot(name):
         driver.save_screenshot(os.path.join(OUT, name))
@@ -487,15 +418,10 @@ finally:
     if driver is not None:
         driver.quit()
     for s in (server, narrow):
-        s.send_signal(signal.SIGTERM)
-        try:
-            s.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            s.kill()
-            failures.append("the server did not end on SIGTERM")
+        browser_support.stop(s, check)
     shutil.rmtree(work, ignore_errors=True)
 
-if failures:
-    print(len(failures), "failed:", "; ".join(failures))
+if check.failures:
+    print(len(check.failures), "failed:", "; ".join(check.failures))
     sys.exit(1)
 print("browser test passed")

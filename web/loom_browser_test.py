@@ -13,37 +13,24 @@ into OUT_FOLDER.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_support  # noqa: E402
+from point_twill import point_twill_wif  # noqa: E402
+
 BIN, OUT = sys.argv[1], sys.argv[2]
-WIF = ("[WIF]\r\nVersion=1.1\r\nDate=January 3, 2027\r\nDevelopers=volan\r\n"
-       "Source Program=browser test\r\n[CONTENTS]\r\nWEAVING=yes\r\nWARP=yes\r\nWEFT=yes\r\n"
-       "THREADING=yes\r\nTIEUP=yes\r\nTREADLING=yes\r\n"
-       "[WEAVING]\r\nShafts=4\r\nTreadles=4\r\nRising Shed=yes\r\n"
-       "[WARP]\r\nThreads=8\r\n[WEFT]\r\nThreads=8\r\n"
-       "[THREADING]\r\n" + "".join(f"{i}={'12344321'[i - 1]}\r\n" for i in range(1, 9)) +
-       "[TIEUP]\r\n1=1,2\r\n2=2,3\r\n3=3,4\r\n4=4,1\r\n"
-       "[TREADLING]\r\n" + "".join(f"{i}={'12344321'[i - 1]}\r\n" for i in range(1, 9)))
+WIF = point_twill_wif("browser test")
 NOT_ANSWERING = "THE LOOM IS NOT ANSWERING ON /nonexistent/ttyLOOM"
 IN_USE = "THE LOOM IS IN USE BY ANOTHER PAGE"
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, flush=True)
-
-
+check = browser_support.Checks()
 work = tempfile.mkdtemp(prefix="volan-loom-browser-")
 config = os.path.join(work, "loom.conf")
 with open(config, "w") as f:
@@ -51,42 +38,23 @@ with open(config, "w") as f:
 # The weaver's own folders, which a page never reaches.
 env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"),
            XDG_CONFIG_HOME=os.path.join(work, "config"))
-server = subprocess.Popen([os.path.join(BIN, "volan-web"), "--port", "0", "--folder",
-                           os.path.join(work, "sessions"), "--loom-config", config],
-                          stdout=subprocess.PIPE, text=True, env=env)
+server, url = browser_support.serve(BIN, os.path.join(work, "sessions"), "--loom-config", config,
+                                    env=env)
 pages = []
 
 
-class Page:
+class Page(browser_support.Page):
     """A browser of its own (a profile of its own), on one session."""
 
     def __init__(self, name, url):
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium")
-        for a in ["--headless", "--disable-gpu", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync", "--window-size=1400,1100",
-                  "--user-data-dir=" + os.path.join(work, "profile-" + name)]:
-            options.add_argument(a)
-        if os.getuid() == 0:
-            options.add_argument("--no-sandbox")
+        super().__init__(browser_support.browser(os.path.join(work, "profile-" + name),
+                                                 size=(1400, 1100)))
         self.name = name
-        self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
-                                       options=options)
         pages.append(self)
         self.driver.get(url)
 
     def text(self):
-        return self.driver.find_element(By.ID, "screen-text").get_attribute("textContent")
-
-    def wait_for(self, text, seconds=30):
-        until = time.time() + seconds
-        while time.time() < until:
-            if text in self.text():
-                return True
-            time.sleep(0.05)
-        print(f"--- {self.name}, waiting for {text!r} ---\n" + self.text(), flush=True)
-        return False
+        return self.screen_text()
 
     def keys(self, keys):
         self.driver.find_element(By.ID, "screen").send_keys(keys)
@@ -112,7 +80,6 @@ class Page:
 
 
 try:
-    url = server.stdout.readline().strip()
     check(url.startswith("http://127.0.0.1:"), "the address printed: " + url)
     upload = os.path.join(work, "rose.wif")
     with open(upload, "w", newline="") as f:
@@ -151,14 +118,10 @@ try:
 finally:
     for page in pages:
         page.driver.quit()
-    server.send_signal(2)
-    try:
-        server.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        server.kill()
+    browser_support.stop(server, check)
     shutil.rmtree(work, ignore_errors=True)
 
-if failures:
-    print(f"{len(failures)} checks failed")
+if check.failures:
+    print(f"{len(check.failures)} checks failed")
     sys.exit(1)
 print("the loom under volan-web: every check passed")

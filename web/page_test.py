@@ -17,7 +17,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import sys
 import tempfile
 import time
@@ -31,9 +30,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_support  # noqa: E402
+from point_twill import point_twill_wif  # noqa: E402
 
 BIN, OUT = sys.argv[1], sys.argv[2]
-WIF = browser_support.point_twill_wif("page test")
+WIF = point_twill_wif("page test")
 RECONNECT = 3
 
 check = browser_support.Checks()
@@ -348,12 +348,7 @@ try:
 finally:
     if driver is not None:
         driver.quit()
-    server.send_signal(signal.SIGTERM)
-    try:
-        server.wait(timeout=20)
-    except Exception:
-        server.kill()
-        check.failures.append("the server did not end on SIGTERM")
+    browser_support.stop(server, check)
     shutil.rmtree(work, ignore_errors=True)
 
 if check.failures:
