@@ -429,6 +429,21 @@ struct FloatCounter::State {
         count_longest(longest[k].lengths, line.runs[k].longest, 1);
       }
   }
+  // Kept for take_changes, up to a bound.
+  FloatChanges changes;
+  std::size_t changes_kept = 0;
+  static constexpr std::size_t most_changes = 1 << 16;
+  template <typename T>
+  void keep(std::vector<T>& list, T change) {
+    if (changes.lost) return;
+    if (++changes_kept > most_changes) {
+      changes = {};
+      changes.lost = true;
+      return;
+    }
+    list.push_back(change);
+  }
+
   void forget_unused() {
     if (unused <= 32) return;
     auto unused_line = [](const auto& c) { return c.second->members == 0; };
@@ -464,9 +479,12 @@ void FloatCounter::set_thread(int t, Mask harnesses) {
   s.join(s.thread_classes.at(old), s.warp, -1);
   Line& now = s.thread_class(harnesses);
   s.join(now, s.warp, 1);
+  s.keep(s.changes.threads, t);
   for (auto [shed, line] : s.shed_list) {
     bool down = !State::warp_up(harnesses, shed);
-    if (down != !State::warp_up(old, shed)) State::flip(*line, t, down, s.weft);
+    if (down == !State::warp_up(old, shed)) continue;
+    State::flip(*line, t, down, s.weft);
+    if (line->members > 0) s.keep(s.changes.weft, {shed, t});
   }
   s.forget_unused();
 }
@@ -480,9 +498,12 @@ void FloatCounter::set_shed(int p, Mask raised) {
   s.join(s.shed_classes.at(old), s.weft, -1);
   Line& now = s.shed_class(raised);
   s.join(now, s.weft, 1);
+  s.keep(s.changes.picks, p);
   for (auto [harnesses, line] : s.thread_list) {
     bool up = State::warp_up(harnesses, raised);
-    if (up != State::warp_up(harnesses, old)) State::flip(*line, p, up, s.warp);
+    if (up == State::warp_up(harnesses, old)) continue;
+    State::flip(*line, p, up, s.warp);
+    if (line->members > 0) s.keep(s.changes.warp, {harnesses, p});
   }
   s.forget_unused();
 }
@@ -494,29 +515,154 @@ Floats FloatCounter::floats() const {
 
 std::vector<std::uint8_t> FloatCounter::long_crossings(int first_pick, int picks, int first_thread,
                                                        int threads, int limit) const {
-  const State& s = *state_;
+  LongFloatMarks marks;
+  marks.find(*this, first_pick, picks, first_thread, threads, limit);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(marks.picks()) * marks.threads());
+  for (int k = 0; k < marks.picks(); ++k)
+    for (int i = 0; i < marks.threads(); ++i)
+      out[static_cast<std::size_t>(k) * marks.threads() + i] =
+          marks.marked(marks.first_pick() + k, marks.first_thread() + i);
+  return out;
+}
+
+FloatChanges FloatCounter::take_changes() {
+  State& s = *state_;
+  FloatChanges out = std::move(s.changes);
+  s.changes = {};
+  s.changes_kept = 0;
+  return out;
+}
+
+void LongFloatMarks::find(const FloatCounter& counter, int first_pick, int picks, int first_thread,
+                          int threads, int limit) {
+  const FloatCounter::State& s = *counter.state_;
   int all_picks = static_cast<int>(s.sheds.size()),
       all_threads = static_cast<int>(s.threads.size());
-  first_pick = std::clamp(first_pick, 0, all_picks);
-  first_thread = std::clamp(first_thread, 0, all_threads);
-  picks = std::clamp(picks, 0, all_picks - first_pick);
-  threads = std::clamp(threads, 0, all_threads - first_thread);
-  std::vector<std::uint8_t> marks(static_cast<std::size_t>(picks) * threads, 0);
-  if (picks == 0 || threads == 0) return marks;
-  for (int i = 0; i < threads; ++i) {
-    const Line& line = s.thread_classes.at(s.threads[first_thread + i]);
-    if (!line.long_run(limit)) continue;
-    line.mark_long(first_pick, picks, limit, [&](int p) {
-      marks[static_cast<std::size_t>(p - first_pick) * threads + i] = 1;
-    });
+  first_pick_ = std::clamp(first_pick, 0, all_picks);
+  first_thread_ = std::clamp(first_thread, 0, all_threads);
+  picks_ = std::clamp(picks, 0, all_picks - first_pick_);
+  threads_ = std::clamp(threads, 0, all_threads - first_thread_);
+  limit_ = limit;
+  flags_.assign(static_cast<std::size_t>(picks_) * threads_, 0);
+  if (picks_ == 0 || threads_ == 0) return;
+  for (int i = 0; i < threads_; ++i) mark_column(counter, i, 0, picks_, nullptr);
+  for (int k = 0; k < picks_; ++k) mark_row(counter, k, 0, threads_, nullptr);
+}
+
+namespace {
+
+// The crossings of a window of a line (from `first`, `count` of them)
+// whose float may have changed when crossing `at` turned over, from the
+// window's first: the floats through at - 1, at and at + 1 now (every
+// crossing whose float changed lies in one of them), as one stretch
+// holding them all; empty when none reaches the window.
+std::pair<int, int> turned_near(const Line& line, int at, int first, int count) {
+  int n = line.n, start = 0, length = n;
+  if (n > 3) {
+    bool v = line.get(at);
+    int down = line.same_down(at, n, v), up = line.same_up(at, n, v);
+    if (down < n) {
+      // At the beginning (end) of its float, the float before (after) it too.
+      if (down == 1) down += line.same_down(line.before(at), n - 1, !v);
+      if (up == 1) up += line.same_up(line.after(at), n - 1, !v);
+      length = std::min(n, down + up - 1);
+      start = at - down + 1;
+      if (start < 0) start += n;
+    }
   }
-  for (int k = 0; k < picks; ++k) {
-    const Line& line = s.shed_classes.at(s.sheds[first_pick + k]);
-    if (!line.long_run(limit)) continue;
-    std::uint8_t* row = marks.data() + static_cast<std::size_t>(k) * threads;
-    line.mark_long(first_thread, threads, limit, [&](int t) { row[t - first_thread] = 1; });
+  if (length >= n) return {0, count};
+  // The stretch round the line, in up to two pieces, met with the window.
+  int lo = count, hi = 0;
+  auto meet = [&](int a, int b) {
+    a = std::max(a, first);
+    b = std::min(b, first + count);
+    if (a < b) {
+      lo = std::min(lo, a - first);
+      hi = std::max(hi, b - first);
+    }
+  };
+  meet(start, std::min(start + length, n));
+  if (start + length > n) meet(0, start + length - n);
+  return lo < hi ? std::pair{lo, hi} : std::pair{0, 0};
+}
+
+}  // namespace
+
+// Along thread first_thread_ + i, picks from + first_pick_ to to +
+// first_pick_: the marks along the warp found again.
+void LongFloatMarks::mark_column(const FloatCounter& counter, int i, int from, int to,
+                                 std::vector<std::pair<int, int>>* changed) {
+  const FloatCounter::State& s = *counter.state_;
+  const Line& line = s.thread_classes.at(s.threads[first_thread_ + i]);
+  std::uint8_t* column = flags_.data() + i;
+  auto at = [&](int k) -> std::uint8_t& { return column[static_cast<std::size_t>(k) * threads_]; };
+  for (int k = from; k < to; ++k) at(k) = at(k) ? (at(k) & along_weft) | was_marked : 0;
+  if (line.long_run(limit_))
+    line.mark_long(first_pick_ + from, to - from, limit_,
+                   [&](int p) { at(p - first_pick_) |= along_warp; });
+  for (int k = from; k < to; ++k) {
+    std::uint8_t& f = at(k);
+    bool was = f & was_marked, is = f & (along_warp | along_weft);
+    f &= ~was_marked;
+    if (changed && was != is) changed->push_back({first_pick_ + k, first_thread_ + i});
   }
-  return marks;
+}
+
+void LongFloatMarks::mark_row(const FloatCounter& counter, int k, int from, int to,
+                              std::vector<std::pair<int, int>>* changed) {
+  const FloatCounter::State& s = *counter.state_;
+  const Line& line = s.shed_classes.at(s.sheds[first_pick_ + k]);
+  std::uint8_t* row = flags_.data() + static_cast<std::size_t>(k) * threads_;
+  for (int i = from; i < to; ++i) row[i] = row[i] ? (row[i] & along_warp) | was_marked : 0;
+  if (line.long_run(limit_))
+    line.mark_long(first_thread_ + from, to - from, limit_,
+                   [&](int t) { row[t - first_thread_] |= along_weft; });
+  for (int i = from; i < to; ++i) {
+    bool was = row[i] & was_marked, is = row[i] & (along_warp | along_weft);
+    row[i] &= ~was_marked;
+    if (changed && was != is) changed->push_back({first_pick_ + k, first_thread_ + i});
+  }
+}
+
+// A thread (pick) of a new class has its column (row) found again; a
+// crossing turned over in a class's line, the stretch near it of every
+// column (row) of that class in the window.
+bool LongFloatMarks::follow(const FloatCounter& counter, const FloatChanges& changes,
+                            std::vector<std::pair<int, int>>& changed) {
+  if (changes.lost) return false;
+  const FloatCounter::State& s = *counter.state_;
+  if (static_cast<int>(s.threads.size()) < first_thread_ + threads_ ||
+      static_cast<int>(s.sheds.size()) < first_pick_ + picks_)
+    return false;
+  if (picks_ == 0 || threads_ == 0) return true;
+  for (int t : changes.threads)
+    if (t >= first_thread_ && t < first_thread_ + threads_)
+      mark_column(counter, t - first_thread_, 0, picks_, &changed);
+  for (int p : changes.picks)
+    if (p >= first_pick_ && p < first_pick_ + picks_)
+      mark_row(counter, p - first_pick_, 0, threads_, &changed);
+  // The window's columns (rows) by class, made when first needed.
+  std::unordered_map<Mask, std::vector<int>> columns, rows;
+  if (!changes.warp.empty())
+    for (int i = 0; i < threads_; ++i) columns[s.threads[first_thread_ + i]].push_back(i);
+  if (!changes.weft.empty())
+    for (int k = 0; k < picks_; ++k) rows[s.sheds[first_pick_ + k]].push_back(k);
+  for (const FloatChanges::Turned& turned : changes.warp) {
+    auto of = columns.find(turned.key);
+    if (of == columns.end()) continue;
+    auto [from, to] = turned_near(s.thread_classes.at(turned.key), turned.at, first_pick_, picks_);
+    if (from < to)
+      for (int i : of->second) mark_column(counter, i, from, to, &changed);
+  }
+  for (const FloatChanges::Turned& turned : changes.weft) {
+    auto of = rows.find(turned.key);
+    if (of == rows.end()) continue;
+    auto [from, to] =
+        turned_near(s.shed_classes.at(turned.key), turned.at, first_thread_, threads_);
+    if (from < to)
+      for (int k : of->second) mark_row(counter, k, from, to, &changed);
+  }
+  return true;
 }
 
 std::optional<LongFloat> FloatCounter::next_long_float(int pick, int thread, int limit) const {

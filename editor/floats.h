@@ -6,10 +6,12 @@
 // left down for and along a pick the threads it passes under.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "draft/draft.h"
@@ -36,6 +38,25 @@ struct LongFloat {
   int length = 0;
   friend bool operator==(const LongFloat&, const LongFloat&) = default;
 };
+
+// What changes of the cloth did to a FloatCounter's lines since they were
+// last taken, for whoever keeps the marks of a part of the cloth
+// (LongFloatMarks): the threads whose harnesses changed, the picks whose
+// shed changed, and each crossing of a line turned over.
+struct FloatChanges {
+  struct Turned {
+    draft::Mask key;  // the class's harnesses (warp) or shed (weft)
+    int at;           // the pick (warp) or thread (weft) turned over, from 0
+  };
+  std::vector<int> threads, picks;
+  std::vector<Turned> warp, weft;
+  bool lost = false;  // too many to keep: none of them is known
+  bool empty() const {
+    return !lost && threads.empty() && picks.empty() && warp.empty() && weft.empty();
+  }
+};
+
+class LongFloatMarks;
 
 // The same kept incrementally. Threads are grouped by their harnesses and
 // picks by their shed (the harnesses raised), so a change of one thread
@@ -65,9 +86,51 @@ class FloatCounter {
   // the first of the cloth; none when there is none.
   std::optional<LongFloat> next_long_float(int pick, int thread, int limit) const;
 
+  // What the changes since the last call did (kept up to a bound, past
+  // which they are `lost`), and forgotten.
+  FloatChanges take_changes();
+
  private:
+  friend class LongFloatMarks;
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// Which crossings of a window of the cloth lie in a float longer than a
+// limit (as FloatCounter::long_crossings), kept as the cloth changes: a
+// change costs the floats through the crossings it turned over, not the
+// window.
+class LongFloatMarks {
+ public:
+  // Found afresh for the window (picks from `first_pick`, threads from
+  // `first_thread`, clipped to the cloth).
+  void find(const FloatCounter& counter, int first_pick, int picks, int first_thread, int threads,
+            int limit);
+  // Brought up to date with the counter after `changes` (taken from it
+  // since the marks were found or followed): every crossing whose mark
+  // changed is added to `changed` as (pick, thread), from 0. False when the
+  // changes were lost: find them afresh.
+  bool follow(const FloatCounter& counter, const FloatChanges& changes,
+              std::vector<std::pair<int, int>>& changed);
+  // Whether the crossing (from 0, in the window) is marked.
+  bool marked(int pick, int thread) const {
+    return flags_[static_cast<std::size_t>(pick - first_pick_) * threads_ +
+                  (thread - first_thread_)] &
+           (along_warp | along_weft);
+  }
+  int first_pick() const { return first_pick_; }
+  int picks() const { return picks_; }
+  int first_thread() const { return first_thread_; }
+  int threads() const { return threads_; }
+
+ private:
+  static constexpr std::uint8_t along_warp = 1, along_weft = 2, was_marked = 4;
+  void mark_column(const FloatCounter& counter, int i, int from, int to,
+                   std::vector<std::pair<int, int>>* changed);
+  void mark_row(const FloatCounter& counter, int k, int from, int to,
+                std::vector<std::pair<int, int>>* changed);
+  int first_pick_ = 0, picks_ = 0, first_thread_ = 0, threads_ = 0, limit_ = 0;
+  std::vector<std::uint8_t> flags_;  // picks_ * threads_, row by row
 };
 
 }  // namespace volan::editor

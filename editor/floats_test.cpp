@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "editor/model.h"
@@ -241,6 +242,18 @@ TEST(Floats, ADraftTakenAnewCountsAsOneBuiltCellByCell) {
         d.picks.push_back(k.shed(rng, k.harnesses) & all(k.harnesses));
       FloatCounter counter(d);
       ASSERT_EQ(counter.floats(), longest_floats(d));
+      // The marks of a window in the middle, followed change by change:
+      // the same as found afresh, and every crossing whose mark changed told.
+      LongFloatMarks marks;
+      int first_pick = picks / 3, first_thread = threads / 3;
+      marks.find(counter, first_pick, picks / 2 + 1, first_thread, threads / 2 + 1, 4);
+      auto all_marks = [&](const LongFloatMarks& m) {
+        std::vector<int> out;
+        for (int p = m.first_pick(); p < m.first_pick() + m.picks(); ++p)
+          for (int t = m.first_thread(); t < m.first_thread() + m.threads(); ++t)
+            out.push_back(m.marked(p, t));
+        return out;
+      };
       for (int step = 0; step < 60; ++step) {
         if (pick(2)) {
           int t = pick(threads);
@@ -252,6 +265,15 @@ TEST(Floats, ADraftTakenAnewCountsAsOneBuiltCellByCell) {
           counter.set_shed(p, draft::raised(d, p));
         }
         ASSERT_EQ(counter.floats(), longest_floats(d)) << "step " << step;
+        LongFloatMarks before = marks, afresh;
+        std::vector<std::pair<int, int>> changed;
+        ASSERT_TRUE(marks.follow(counter, counter.take_changes(), changed));
+        afresh.find(counter, first_pick, picks / 2 + 1, first_thread, threads / 2 + 1, 4);
+        ASSERT_EQ(all_marks(marks), all_marks(afresh)) << "step " << step;
+        for (int p = marks.first_pick(); p < marks.first_pick() + marks.picks(); ++p)
+          for (int t = marks.first_thread(); t < marks.first_thread() + marks.threads(); ++t)
+            if (before.marked(p, t) != marks.marked(p, t))
+              ASSERT_NE(std::find(changed.begin(), changed.end(), std::pair{p, t}), changed.end());
       }
       EXPECT_EQ(counter.long_crossings(0, picks, 0, threads, 4), long_by_hand(d, 4));
     }

@@ -744,6 +744,7 @@ bool Model::can_redo() const { return !impl_->redo.empty(); }
 Damage Model::take_damage() {
   Damage out = std::move(impl_->damage);
   impl_->damage = {};
+  out.floats = impl_->floats.take_changes();
   return out;
 }
 

@@ -63,6 +63,7 @@ struct Damage {
   std::vector<int> threads;  // threads whose threading or warp colour changed (from 0)
   std::vector<int> picks;    // picks whose treadling, liftplan or weft colour changed
   draft::Mask tieup = 0;     // treadles whose ties changed: each pick pressing one weaves anew
+  FloatChanges floats;       // what the changes did to the floats (Model::float_counter)
   bool empty() const { return !all && !cursor && threads.empty() && picks.empty() && tieup == 0; }
 };
 

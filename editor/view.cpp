@@ -1,6 +1,7 @@
 #include "editor/view.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "draft/wif.h"
 
@@ -198,24 +199,59 @@ void View::build(const Scene& s, int columns, int rows, bool follow_it) {
   Made now{&d,           d.threads(), d.pick_count(), d.harnesses,   d.treadles,
            d.liftplan(), s.cursor,    s.view,         s.true_colour, plain_,
            layout_,      at_,         s.float_limit,  s.counter};
-  // Only the cursor moved (or nothing): the cells it marks, the rows of text.
-  bool quick = made_ && hint && !hint->all && hint->threads.empty() && hint->picks.empty() &&
-               hint->tieup == 0 && !colours_changed_ && made_->same_but_cursor(now) &&
-               shown_.size() == static_cast<std::size_t>(float_row_of(layout_.rows)) &&
-               !shown_.empty() && shown_[0].size() == static_cast<std::size_t>(layout_.columns);
+  // The same screen laid out for the same draft: only what the change
+  // touched (in sixteen colours a yarn's new colour may change the others').
+  bool same = made_ && hint && !hint->all && made_->same_but_cursor(now) &&
+              (!colours_changed_ || s.true_colour) &&
+              shown_.size() == static_cast<std::size_t>(float_row_of(layout_.rows)) &&
+              !shown_.empty() && shown_[0].size() == static_cast<std::size_t>(layout_.columns);
   dirty_.clear();
-  if (quick) {
-    dirty_all_ = false;
-    if (!layout_.cloth) {
-      cursor_cells(s, made_->cursor);
-      cursor_cells(s, s.cursor);
-    }
-    text_rows(s);
-  } else {
-    dirty_all_ = true;
-    build_all(s);
-  }
+  dirty_all_ = !(same && build_changed(s, *hint));
+  if (dirty_all_) build_all(s);
   made_ = now;
+}
+
+bool View::build_changed(const Scene& s, const Damage& damage) {
+  const draft::Draft& d = s.draft;
+  const Layout& l = layout_;
+  std::vector<std::pair<int, int>> marks;
+  if (s.counter && (!marked_ || !marks_.follow(*s.counter, damage.floats, marks))) return false;
+  Shown n = shown(d);
+  // Threads: the warp colour, the threading, the drawdown's column.
+  for (int t : damage.threads)
+    if (t >= at_.thread && t - at_.thread < n.threads) thread_again(s, t - at_.thread);
+  // Picks: their treadling (or liftplan), weft colours and drawdown rows,
+  // and the picks pressing a treadle whose ties changed.
+  std::vector<int> rows;
+  for (int p : damage.picks)
+    if (p >= at_.pick && p - at_.pick < static_cast<int>(sheds_.size()))
+      rows.push_back((p - at_.pick) / 2);
+  if (damage.tieup != 0 && !d.liftplan())
+    for (std::size_t k = 0; k < sheds_.size(); ++k)
+      if (d.picks[at_.pick + k] & damage.tieup) rows.push_back(static_cast<int>(k) / 2);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (int r : rows) {
+    for (int p = at_.pick + 2 * r; p < at_.pick + 2 * r + 2 && p < d.pick_count(); ++p)
+      sheds_[p - at_.pick] = draft::raised(d, p);
+    picks_again(s, r);
+  }
+  if (!l.cloth && !d.liftplan())
+    for (draft::Mask m = damage.tieup; m != 0; m &= m - 1) {
+      int j = std::countr_zero(m) - at_.column;
+      if (j >= 0 && j < n.columns) treadle_again(s, j);
+    }
+  // The crossings whose mark changed.
+  for (auto [p, t] : marks) {
+    int r = (p - at_.pick) / 2, i = t - at_.thread;
+    rebuild(l.drawdown_top() + r, l.thread_left() + i, drawdown_cell(s, r, i));
+  }
+  if (!l.cloth) {
+    cursor_cells(s, made_->cursor);
+    cursor_cells(s, s.cursor);
+  }
+  text_rows(s);
+  return true;
 }
 
 void View::rebuild(int row, int column, const volan::Cell& cell) {
@@ -223,18 +259,114 @@ void View::rebuild(int row, int column, const volan::Cell& cell) {
   dirty_.push_back({row - 1, column - 1, column});
 }
 
+View::Shown View::shown(const draft::Draft& d) const {
+  const Layout& l = layout_;
+  return {std::max(0, std::min(l.thread_columns, d.threads() - at_.thread)),
+          std::max(0, std::min(l.treadle_columns, treadle_count(d) - at_.column)),
+          std::max(0, std::min(l.harness_rows, d.harnesses - at_.harness))};
+}
+
+Rgb View::warp_rgb(const Scene& s, int t) const {
+  if (!s.true_colour) return palette_rgb(colours_.warp[t]);
+  if (plain_ || t >= static_cast<int>(s.draft.warp_colours.size()))
+    return palette_rgb(plain_warp_colour);
+  return rgb_of(s.draft.warp_colours[t]);
+}
+
+Rgb View::weft_rgb(const Scene& s, int p) const {
+  if (!s.true_colour) return palette_rgb(colours_.weft[p]);
+  if (plain_ || p >= static_cast<int>(s.draft.weft_colours.size()))
+    return palette_rgb(plain_weft_colour);
+  return rgb_of(s.draft.weft_colours[p]);
+}
+
+volan::Cell View::threading_cell(const Scene& s, int hr, int i) const {
+  int h = at_.harness + hr, t = at_.thread + i;
+  const Cursor& c = s.cursor;
+  return square(has(s.draft.threading[t], h),
+                c.grid == Grid::threading && t == c.thread && h == c.harness);
+}
+
+volan::Cell View::tieup_cell(const Scene& s, int hr, int j) const {
+  int h = at_.harness + hr, k = at_.column + j;
+  const Cursor& c = s.cursor;
+  const draft::Draft& d = s.draft;
+  return square(k < static_cast<int>(d.tieup.size()) && has(d.tieup[k], h),
+                c.grid == Grid::tieup && k == c.treadle && h == c.harness);
+}
+
+volan::Cell View::treadling_cell(const Scene& s, int r, int j) const {
+  const draft::Draft& d = s.draft;
+  const Cursor& c = s.cursor;
+  int p = at_.pick + 2 * r, k = at_.column + j;
+  bool cursor_here = c.grid == Grid::treadling && (d.liftplan() ? c.harness : c.treadle) == k;
+  Rgb top = half(has(d.picks[p], k), cursor_here && p == c.pick);
+  Rgb bottom =
+      p + 1 < d.pick_count() ? half(has(d.picks[p + 1], k), cursor_here && p + 1 == c.pick) : black;
+  return halves(top, bottom);
+}
+
+// Each crossing in its yarn's colour (or the structure's), in the mark's
+// where it lies in a float past the limit.
+volan::Cell View::drawdown_cell(const Scene& s, int r, int i) const {
+  const draft::Draft& d = s.draft;
+  int p = at_.pick + 2 * r, t = at_.thread + i;
+  auto crossing = [&](int pick) {
+    bool warp = (d.threading[t] & sheds_[pick - at_.pick]) != 0;
+    Rgb colour = s.view == ViewKind::structure ? (warp ? structure_warp : structure_weft)
+                                               : (warp ? warp_rgb(s, t) : weft_rgb(s, pick));
+    if (!marked_ || !marks_.marked(pick, t)) return colour;
+    if (s.true_colour) return float_mark(colour);
+    return palette_rgb(float_mark(palette_index(colour) < 0 ? 0 : palette_index(colour)));
+  };
+  return halves(crossing(p), p + 1 < d.pick_count() ? crossing(p + 1) : black);
+}
+
+void View::thread_again(const Scene& s, int i) {
+  const Layout& l = layout_;
+  Shown n = shown(s.draft);
+  if (!l.cloth) {
+    Rgb colour = warp_rgb(s, at_.thread + i);
+    rebuild(l.warp_row(), l.thread_left() + i, {' ', colour, colour});
+    for (int hr = 0; hr < n.harnesses; ++hr)
+      rebuild(l.threading_bottom() - hr, l.thread_left() + i, threading_cell(s, hr, i));
+  }
+  for (int r = 0; 2 * r < static_cast<int>(sheds_.size()); ++r)
+    rebuild(l.drawdown_top() + r, l.thread_left() + i, drawdown_cell(s, r, i));
+}
+
+void View::picks_again(const Scene& s, int r) {
+  const Layout& l = layout_;
+  Shown n = shown(s.draft);
+  Row& row = shown_[l.drawdown_top() + r - 1];
+  for (int i = 0; i < n.threads; ++i) row[l.thread_left() - 1 + i] = drawdown_cell(s, r, i);
+  dirty_.push_back(
+      {l.drawdown_top() + r - 1, l.thread_left() - 1, l.thread_left() - 1 + n.threads});
+  if (l.cloth) return;
+  for (int j = 0; j < n.columns; ++j)
+    rebuild(l.drawdown_top() + r, l.treadle_left() + j, treadling_cell(s, r, j));
+  int p = at_.pick + 2 * r;
+  rebuild(l.drawdown_top() + r, l.weft_column(),
+          halves(weft_rgb(s, p), p + 1 < s.draft.pick_count() ? weft_rgb(s, p + 1) : black));
+}
+
+void View::treadle_again(const Scene& s, int j) {
+  const Layout& l = layout_;
+  Shown n = shown(s.draft);
+  for (int hr = 0; hr < n.harnesses; ++hr)
+    rebuild(l.threading_bottom() - hr, l.treadle_left() + j, tieup_cell(s, hr, j));
+}
+
 void View::cursor_cells(const Scene& s, const Cursor& at) {
   const draft::Draft& d = s.draft;
   const Cursor& c = s.cursor;
   const Layout& l = layout_;
-  int threads = std::max(0, std::min(l.thread_columns, d.threads() - at_.thread));
-  int columns_shown = std::max(0, std::min(l.treadle_columns, treadle_count(d) - at_.column));
-  int harnesses = std::max(0, std::min(l.harness_rows, d.harnesses - at_.harness));
+  Shown n = shown(d);
   int cursor_column = (d.liftplan() ? c.harness : c.treadle) - at_.column;
   int at_column = (d.liftplan() ? at.harness : at.treadle) - at_.column;
   int i = at.thread - at_.thread;
-  bool thread_shown = i >= 0 && i < threads;
-  bool column_shown = at_column >= 0 && at_column < columns_shown;
+  bool thread_shown = i >= 0 && i < n.threads;
+  bool column_shown = at_column >= 0 && at_column < n.columns;
   // The arrows over the thread and the treadle.
   if (thread_shown)
     rebuild(l.frame_top(), l.thread_left() + i,
@@ -244,27 +376,19 @@ void View::cursor_cells(const Scene& s, const Cursor& at) {
             frame_cell(at_column == cursor_column ? down_arrow : ' '));
   // The harness's row: its marks, its threading and tie-up cells.
   int hr = at.harness - at_.harness;
-  if (hr >= 0 && hr < harnesses) {
-    int h = at.harness, row = l.threading_bottom() - hr;
-    bool on = h == c.harness;
+  if (hr >= 0 && hr < n.harnesses) {
+    int row = l.threading_bottom() - hr;
+    bool on = at.harness == c.harness;
     rebuild(row, l.left_marks(), frame_cell(on ? left_arrow : ' '));
     rebuild(row, l.right_marks(), frame_cell(on && !d.liftplan() ? left_arrow : ' '));
-    if (thread_shown)
-      rebuild(row, l.thread_left() + i,
-              square(has(d.threading[at.thread], h),
-                     c.grid == Grid::threading && at.thread == c.thread && h == c.harness));
-    if (column_shown && !d.liftplan()) {
-      int k = at.treadle;
-      rebuild(row, l.treadle_left() + at_column,
-              square(k < static_cast<int>(d.tieup.size()) && has(d.tieup[k], h),
-                     c.grid == Grid::tieup && k == c.treadle && h == c.harness));
-    }
+    if (thread_shown) rebuild(row, l.thread_left() + i, threading_cell(s, hr, i));
+    if (column_shown && !d.liftplan())
+      rebuild(row, l.treadle_left() + at_column, tieup_cell(s, hr, at_column));
   }
   // The pick's row: its marks, its treadling cell.
   if (at.pick >= at_.pick && at.pick < at_.pick + l.picks_shown() && at.pick < d.pick_count()) {
     int r = (at.pick - at_.pick) / 2, row = l.drawdown_top() + r;
     int p = at_.pick + 2 * r;
-    bool lower = p + 1 < d.pick_count();
     volan::Cell m = frame_cell();
     if (c.pick == p || c.pick == p + 1) {
       m = frame_cell(c.pick == p ? upper_half : lower_half);
@@ -273,15 +397,7 @@ void View::cursor_cells(const Scene& s, const Cursor& at) {
     rebuild(row, l.left_marks(), m);
     bool weft_mark = c.grid == Grid::weft_colours && (c.pick == p || c.pick == p + 1);
     rebuild(row, l.right_marks(), weft_mark ? frame_cell(right_arrow) : m);
-    if (column_shown) {
-      int k = at_.column + at_column;
-      bool picked = c.grid == Grid::treadling;
-      Rgb top = half(has(d.picks[p], k), picked && p == c.pick && at_column == cursor_column);
-      Rgb bottom = lower ? half(has(d.picks[p + 1], k),
-                                picked && p + 1 == c.pick && at_column == cursor_column)
-                         : black;
-      rebuild(row, l.treadle_left() + at_column, halves(top, bottom));
-    }
+    if (column_shown) rebuild(row, l.treadle_left() + at_column, treadling_cell(s, r, at_column));
   }
 }
 
@@ -310,45 +426,29 @@ void View::build_all(const Scene& s) {
   const Cursor& c = s.cursor;
   bool cloth_view = s.view == ViewKind::cloth;
   const Layout& l = layout_;
-  const ThreadColours& yarn = colours_;
   std::vector<Row>& out = shown_;
   out.assign(float_row_of(l.rows), Row(l.columns, volan::Cell{' ', text, black}));
   auto row_at = [&](int r) -> Row& { return out[r - 1]; };
-
-  int threads = std::max(0, std::min(l.thread_columns, d.threads() - at_.thread));
-  int columns_shown = std::max(0, std::min(l.treadle_columns, treadle_count(d) - at_.column));
-  int harnesses = std::max(0, std::min(l.harness_rows, d.harnesses - at_.harness));
+  Shown n = shown(d);
   int cursor_column = (d.liftplan() ? c.harness : c.treadle) - at_.column;
-  auto warp_rgb = [&](int t) {
-    if (!s.true_colour) return palette_rgb(yarn.warp[t]);
-    if (plain_ || t >= static_cast<int>(d.warp_colours.size()))
-      return palette_rgb(plain_warp_colour);
-    return rgb_of(d.warp_colours[t]);
-  };
-  auto weft_rgb = [&](int p) {
-    if (!s.true_colour) return palette_rgb(yarn.weft[p]);
-    if (plain_ || p >= static_cast<int>(d.weft_colours.size()))
-      return palette_rgb(plain_weft_colour);
-    return rgb_of(d.weft_colours[p]);
-  };
 
   if (!cloth_view) {
     // The ruler: thread numbers every ten, each ending over its thread;
     // each treadle's (or liftplan harness's) last digit over the tie-up.
     Row& ruler = row_at(l.ruler_row());
-    for (int i = 0; i < threads; ++i) {
-      int n = at_.thread + i + 1;
-      if (n % 10 != 0) continue;
-      std::string digits = std::to_string(n);
+    for (int i = 0; i < n.threads; ++i) {
+      int number = at_.thread + i + 1;
+      if (number % 10 != 0) continue;
+      std::string digits = std::to_string(number);
       put_text(ruler, l.thread_left() + i + 1 - static_cast<int>(digits.size()), digits);
     }
-    for (int i = 0; i < columns_shown; ++i)
+    for (int i = 0; i < n.columns; ++i)
       ruler[l.treadle_left() - 1 + i] = {static_cast<std::uint8_t>('0' + (at_.column + i + 1) % 10),
                                          text, black};
     // The warp colours, the frame around the grids with the marks in it.
     Row& warp = row_at(l.warp_row());
-    for (int i = 0; i < threads; ++i) {
-      Rgb colour = warp_rgb(at_.thread + i);
+    for (int i = 0; i < n.threads; ++i) {
+      Rgb colour = warp_rgb(s, at_.thread + i);
       warp[l.thread_left() - 1 + i] = {' ', colour, colour};
     }
     auto frame_row = [&](int r) {
@@ -362,30 +462,21 @@ void View::build_all(const Scene& s) {
       row_at(r)[l.left_marks() - 1] = frame_cell();
       row_at(r)[l.right_marks() - 1] = frame_cell();
     }
-    if (c.thread >= at_.thread && c.thread - at_.thread < threads)
+    if (c.thread >= at_.thread && c.thread - at_.thread < n.threads)
       row_at(l.frame_top())[l.thread_left() - 1 + c.thread - at_.thread] = frame_cell(down_arrow);
-    if (cursor_column >= 0 && cursor_column < columns_shown)
+    if (cursor_column >= 0 && cursor_column < n.columns)
       row_at(l.frame_top())[l.treadle_left() - 1 + cursor_column] = frame_cell(down_arrow);
 
     // The threading and the tie-up, harness 1 at the bottom, each row's
     // harness number at its left.
-    for (int r = 0; r < harnesses; ++r) {
-      int h = at_.harness + r;
-      Row& row = row_at(l.threading_bottom() - r);
+    for (int hr = 0; hr < n.harnesses; ++hr) {
+      int h = at_.harness + hr;
+      Row& row = row_at(l.threading_bottom() - hr);
       std::string number = std::to_string(h + 1);
       put_text(row, 3 - static_cast<int>(number.size()), number);
-      for (int i = 0; i < threads; ++i) {
-        int t = at_.thread + i;
-        row[l.thread_left() - 1 + i] = square(
-            has(d.threading[t], h), c.grid == Grid::threading && t == c.thread && h == c.harness);
-      }
+      for (int i = 0; i < n.threads; ++i) row[l.thread_left() - 1 + i] = threading_cell(s, hr, i);
       if (!d.liftplan())
-        for (int i = 0; i < columns_shown; ++i) {
-          int k = at_.column + i;
-          row[l.treadle_left() - 1 + i] =
-              square(k < static_cast<int>(d.tieup.size()) && has(d.tieup[k], h),
-                     c.grid == Grid::tieup && k == c.treadle && h == c.harness);
-        }
+        for (int j = 0; j < n.columns; ++j) row[l.treadle_left() - 1 + j] = tieup_cell(s, hr, j);
       if (h == c.harness) {
         row[l.left_marks() - 1] = frame_cell(left_arrow);
         if (!d.liftplan()) row[l.right_marks() - 1] = frame_cell(left_arrow);
@@ -395,40 +486,19 @@ void View::build_all(const Scene& s) {
 
   // The drawdown (and beside it the treadling, the weft colours and the
   // pick numbers), two picks to a row.
-  draft::Drawdown cloth = draft::weave(d, at_.pick, l.picks_shown(), at_.thread, l.thread_columns);
-  std::vector<std::uint8_t> long_floats;
-  if (s.counter)
-    long_floats = s.counter->long_crossings(at_.pick, l.picks_shown(), at_.thread, l.thread_columns,
-                                            s.float_limit);
-  for (int r = 0; r < l.pick_rows; ++r) {
+  int picks = std::max(0, std::min(l.picks_shown(), d.pick_count() - at_.pick));
+  sheds_.resize(picks);
+  for (int k = 0; k < picks; ++k) sheds_[k] = draft::raised(d, at_.pick + k);
+  marked_ = s.counter != nullptr;
+  if (marked_) marks_.find(*s.counter, at_.pick, picks, at_.thread, n.threads, s.float_limit);
+  for (int r = 0; 2 * r < picks; ++r) {
     Row& row = row_at(l.drawdown_top() + r);
     int p = at_.pick + 2 * r;  // the pick in the upper half
-    if (p >= d.pick_count()) break;
     bool lower = p + 1 < d.pick_count();
-    auto crossing = [&](int pick, int t) {
-      bool warp = cloth.warp_on_top(pick - at_.pick, t - at_.thread);
-      Rgb colour = s.view == ViewKind::structure ? (warp ? structure_warp : structure_weft)
-                                                 : (warp ? warp_rgb(t) : weft_rgb(pick));
-      std::size_t at = static_cast<std::size_t>(pick - at_.pick) * cloth.threads + (t - at_.thread);
-      if (at >= long_floats.size() || !long_floats[at]) return colour;
-      if (s.true_colour) return float_mark(colour);
-      return palette_rgb(float_mark(palette_index(colour) < 0 ? 0 : palette_index(colour)));
-    };
-    for (int i = 0; i < threads; ++i) {
-      int t = at_.thread + i;
-      row[l.thread_left() - 1 + i] = halves(crossing(p, t), lower ? crossing(p + 1, t) : black);
-    }
+    for (int i = 0; i < n.threads; ++i) row[l.thread_left() - 1 + i] = drawdown_cell(s, r, i);
     if (cloth_view) continue;
-    bool picked = c.grid == Grid::treadling;
-    for (int i = 0; i < columns_shown; ++i) {
-      int k = at_.column + i;
-      Rgb top = half(has(d.picks[p], k), picked && p == c.pick && i == cursor_column);
-      Rgb bottom =
-          lower ? half(has(d.picks[p + 1], k), picked && p + 1 == c.pick && i == cursor_column)
-                : black;
-      row[l.treadle_left() - 1 + i] = halves(top, bottom);
-    }
-    row[l.weft_column() - 1] = halves(weft_rgb(p), lower ? weft_rgb(p + 1) : black);
+    for (int j = 0; j < n.columns; ++j) row[l.treadle_left() - 1 + j] = treadling_cell(s, r, j);
+    row[l.weft_column() - 1] = halves(weft_rgb(s, p), lower ? weft_rgb(s, p + 1) : black);
     if (c.pick == p || c.pick == p + 1) {
       volan::Cell m = frame_cell(c.pick == p ? upper_half : lower_half);
       m.fg = mark;

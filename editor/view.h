@@ -125,9 +125,10 @@ class View {
   // of `cursor` kept; none off the grids or beyond the draft.
   std::optional<Cursor> place_at(int row, int column, const draft::Draft& draft,
                                  Cursor cursor) const;
-  // What the last change touched (the model's damage): until the next
-  // draw, the yarn colours are looked at again only for those threads and
-  // picks. Without it every draw compares them all.
+  // What the last change touched (the model's damage, its floats those of
+  // the scene's counter): the next draw makes again only the cells it
+  // touched, and looks at the yarn colours again only for those threads
+  // and picks. Without it the next draw makes every cell.
   void note(const Damage& damage) { hint_ = damage; }
   // The wheel: the picks shown move on (positive) or back by `picks`,
   // within the draft.
@@ -138,14 +139,36 @@ class View {
 
  private:
   // Brings shown_ to the scene, marking in dirty_ the cells that may have
-  // changed: only the cursor's marks and the rows under the draft when the
-  // cursor alone moved, everything otherwise.
+  // changed: with the last change noted and the same screen laid out, only
+  // the cells of the threads, picks and treadles it touched, the crossings
+  // whose long-float mark changed, the cursor's marks and the rows under
+  // the draft; everything otherwise.
   void build(const Scene& scene, int columns, int rows, bool follow);
   void build_all(const Scene& scene);
+  // Only what `damage` touched made again; false (nothing made) when that
+  // cannot be told.
+  bool build_changed(const Scene& scene, const Damage& damage);
   // The cells whose look depends on cursor `at` (its marks, its grid cell),
   // made again for the scene's cursor.
   void cursor_cells(const Scene& scene, const Cursor& at);
   void rebuild(int row, int column, const volan::Cell& cell);
+  // The grids' cells, by their place among those shown (from 0): harness
+  // row hr (0 the lowest shown), thread column i, treadle column j, drawdown
+  // row r (two picks).
+  struct Shown {
+    int threads, columns, harnesses;  // of the grids' parts, those the draft fills
+  };
+  Shown shown(const draft::Draft& draft) const;
+  Rgb warp_rgb(const Scene& scene, int thread) const;
+  Rgb weft_rgb(const Scene& scene, int pick) const;
+  volan::Cell threading_cell(const Scene& scene, int hr, int i) const;
+  volan::Cell tieup_cell(const Scene& scene, int hr, int j) const;
+  volan::Cell treadling_cell(const Scene& scene, int r, int j) const;
+  volan::Cell drawdown_cell(const Scene& scene, int r, int i) const;
+  // Thread column i, drawdown row r or treadle column j made again.
+  void thread_again(const Scene& scene, int i);
+  void picks_again(const Scene& scene, int r);
+  void treadle_again(const Scene& scene, int j);
   void text_rows(const Scene& scene);
   void follow_cursor(const Scene& scene);
   void clamp(const draft::Draft& draft);
@@ -160,6 +183,11 @@ class View {
   bool colours_changed_ = true;  // by the last look
   bool plain_ = true;            // no colours, or all alike: a white warp, a blue weft
   std::optional<Damage> hint_;
+  // The raised harnesses of the picks shown, and which of their crossings
+  // are in floats past the limit.
+  std::vector<draft::Mask> sheds_;
+  LongFloatMarks marks_;
+  bool marked_ = false;  // marks_ found for the scene's counter
   // What the last build made, and what it was made for.
   std::vector<Row> shown_;
   struct Span {

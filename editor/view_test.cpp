@@ -275,28 +275,50 @@ TEST(View, PressesFindTheirCell) {
 // Keys drawn one after another, each writing only what its change touched,
 // leave the screen exactly as a draw of the whole scene afresh makes it, cell
 // by cell with colours: cursor moves in every grid (the marks follow), the
-// grids scrolling, toggles in the threading, tie-up and treadling, a colour
-// stepped, a liftplan.
+// grids scrolling, presses anywhere, toggles in the threading, tie-up,
+// treadling and liftplan, colours stepped and typed, undo and redo, the
+// float limit changed, in true colour and in sixteen. Sparse ties make many
+// floats past the limit: some reach past the window's edges, and in the
+// smaller draft, shown whole, round the repeat from one edge to the other.
 TEST(View, KeysDrawnInTurnLeaveTheScreenAsDrawnAfresh) {
+  struct Case {
+    int threads, picks;
+    bool liftplan;
+    ColourDepth depth;
+  };
+  const Case cases[] = {{300, 200, false, ColourDepth::direct},
+                        {300, 200, true, ColourDepth::direct},
+                        {90, 50, false, ColourDepth::direct},
+                        {90, 50, true, ColourDepth::sixteen}};
   std::mt19937 random(3);
-  for (bool liftplan : {false, true}) {
-    SCOPED_TRACE(liftplan ? "liftplan" : "treadles");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.liftplan ? ", liftplan" : ""));
     draft::Draft d;
     d.harnesses = 30;  // more than the window shows
     d.treadles = 12;
-    for (int t = 0; t < 12; ++t) d.tieup.push_back(random() & 0x3FFFFFFF);
-    for (int t = 0; t < 300; ++t) d.threading.push_back(draft::Mask{1} << random() % 30);
-    for (int p = 0; p < 200; ++p) d.picks.push_back(draft::Mask{1} << random() % 12);
-    for (int t = 0; t < 300; ++t) d.warp_colours.push_back({200, 0, 0});
-    for (int p = 0; p < 200; ++p)
+    auto sparse = [&] { return draft::Mask{random() & random() & 0x3FFFFFFF}; };
+    for (int t = 0; t < 12; ++t) d.tieup.push_back(sparse());
+    for (int t = 0; t < c.threads; ++t) d.threading.push_back(draft::Mask{1} << random() % 30);
+    for (int p = 0; p < c.picks; ++p) d.picks.push_back(draft::Mask{1} << random() % 12);
+    for (int t = 0; t < c.threads; ++t) d.warp_colours.push_back({200, 0, 0});
+    for (int p = 0; p < c.picks; ++p)
       d.weft_colours.push_back(p % 3 ? draft::Rgb{0, 0, 128} : draft::Rgb{240, 234, 214});
-    if (liftplan) {
-      for (int p = 0; p < 200; ++p) d.picks[p] = random() & 0x3FFFFFFF;
+    if (c.liftplan) {
+      for (int p = 0; p < c.picks; ++p) d.picks[p] = sparse();
       d.treadles = 0;
       d.tieup.clear();
     }
     Model model(d, display_rgb());
-    Screenful kept(CellSize{160, 50});
+    model.set_float_limit(4);
+    Screenful kept(CellSize{160, 50}, c.depth);
+    auto place = [&] {
+      Grid grids[] = {Grid::threading, Grid::tieup, Grid::treadling, Grid::warp_colours,
+                      Grid::weft_colours};
+      int edge = random() % 3;  // often at the draft's first or last thread
+      int thread = edge == 0 ? 0 : edge == 1 ? c.threads - 1 : static_cast<int>(random() % 300);
+      return Place{{grids[random() % 5], thread, static_cast<int>(random() % 200),
+                    static_cast<int>(random() % 30), static_cast<int>(random() % 12)}};
+    };
     std::vector<Operation> keys = {Move{Motion::right},
                                    Move{Motion::left},
                                    Move{Motion::up},
@@ -305,8 +327,10 @@ TEST(View, KeysDrawnInTurnLeaveTheScreenAsDrawnAfresh) {
                                    Move{Motion::previous_grid},
                                    Move{Motion::page_down, 40},
                                    Move{Motion::end},
-                                   Toggle{},
-                                   StepColour{}};
+                                   StepColour{},
+                                   SetColour{{12, 200, 30}},
+                                   Undo{},
+                                   Redo{}};
     auto scene = [&] {
       return Scene{model.draft(),       model.cursor(),   ViewKind::colour,      model.floats(),
                    model.float_limit(), model.modified(), &model.float_counter()};
@@ -314,14 +338,20 @@ TEST(View, KeysDrawnInTurnLeaveTheScreenAsDrawnAfresh) {
     kept.draw(scene());
     for (int step = 0; step < 400; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
-      int k = random() % 20;
-      Operation key = k < static_cast<int>(keys.size()) ? keys[k] : keys[k % 4];
-      model.apply(key);
+      int k = random() % 32;
+      if (k < 12)
+        model.apply(Toggle{});
+      else if (k < 16)
+        model.apply(place());
+      else if (k == 16)
+        model.set_float_limit(2 + random() % 6);
+      else
+        model.apply(keys[(k - 17) % keys.size()]);
       View afresh_view = kept.view;  // the same scroll, nothing kept of the cells
       Damage damage = model.take_damage();
       kept.view.note(damage);
       kept.draw(scene());
-      Screenful afresh(CellSize{160, 50});
+      Screenful afresh(CellSize{160, 50}, c.depth);
       afresh.view = afresh_view;
       afresh.view.note(Damage{.all = true});
       afresh.draw(scene());
