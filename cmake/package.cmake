@@ -2,7 +2,8 @@
 # CPack. Its library dependencies are read from the binaries (dpkg-shlibdeps);
 # libpng, which volan-draft writes its pictures with, comes so, with its
 # version ("libpng16-16 (>= 1.6.2-1)"). The fonts the tools draw with are
-# named here, as no binary links them.
+# named here, as no binary links them, and so is SQLite, which the programs
+# load only when they first keep a place (VOLAN_PACKAGE_DEPENDS).
 set(CPACK_PACKAGE_NAME volan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Volan weaving suite")
@@ -35,7 +36,9 @@ endif()
 if(TARGET volan-picture OR TARGET volan-web)
   list(APPEND volan_font_packages console-setup-linux)
 endif()
-string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${volan_font_packages}")
+get_property(volan_loaded_packages GLOBAL PROPERTY VOLAN_PACKAGE_DEPENDS)
+set(volan_named_packages ${volan_font_packages} ${volan_loaded_packages})
+list(JOIN volan_named_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 set(CPACK_GENERATOR DEB)
 include(CPack)

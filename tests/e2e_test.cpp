@@ -204,6 +204,27 @@ TEST(EndToEnd, TheEditorsCursorStaysHiddenAfterCtrlZAndFg) {
   EXPECT_EQ(t.status(), 0);
 }
 
+// The drawdown program chosen in the menu starts without SQLite, which only
+// the place kept at the loom needs; A there loads it and keeps the place.
+TEST(EndToEnd, TheDrawdownProgramLoadsSqliteOnlyAtTheLoom) {
+  Terminal t(menu_program(), 80, 25, "XDG_STATE_HOME=\\$PWD/state");
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("5 Enter");
+  ASSERT_NO_FATAL_FAILURE(type_two_by_two_draft(t));
+  std::string maps = t.program_maps();
+  ASSERT_NE(maps.find("/DALWICK"), std::string::npos) << maps;
+  EXPECT_EQ(maps.find("libsqlite3"), std::string::npos) << maps;
+  t.keys("A");
+  ASSERT_TRUE(t.shows("PICK 1 OF 2, REPEAT 1")) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.shows("PICK 2 OF 2, REPEAT 1")) << t.screen();
+  EXPECT_NE(t.program_maps().find("libsqlite3"), std::string::npos);
+  t.keys("q");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  EXPECT_TRUE(std::filesystem::exists(t.dir() + "/state/volan/places.db"));
+  ASSERT_NO_FATAL_FAILURE(quit_editor_and_suite(t, true));
+}
+
 // Keys typed ahead across a switch, as a pasted block arrives: what the
 // menu did not use goes to the program it switches to, in order.
 TEST(EndToEnd, KeysTypedAheadReachTheNextProgram) {

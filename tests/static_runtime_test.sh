@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The suite's programs carry the C++ runtime in themselves: none of them
 # needs libstdc++ or libgcc_s at run time, only the C library; nor the maths
-# library, unless the build says its numbers need it (--maths-allowed).
+# library, unless the build says its numbers need it (--maths-allowed), nor
+# SQLite.
 set -euo pipefail
 maths_allowed=false
 if [ "${1:-}" = --maths-allowed ]; then
@@ -15,6 +16,11 @@ for name in "$@"; do
   needed="$(readelf -d "$bin/$name" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
   case " $needed" in
     *" libstdc++"* | *" libgcc_s"*)
+      echo "$name needs $needed"
+      status=1
+      ;;
+    *" libsqlite3"*)
+      # Loaded when a place is first kept, not at every start.
       echo "$name needs $needed"
       status=1
       ;;

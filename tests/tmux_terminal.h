@@ -140,6 +140,15 @@ class Terminal {
       if (s.find(flag) == std::string::npos) return false;
     return true;
   }
+  // What the program running in the terminal (a child of its shell) has
+  // mapped into its memory: /proc/PID/maps.
+  std::string program_maps() {
+    std::string shell_pid = std::to_string(std::atoi(display("#{pane_pid}").c_str()));
+    std::string children = slurp("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+    return children.empty()
+               ? ""
+               : slurp("/proc/" + std::to_string(std::atoi(children.c_str())) + "/maps");
+  }
   // Sends a signal to the program running in the terminal (a child of its shell).
   void signal(const std::string& sig) {
     std::string shell_pid = shell("tmux -L " + name_ + " display -p '#{pane_pid}'");

@@ -4,7 +4,7 @@
 #include "weaving/folders.h"
 
 #ifdef VOLAN_SQLITE
-#include <sqlite3.h>
+#include "weaving/sqlite_library.h"
 #endif
 
 namespace volan::weaving {
@@ -72,19 +72,19 @@ namespace {
 
 class SqliteBook : public PlaceBook {
  public:
-  explicit SqliteBook(sqlite3* db) : db_(db) {}
-  ~SqliteBook() override { sqlite3_close(db_); }
+  SqliteBook(const SqliteLibrary& sq, sqlite3* db) : sq_(sq), db_(db) {}
+  ~SqliteBook() override { sq_.close(db_); }
 
   std::optional<KeptPlace> find(const std::string& key) override {
     sqlite3_stmt* q = nullptr;
     const char* sql =
         "SELECT kind, repeat, pick, weaving, unwoven, tabby, separators, thread_group, "
         "thread_right_to_left, thread_done, saved FROM places WHERE draft = ?1";
-    if (sqlite3_prepare_v2(db_, sql, -1, &q, nullptr) != SQLITE_OK) return std::nullopt;
-    sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sq_.prepare_v2(db_, sql, -1, &q, nullptr) != SQLITE_OK) return std::nullopt;
+    sq_.bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     std::optional<KeptPlace> out;
-    if (sqlite3_step(q) == SQLITE_ROW) {
-      auto n = [&](int c) { return sqlite3_column_int64(q, c); };
+    if (sq_.step(q) == SQLITE_ROW) {
+      auto n = [&](int c) { return sq_.column_int64(q, c); };
       KeptPlace k;
       int kind = static_cast<int>(n(0));
       if (kind >= Step::pattern && kind <= Step::separator) {
@@ -98,7 +98,7 @@ class SqliteBook : public PlaceBook {
         out = k;
       }
     }
-    sqlite3_finalize(q);
+    sq_.finalize(q);
     return out;
   }
 
@@ -119,7 +119,7 @@ class SqliteBook : public PlaceBook {
         "thread_group = excluded.thread_group, "
         "thread_right_to_left = excluded.thread_right_to_left, "
         "thread_done = excluded.thread_done, saved = excluded.saved, used = excluded.used";
-    int rc = sqlite3_prepare_v2(db_, sql, -1, &q, nullptr);
+    int rc = sq_.prepare_v2(db_, sql, -1, &q, nullptr);
     if (rc == SQLITE_OK) {
       const Place& p = k.place;
       std::int64_t values[] = {p.step.kind,
@@ -133,12 +133,12 @@ class SqliteBook : public PlaceBook {
                                k.threading.right_to_left,
                                k.threading.done,
                                k.saved};
-      sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      for (int i = 0; i < 11; ++i) sqlite3_bind_int64(q, i + 2, values[i]);
-      rc = sqlite3_step(q) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+      sq_.bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      for (int i = 0; i < 11; ++i) sq_.bind_int64(q, i + 2, values[i]);
+      rc = sq_.step(q) == SQLITE_DONE ? SQLITE_OK : sq_.errcode(db_);
     }
-    std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db_);
-    sqlite3_finalize(q);
+    std::string why = rc == SQLITE_OK ? "" : sq_.errmsg(db_);
+    sq_.finalize(q);
     if (rc == SQLITE_OK) {
       auto e = exec(
           "DELETE FROM places WHERE draft NOT IN "
@@ -155,9 +155,9 @@ class SqliteBook : public PlaceBook {
 
   std::optional<std::string> exec(const std::string& sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return std::nullopt;
+    if (sq_.exec(db_, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return std::nullopt;
     std::string why = "THE PLACE IS NOT KEPT: " + os::upper(error ? error : "UNKNOWN ERROR");
-    sqlite3_free(error);
+    sq_.free(error);
     if (sql != "ROLLBACK" && sql.rfind("BEGIN", 0) != 0) exec("ROLLBACK");
     return why;
   }
@@ -166,6 +166,7 @@ class SqliteBook : public PlaceBook {
   static std::int64_t clamped(std::int64_t v) {
     return v < -1000000000 ? -1000000000 : v > 1000000000 ? 1000000000 : v;
   }
+  const SqliteLibrary& sq_;
   sqlite3* db_;
 };
 
@@ -173,17 +174,21 @@ class SqliteBook : public PlaceBook {
 
 std::variant<std::unique_ptr<PlaceBook>, std::string> open_place_book(const std::string& path) {
   if (path.empty()) return std::string("THE PLACE IS NOT KEPT: NO HOME FOLDER IS SET");
+  std::string unloaded;
+  const SqliteLibrary* library = sqlite_library(unloaded);
+  if (!library) return unloaded;
+  const SqliteLibrary& sq = *library;
   if (std::string why = make_folders_of(path); !why.empty()) return "THE PLACE IS NOT KEPT: " + why;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sq.open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    std::string why = db ? sqlite3_errmsg(db) : "OUT OF MEMORY";
-    sqlite3_close(db);
+    std::string why = db ? sq.errmsg(db) : "OUT OF MEMORY";
+    sq.close(db);
     return "THE PLACE IS NOT KEPT: CANNOT OPEN " + path + ": " + os::upper(why);
   }
-  auto book = std::make_unique<SqliteBook>(db);
+  auto book = std::make_unique<SqliteBook>(sq, db);
   // Another session keeping its place holds the database for a moment at most.
-  sqlite3_busy_timeout(db, 3000);
+  sq.busy_timeout(db, 3000);
   if (auto e = book->exec(
           "CREATE TABLE IF NOT EXISTS places (draft TEXT PRIMARY KEY, kind INTEGER, "
           "repeat INTEGER, pick INTEGER, weaving INTEGER, unwoven INTEGER, tabby INTEGER, "
