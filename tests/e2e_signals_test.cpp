@@ -145,7 +145,15 @@ TEST(EndToEnd, CtrlZSuspendsAndFgRedraws) {
     ASSERT_TRUE(t.shows("shell-says-42")) << command << "\n" << t.screen();
     t.keys("fg Enter");
     ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 7")) << command << "\n" << t.screen();
-    EXPECT_EQ(t.screen().find("shell-says-42"), std::string::npos) << t.screen();
+    // The question was on the screen before the Ctrl-Z: the redraw may be
+    // arriving still.
+    std::string after = t.screen();
+    for (int waited = 0; after.find("shell-says-42") != std::string::npos && waited < 5000;
+         waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      after = t.screen();
+    }
+    EXPECT_EQ(after.find("shell-says-42"), std::string::npos) << after;
     EXPECT_EQ(t.row(1), "                   WEAVING MENU");
     t.keys("BSpace 1 2 Enter");
     ASSERT_TRUE(t.shows("NUMBER? 12\n")) << command << "\n" << t.screen();
