@@ -1,0 +1,188 @@
+// volan-web's pages and their sessions: the menu run in a folder of its
+// own, the screen on the wire, a browser's folder shared by its pages, the
+// sessions allowed, a reloaded or a closed page, a session killed, and a
+// page that never reads.
+#include <gtest/gtest.h>
+
+#include "web/live_server.h"
+
+namespace volan::web_testing {
+namespace {
+
+TEST_F(Server, APageRunsTheMenuInAFolderOfItsOwnUntilTheSuiteEnds) {
+  PageSocket page;
+  std::string id = open_page(page);
+  EXPECT_EQ(id.size(), 32u);
+  std::string menu = page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  EXPECT_NE(menu.find("WEAVING MENU"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("5. DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM"), std::string::npos);
+  page.type("12");
+  EXPECT_NE(page.text_holding("ended"), "") << page.last_screen();
+  EXPECT_NE(page.last_text().find("THE SESSION HAS ENDED"), std::string::npos);
+  EXPECT_FALSE(session_folder().empty());
+}
+
+// A key typed at a question changes a cell or two: on the wire, with the
+// stream remembering the screens before, a few bytes, where the whole
+// screen was some 400 bytes compressed.
+TEST_F(Server, AKeyCostsAFewBytesOnTheWire) {
+  PageSocket page;
+  open_page(page);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  std::vector<std::size_t> first = page.take_wire_bytes();
+  ASSERT_FALSE(first.empty());
+  // One key at a time, each screen waited for (screens not yet sent give
+  // way to the newest, whole).
+  std::string typed;
+  for (char c : std::string("ABCDEFGHIJ")) {
+    page.key({Key::character, static_cast<std::uint8_t>(c)});
+    typed += c;
+    EXPECT_NE(page.screen_showing("NUMBER? " + typed), "") << page.last_screen();
+  }
+  std::vector<std::size_t> keys = page.take_wire_bytes();
+  EXPECT_GE(keys.size(), 10u);
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_LE(keys[i], 24u) << i;
+}
+
+TEST_F(Server, ABrowsersPagesShareItsFolderAndAnIdNotTheServersIsRefused) {
+  PageSocket first;
+  open_page(first);
+  std::string folder = folder_in(first.last_text());
+  ASSERT_EQ(folder.size(), 32u) << first.last_text();
+  EXPECT_TRUE(fs::is_directory(path("sessions/" + folder)));
+  // An id this server did not make: refused in words, no folder made for it.
+  PageSocket stranger;
+  int status = 0;
+  ASSERT_TRUE(
+      stranger.open(port_, with_key("/session", "&folder=" + std::string(32, '0')), status));
+  EXPECT_EQ(stranger.text_holding("unknown_folder"),
+            "{\"unknown_folder\":\"THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE "
+            "FOR IT\"}");
+  EXPECT_FALSE(fs::exists(path("sessions/" + std::string(32, '0'))));
+  // A second tab of the same browser: a session of its own in the same folder.
+  PageSocket second;
+  ASSERT_TRUE(second.open(port_, with_key("/session", "&folder=" + folder), status)) << status;
+  std::string said = second.text_holding("\"session\"");
+  EXPECT_EQ(folder_in(said), folder);
+  EXPECT_NE(session_of(said), session_of(first.last_text()));
+  EXPECT_NE(second.screen_showing("WEAVING MENU"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 1);
+}
+
+TEST_F(Server, APageWithoutADecompressorGetsThePayloadsAsTheyAre) {
+  PageSocket page;
+  page.plain();
+  open_page(page);
+  EXPECT_NE(page.screen_showing("ENTER YOUR SELECTED NUMBER"), "");
+  page.take_wire_bytes();
+  page.type("7", false);
+  EXPECT_NE(page.screen_showing("NUMBER? 7"), "") << page.last_screen();
+  // The length, the update's head, one run of one cell.
+  std::vector<std::size_t> sizes = page.take_wire_bytes();
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), 4 + web::update_header + web::run_header + 2),
+            sizes.end())
+      << testing::PrintToString(sizes);
+}
+
+TEST_F(Server, AtMostTheSessionsAllowedRunAtOnce) {
+  PageSocket a, b, c;
+  open_page(a);
+  open_page(b);
+  // The page beyond them is told why in words, and no session starts for it.
+  int status = 0;
+  EXPECT_TRUE(c.open(port_, with_key("/session"), status)) << status;
+  EXPECT_EQ(c.text_holding("refused"),
+            "{\"refused\":\"ALL 2 SESSIONS THIS SERVER TAKES ARE IN USE\"}");
+  EXPECT_FALSE(c.next(5s));  // then closed
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 2);
+  // One ended, a place is free again.
+  a.screen_showing("ENTER YOUR SELECTED NUMBER");
+  a.type("12");
+  a.text_holding("ended");
+  PageSocket d;
+  EXPECT_NE(open_page(d), "");
+  EXPECT_NE(d.screen_showing("WEAVING MENU"), "");
+}
+
+TEST_F(Server, AReloadedPageGetsItsSessionBackAndAClosedOneEnds) {
+  std::string id;
+  {
+    PageSocket page;
+    id = open_page(page);
+    page.screen_showing("ENTER YOUR SELECTED NUMBER");
+    page.type("5");
+    // Gone in the middle of the switch, without a word.
+    page.drop();
+  }
+  PageSocket again;
+  EXPECT_EQ(open_page(again, id), id);
+  EXPECT_NE(again.screen_showing("WIF FILE TO OPEN"), "") << again.last_screen();
+  again.drop();
+  // Not back within the two seconds allowed: the programs end.
+  std::this_thread::sleep_for(6s);
+  PageSocket late;
+  std::string other = open_page(late, id);
+  EXPECT_NE(other, id);
+  EXPECT_NE(late.screen_showing("WEAVING MENU"), "");
+}
+
+TEST_F(Server, AKilledSessionOrABadPageLeavesTheOthersRunning) {
+  PageSocket killed, fine;
+  open_page(killed);
+  killed.screen_showing("ENTER YOUR SELECTED NUMBER");
+  // Its programs, found by their working directory, the session's folder.
+  std::string folder = session_folder();
+  int found = 0;
+  for (const auto& p : fs::directory_iterator("/proc")) {
+    std::error_code ec;
+    fs::path cwd = fs::read_symlink(p.path() / "cwd", ec);
+    if (!ec && cwd == fs::path(folder)) found += kill(std::stoi(p.path().filename()), SIGKILL) == 0;
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(killed.text_holding("ended"), "");
+  open_page(fine);
+  fine.screen_showing("ENTER YOUR SELECTED NUMBER");
+  // A thousand keys at once, and a frame that is no key. A line holds 255
+  // characters: the keys past them ring the bell and are not taken.
+  fine.raw("not a key");
+  for (int i = 0; i < 1000; ++i) fine.key({Key::character, 'x'});
+  for (int i = 0; i < 255; ++i) fine.key({Key::backspace});
+  fine.type("12");
+  EXPECT_NE(fine.text_holding("ended", 60s), "") << fine.last_screen();
+  EXPECT_EQ(fine.bells(), 1000 - 255);
+  // The server still takes pages.
+  PageSocket next;
+  EXPECT_NE(open_page(next), "");
+  EXPECT_NE(next.screen_showing("WEAVING MENU"), "");
+}
+
+TEST_F(Server, APageThatNeverReadsHasItsKeysTakenAndItsBellsCounted) {
+  PageSocket page;
+  open_page(page, "", true);
+  page.screen_showing("ENTER YOUR SELECTED NUMBER");
+  double cpu = cpu_seconds(pid_);
+  // The line filled, then keys that ring the bell, none of it read; then
+  // screens while the bells wait to be written.
+  constexpr int bells = 200000;
+  for (int i = 0; i < 255 + bells; ++i) page.key({Key::character, 'x'});
+  for (int i = 0; i < 16; ++i) {
+    page.key({Key::backspace});
+    page.key({Key::character, 'y'});
+  }
+  for (int i = 0; i < 255; ++i) page.key({Key::backspace});
+  page.type("12");
+  EXPECT_NE(page.text_holding("ended", 120s), "") << page.last_screen();
+  EXPECT_EQ(page.bells(), bells);
+  // The screens that waited gave way to the whole screen: each update read
+  // applied to the screen before it.
+  EXPECT_EQ(page.bad_updates(), 0);
+  // Those that rang while the page was behind came as one message.
+  EXPECT_LT(page.bell_messages(), bells);
+  // Each key's cost does not grow with what waits for the page.
+  double used = cpu_seconds(pid_) - cpu;
+  EXPECT_LT(used, 60.0);
+  std::cout << "server CPU for " << bells << " bells: " << used << " s\n";
+}
+
+}  // namespace
+}  // namespace volan::web_testing
