@@ -64,8 +64,9 @@ TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
   EXPECT_TRUE(run.switched_to("VOLAN"));
   const CellScreen& s = editing(run, 0);
   // Red and white warp, blue weft; pick 1 on treadle 1 lowers harnesses 1
-  // and 2 (a sinking shed), so threads 3 and 4 are on top.
-  EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11-/411FF1-");
+  // and 2 (a sinking shed), so threads 3 and 4 are on top; beside thread
+  // 6 the frame, marking pick 1.
+  EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11F/411FF1?");
   EXPECT_EQ(uppers(s, 10, 4, 7), "4411FF-");
   EXPECT_EQ(rows_of(s)[21],
             "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4  Little twill");
@@ -105,7 +106,7 @@ TEST_F(DalwickFiles, FiberworksAndWeavePointDraftsOpenAsTheirWifTwin) {
     EXPECT_EQ(twin.draft->threads(), 6) << name;
     std::filesystem::remove("TWIN.WIF");
     const CellScreen& s = editing(run, 0);
-    EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11-/411FF1-") << name;
+    EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11F/411FF1?") << name;
     EXPECT_EQ(uppers(s, 10, 4, 7), "4411FF-") << name;
     EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4") << name;
   }
@@ -133,11 +134,12 @@ TEST_F(DalwickFiles, ALiftplanWithoutColoursInWhiteAndBlue) {
   ScriptRun run = run_keys(run_dalwick, {"LIFT.WIF", key('Q'), "0"});
   const CellScreen& s = editing(run, 0);
   // Two harnesses: the threading on rows 4 and 5, the drawdown from row 7;
-  // the liftplan's two columns where the treadling goes, nothing above them.
-  EXPECT_EQ(uppers(s, 7, 4, 5) + "/" + lowers(s, 7, 4, 5), "F1F1-/1F1F-");
-  EXPECT_EQ(uppers(s, 7, 71, 2) + lowers(s, 7, 71, 2), "0770");
-  EXPECT_EQ(s.at(3, 70).ch, ' ');
-  EXPECT_EQ(s.at(2, 70).ch, 31);  // the arrow over harness 1's column, in the frame
+  // the liftplan's two columns where the treadling goes, beside the last
+  // thread, nothing above them.
+  EXPECT_EQ(uppers(s, 7, 4, 5) + "/" + lowers(s, 7, 4, 5), "F1F1F/1F1F?");
+  EXPECT_EQ(uppers(s, 7, 9, 2) + lowers(s, 7, 9, 2), "0770");
+  EXPECT_EQ(s.at(3, 8).ch, ' ');
+  EXPECT_EQ(s.at(2, 8).ch, 31);  // the arrow over harness 1's column, in the frame
   EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
   EXPECT_EQ(rows_of(s)[23].substr(0, 9), "THREADING");
 }
@@ -158,7 +160,7 @@ TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
   EXPECT_EQ(rows[10].rfind("BAD.WIF: ", 0), 0u) << rows[10];
   EXPECT_EQ(rows[11], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
   // The good file's cloth, nothing of the refused ones.
-  EXPECT_EQ(uppers(editing(run, 0), 7, 4, 5), "F1F1-");
+  EXPECT_EQ(uppers(editing(run, 0), 7, 4, 5), "F1F1F");
   EXPECT_EQ(rows_of(editing(run, 0))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");
 }
 
@@ -171,7 +173,7 @@ TEST_F(DalwickFiles, ASaveReadsBackAsTheSameDraft) {
   EXPECT_EQ(asked[23], "WIF FILE TO SAVE AS (RETURN: THE SAME)? COPY.WIF");
   std::vector<std::string> rows = rows_of(editing(run, 2));
   EXPECT_EQ(rows[24], "SAVED AS COPY.WIF");
-  EXPECT_EQ(uppers(editing(run, 2), 9, 4, 7), "114F11-");
+  EXPECT_EQ(uppers(editing(run, 2), 9, 4, 7), "114F11F");
   draft::ReadResult original = draft::parse_wif(sinking_twill);
   draft::ReadResult copy = draft::parse_wif(read_file("COPY.WIF"));
   ASSERT_TRUE(copy.draft) << copy.refusal.reason;
@@ -257,7 +259,7 @@ TEST_F(DalwickFiles, AFailedSaveSaysWhyAndTheDraftStays) {
   const CellScreen& s = editing(run, 3);
   EXPECT_EQ(rows_of(s)[24], "CANNOT SAVE NO/SUCH.WIF: NO SUCH FILE OR DIRECTORY");
   EXPECT_EQ(rows_of(s)[23].substr(50, 9), "NOT SAVED");
-  EXPECT_EQ(uppers(s, 7, 4, 5), "11F1-");  // thread 1 unthreaded by the Space
+  EXPECT_EQ(uppers(s, 7, 4, 5), "11F1F");  // thread 1 unthreaded by the Space
   EXPECT_EQ(files_in_dir(), 1u);
   EXPECT_TRUE(run.switched_to("VOLAN"));
 }

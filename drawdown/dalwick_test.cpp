@@ -82,13 +82,13 @@ TEST(Dalwick, ATypedDraftOpensInTheEditor) {
   std::vector<std::string> threading, tieup;
   for (int row = 4; row <= 7; ++row) {
     threading.push_back(editor::squares(s, row, 4, 5));
-    tieup.push_back(editor::squares(s, row, 69, 4));
+    tieup.push_back(editor::squares(s, row, 9, 4));
   }
   EXPECT_EQ(threading, (std::vector<std::string>{"...X?", "..X.?", ".X..?", "X...?"}));
   EXPECT_EQ(tieup, (std::vector<std::string>{"..XX", ".XX.", "XX..", "X..X"}));
   EXPECT_EQ(s.at(8, 3).fg, (Rgb{255, 255, 255}));  // a white warp up
   EXPECT_EQ(s.at(8, 5).fg, (Rgb{0, 0, 170}));      // a blue weft over
-  EXPECT_EQ(editor::uppers(s, 9, 69, 4) + editor::lowers(s, 9, 69, 4), "07777077");
+  EXPECT_EQ(editor::uppers(s, 9, 9, 4) + editor::lowers(s, 9, 9, 4), "07777077");
   std::vector<std::string> rows = rows_of(s);
   EXPECT_EQ(rows[21], "THREAD 1 OF 4  PICK 1 OF 4  HARNESS 1 OF 4  TREADLE 1 OF 4");
   EXPECT_EQ(rows[22], "LONGEST FLOAT: FACE WARP 2, WEFT 2; BACK WARP 2, WEFT 2 (LIMIT 7)");
@@ -132,7 +132,7 @@ TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
   const CellScreen& s = editing(run, 0);
   std::vector<std::string> tieup;
   for (int row = 4; row <= 7; ++row)
-    tieup.push_back(editor::squares(s, row, 4, 4) + editor::squares(s, row, 69, 4));
+    tieup.push_back(editor::squares(s, row, 4, 4) + editor::squares(s, row, 9, 4));
   EXPECT_EQ(tieup, (std::vector<std::string>{"...X...X", "..X...X.", ".X..X...", "X...X..X"}));
 }
 
@@ -145,9 +145,9 @@ TEST(Dalwick, NumbersSeparatedByBlanksOrCommasOrBoth) {
   const CellScreen& s = editing(run, 0);
   std::vector<std::string> grids;
   for (int row = 4; row <= 7; ++row)
-    grids.push_back(editor::squares(s, row, 4, 5) + editor::squares(s, row, 69, 4));
+    grids.push_back(editor::squares(s, row, 4, 5) + editor::squares(s, row, 9, 4));
   EXPECT_EQ(grids, (std::vector<std::string>{"...X?..XX", "..X.?.XX.", ".X..?XX..", "X...?X..X"}));
-  EXPECT_EQ(editor::uppers(s, 10, 69, 4) + editor::lowers(s, 10, 69, 4), "77077770");
+  EXPECT_EQ(editor::uppers(s, 10, 9, 4) + editor::lowers(s, 10, 9, 4), "77077770");
 }
 
 // "*" at the first question: an empty draft of the size asked, with no

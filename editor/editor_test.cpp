@@ -119,7 +119,7 @@ TEST(Editor, TabGoesFromGridToGrid) {
   EXPECT_EQ(from_tieup.row(2, 24).substr(0, 12), "LIFTPLAN    ");
   // In the tie-up, Space ties treadle 1 to harness 1 no more.
   Editing tie = edit_with({key(Key::tab), key(' '), key('Q'), "N"});
-  EXPECT_EQ(squares(tie.at(2), 7, 69, 4), "...X");
+  EXPECT_EQ(squares(tie.at(2), 7, 13, 4), "...X");
   EXPECT_EQ(tie.edited.draft.tieup[0], bit(2));
 }
 
@@ -181,7 +181,7 @@ TEST(Editor, TreadledAsDrawnInAndTurned) {
   EXPECT_EQ(e.row(1, 22).substr(0, 26), "THREAD 1 OF 8  PICK 1 OF 8");
   std::string treadling;
   for (int row = 9; row <= 12; ++row)
-    treadling += uppers(e.at(1), row, 69, 4) + lowers(e.at(1), row, 69, 4);
+    treadling += uppers(e.at(1), row, 13, 4) + lowers(e.at(1), row, 13, 4);
   EXPECT_EQ(treadling, "07777077770777700777707777077770");
   // Turned: the eight picks' treadles are the threading now.
   EXPECT_EQ(drawn_in(e.at(2), 4, 8), "12341234");
@@ -199,7 +199,7 @@ TEST(Editor, CountsAndTheLiftplanBothWays) {
   EXPECT_EQ(uppers(e.at(4), 11, 4, 4), "4400");
   // The liftplan: a column per harness, pick 1 lifting 1 and 2.
   EXPECT_EQ(e.row(5, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  LIFTPLAN");
-  EXPECT_EQ(uppers(e.at(5), 11, 67, 6), "007777");
+  EXPECT_EQ(uppers(e.at(5), 11, 13, 6), "007777");
   EXPECT_EQ(e.row(5, 24).substr(0, 9), "THREADING");
   // And back: the four lifts its picks make, four treadles.
   EXPECT_EQ(e.row(6, 22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 6  TREADLE 1 OF 4");
@@ -314,7 +314,7 @@ TEST(Editor, MousePressesAndTheWheel) {
     d.picks.push_back(bit(p % 4 + 1));
     d.weft_colours.push_back(weft[p / 4 % 3]);
   }
-  Editing e = edit_with({mouse_press(7, 6), mouse_press(4, 69), mouse_press(13, 23),
+  Editing e = edit_with({mouse_press(7, 6), mouse_press(4, 13), mouse_press(13, 8),
                          mouse_press(6, 9, Key::Mouse::right), wheel_down(12, 30),
                          wheel_down(12, 30), wheel_up(12, 30), key(Key::left), key('Q'), "N"},
                         d);
@@ -322,14 +322,14 @@ TEST(Editor, MousePressesAndTheWheel) {
   EXPECT_EQ(drawn_in(e.at(1), 4, 8), "12141234");
   EXPECT_EQ(e.row(1, 22).substr(0, 14), "THREAD 3 OF 8 ");
   // Treadle 1 tied to harness 4 too.
-  EXPECT_EQ(squares(e.at(2), 4, 69, 4), "X.XX");
+  EXPECT_EQ(squares(e.at(2), 4, 13, 4), "X.XX");
   // A press on the cloth does nothing; the right button only moves.
   EXPECT_EQ(drawn_in(e.at(3), 4, 8), "12141234");
   EXPECT_EQ(drawn_in(e.at(4), 4, 8), "12141234");
   EXPECT_EQ(e.row(4, 22), "THREAD 6 OF 8  PICK 1 OF 100  HARNESS 2 OF 4  TREADLE 1 OF 4");
   // The wheel: four picks a turn (the weft colours' column shows which),
   // the cursor left where it was.
-  auto top_weft = [&](size_t n) { return uppers(e.at(n), 9, 74, 1); };
+  auto top_weft = [&](size_t n) { return uppers(e.at(n), 9, 18, 1); };
   EXPECT_EQ(top_weft(4), "0");  // pick 1
   EXPECT_EQ(top_weft(5), "1");  // pick 5
   EXPECT_EQ(top_weft(6), "F");  // pick 9

@@ -85,8 +85,12 @@ Layout layout_for(const draft::Draft& d, int columns, int rows, bool cloth) {
   int most_treadles = std::max(16, (l.columns - 12) / 3);
   l.harness_rows = std::clamp(d.harnesses, 1, most_harnesses);
   l.treadle_columns = std::clamp(treadle_count(d), 1, most_treadles);
-  l.thread_columns = l.columns - 12 - l.treadle_columns;
-  l.pick_rows = status_row_of(l.rows) - 1 - l.drawdown_top();
+  // The grids stand for the draft, not the window: the tie-up and the
+  // treadling just right of the last thread, the frame just under the last
+  // pick. A draft larger than its part of the window fills it and scrolls.
+  l.thread_columns = std::clamp(d.threads(), 1, l.columns - 12 - l.treadle_columns);
+  l.pick_rows =
+      std::clamp((d.pick_count() + 1) / 2, 1, status_row_of(l.rows) - 1 - l.drawdown_top());
   return l;
 }
 

@@ -18,8 +18,10 @@
 //   rows R-1, R  the editor's questions and messages
 //
 // Grids are framed in mid grey so that a black or white yarn shows against
-// the screen. The cloth view is the drawdown alone over the window. Grids
-// larger than their part of the screen scroll with the cursor. Each draw
+// the screen. The cloth view is the drawdown alone over the window. The
+// grids are as wide and as tall as the draft, so that a small draft's
+// tie-up and treadling stand beside its last thread; grids larger than
+// their part of the screen fill it and scroll with the cursor. Each draw
 // weaves only the crossings on the screen and writes only the cells that
 // differ from what the screen shows.
 #pragma once

@@ -39,33 +39,34 @@ TEST(View, TwillAsWeaversDrawItAt80By25) {
   Screenful f;
   f.draw({d, {}});
   const CellScreen& s = f.screen();
-  // Row 1: each treadle's number over the tie-up (columns 69 to 72).
-  EXPECT_EQ(f.row(1), std::string(68, ' ') + "1234");
+  // Row 1: each treadle's number over the tie-up (columns 13 to 16, just
+  // right of the last thread).
+  EXPECT_EQ(f.row(1), "            1234");
   // Row 2: a cell per thread in its colour, from column 4.
   EXPECT_EQ(s.at(1, 3).bg, (Rgb{200, 0, 0}));
   EXPECT_EQ(s.at(1, 7).bg, (Rgb{150, 0, 0}));
   EXPECT_EQ(s.at(1, 2).bg, (Rgb{0, 0, 0}));
-  // Row 3: the frame in mid grey from column 3 to 73, arrows over thread 1
+  // Row 3: the frame in mid grey from column 3 to 17, arrows over thread 1
   // and treadle 1.
-  for (int c = 2; c < 73; ++c) EXPECT_EQ(s.at(2, c).bg, grey) << c;
+  for (int c = 2; c < 17; ++c) EXPECT_EQ(s.at(2, c).bg, grey) << c;
   EXPECT_EQ(s.at(2, 3).ch, 31);
-  EXPECT_EQ(s.at(2, 68).ch, 31);
-  EXPECT_EQ(s.at(2, 73).bg, (Rgb{0, 0, 0}));
+  EXPECT_EQ(s.at(2, 12).ch, 31);
+  EXPECT_EQ(s.at(2, 17).bg, (Rgb{0, 0, 0}));
   // Rows 4 to 7: harness 4 down to 1, each numbered, framed at columns 3,
-  // 68 and 73; the tie-up in columns 69 to 72.
+  // 12 and 17; the tie-up in columns 13 to 16.
   std::vector<std::string> threading, tieup;
   for (int row = 4; row <= 7; ++row) {
     threading.push_back(f.row(row).substr(0, 2) + squares(s, row, 4, 9));
-    tieup.push_back(squares(s, row, 69, 4));
+    tieup.push_back(squares(s, row, 13, 4));
     EXPECT_EQ(s.at(row - 1, 2).bg, grey);
-    EXPECT_EQ(s.at(row - 1, 67).bg, grey);
-    EXPECT_EQ(s.at(row - 1, 72).bg, grey);
+    EXPECT_EQ(s.at(row - 1, 11).bg, grey);
+    EXPECT_EQ(s.at(row - 1, 16).bg, grey);
   }
   EXPECT_EQ(threading,
             (std::vector<std::string>{" 4...X...X?", " 3..X...X.?", " 2.X...X..?", " 1X...X...?"}));
   EXPECT_EQ(tieup, (std::vector<std::string>{"..XX", ".XX.", "XX..", "X..X"}));
-  EXPECT_EQ(s.at(6, 67).ch, 17);  // harness 1 pointed at from both sides of the tie-up
-  EXPECT_EQ(s.at(6, 72).ch, 17);
+  EXPECT_EQ(s.at(6, 11).ch, 17);  // harness 1 pointed at from both sides of the tie-up
+  EXPECT_EQ(s.at(6, 16).ch, 17);
   // Row 8 framed; the drawdown from row 9, picks 1 and 2 in one row, each
   // crossing in its yarn's own colour.
   EXPECT_EQ(s.at(7, 10).bg, grey);
@@ -75,11 +76,17 @@ TEST(View, TwillAsWeaversDrawItAt80By25) {
   EXPECT_EQ(s.at(8, 3).bg, black);  // and down at pick 2
   EXPECT_EQ(s.at(8, 7).fg, dark);
   EXPECT_EQ(s.at(8, 5).fg, black);
-  // The treadling (pick 1 on treadle 1), the weft colours in column 74.
-  EXPECT_EQ(uppers(s, 9, 69, 4) + lowers(s, 9, 69, 4), "07777077");
-  EXPECT_EQ(s.at(8, 73).fg, black);
-  // Under the last pick, the frame's bottom row, then the status rows.
-  EXPECT_EQ(s.at(20, 10).bg, grey);
+  // The treadling (pick 1 on treadle 1), the weft colours in column 18.
+  EXPECT_EQ(uppers(s, 9, 13, 4) + lowers(s, 9, 13, 4), "07777077");
+  EXPECT_EQ(s.at(8, 17).fg, black);
+  // Under the last pick (6, on row 11), the frame's bottom row; nothing
+  // under it down to the status rows.
+  EXPECT_EQ(s.at(11, 10).bg, grey);
+  EXPECT_EQ(s.at(12, 10).bg, black);
+  for (int row = 13; row <= 21; ++row) {
+    EXPECT_EQ(f.row(row), "") << row;
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(s.at(row - 1, c).bg, black) << row << "," << c + 1;
+  }
   EXPECT_EQ(f.row(22), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
   EXPECT_EQ(f.row(23), "LONGEST FLOAT: FACE WARP 0, WEFT 0; BACK WARP 0, WEFT 0 (LIMIT 7)");
 }
@@ -117,6 +124,51 @@ TEST(View, ALargeDraftFillsALargeWindowWithRulers) {
   // The title on the status row.
   EXPECT_EQ(large.row(47),
             "THREAD 1 OF 300  PICK 1 OF 100  HARNESS 1 OF 28  TREADLE 1 OF 28  Network twill");
+}
+
+// A draft smaller than the window: the tie-up and the treadling stand just
+// right of its last thread and the frame closes just under its last pick,
+// the same cells in a small window as in a large one; under the frame
+// nothing down to the status rows.
+TEST(View, ASmallDraftsGridsStandBesideIt) {
+  draft::Draft d;
+  d.harnesses = 8;
+  d.treadles = 6;
+  for (int t = 0; t < 20; ++t) d.threading.push_back(bit(t % 8 + 1));
+  for (int k = 0; k < 6; ++k) d.tieup.push_back(bit(k + 1));
+  for (int p = 0; p < 9; ++p) d.picks.push_back(bit(p % 6 + 1));
+  for (CellSize window : {CellSize{80, 25}, CellSize{160, 50}}) {
+    SCOPED_TRACE(std::to_string(window.columns) + " x " + std::to_string(window.rows));
+    Screenful f(window);
+    f.draw({d, {}});
+    const CellScreen& s = f.screen();
+    const Rgb black{0, 0, 0};
+    // Threads in columns 4 to 23, the frame at 24, treadles 25 to 30, the
+    // frame at 31, the weft colours at 32.
+    EXPECT_EQ(f.row(1), "           10        20 123456");
+    for (int c = 3; c <= 31; ++c) EXPECT_EQ(s.at(2, c - 1).bg, grey) << c;
+    EXPECT_EQ(s.at(2, 31).bg, black);
+    EXPECT_EQ(squares(s, 11, 4, 21), "X.......X.......X...?");  // harness 1
+    EXPECT_EQ(squares(s, 11, 25, 7), "X.....?");
+    EXPECT_EQ(s.at(10, 30).ch, 17);  // harness 1 pointed at beside the tie-up
+    // Nine picks on rows 13 to 17, the last (on treadle 3) alone in its row's upper half;
+    // the frame's bottom on row 18.
+    EXPECT_EQ(uppers(s, 17, 25, 6) + "/" + lowers(s, 17, 25, 6), "770777/000000");
+    EXPECT_EQ(s.at(16, 31).ch, 223);  // the weft colours' cell of pick 9
+    EXPECT_EQ(s.at(16, 31).bg, black);
+    for (int c = 3; c <= 31; ++c) EXPECT_EQ(s.at(17, c - 1).bg, grey) << c;
+    for (int row = 19; row < status_row_of(window.rows); ++row)
+      for (int c = 0; c < window.columns; ++c) {
+        EXPECT_EQ(s.at(row - 1, c).ch, ' ') << row << "," << c + 1;
+        EXPECT_EQ(s.at(row - 1, c).bg, black) << row << "," << c + 1;
+      }
+    EXPECT_EQ(f.row(status_row_of(window.rows)),
+              "THREAD 1 OF 20  PICK 1 OF 9  HARNESS 1 OF 8  TREADLE 1 OF 6");
+    // The press finds the cells where they are drawn.
+    EXPECT_EQ(f.view.place_at(11, 25, d, {}), (Cursor{Grid::tieup, 0, 0, 0, 0}));
+    EXPECT_EQ(f.view.place_at(17, 32, d, {}), (Cursor{Grid::weft_colours, 0, 8, 0, 0}));
+    EXPECT_EQ(f.view.place_at(11, 33, d, {}), std::nullopt);
+  }
 }
 
 // On a screen of sixteen colours the yarns keep their distinct display
@@ -160,16 +212,16 @@ TEST(View, CursorShownInItsGridAndMarkedInTheFrame) {
   EXPECT_EQ(s.at(4, 5).fg, palette_rgb(12));  // bright red on grey: filled, under the cursor
   EXPECT_EQ(s.at(5, 3).fg, palette_rgb(8));   // an empty cell elsewhere: grey dot on grey
   EXPECT_EQ(s.at(2, 5).ch, 31);               // the arrow over thread 3
-  EXPECT_EQ(s.at(4, 67).ch, 17);              // harness 3 pointed at
-  EXPECT_EQ(s.at(8, 67).ch, 223);             // pick 1: the upper half beside the treadling
+  EXPECT_EQ(s.at(4, 11).ch, 17);              // harness 3 pointed at
+  EXPECT_EQ(s.at(8, 11).ch, 223);             // pick 1: the upper half beside the treadling
   EXPECT_FALSE(s.cursor_shown);
   EXPECT_EQ(s.row() + 1, 5);
   EXPECT_EQ(s.column() + 1, 6);
   // In the treadling, an empty half under the cursor is yellow.
   at = {Grid::treadling, 2, 3, 2, 1};  // pick 4, treadle 2
   f.draw({d, at});
-  EXPECT_EQ(lowers(s, 10, 69, 4), "7E70");
-  EXPECT_EQ(s.at(9, 67).ch, 220);  // pick 4: the lower half of row 10
+  EXPECT_EQ(lowers(s, 10, 13, 4), "7E70");
+  EXPECT_EQ(s.at(9, 11).ch, 220);  // pick 4: the lower half of row 10
 }
 
 TEST(View, FloatsPastTheLimitInBrightRed) {
@@ -208,7 +260,7 @@ TEST(View, ANewWindowSizeIsDrawnWhole) {
   f.draw({d, {}});
   EXPECT_EQ(f.screen().columns(), 120);
   EXPECT_EQ(f.row(37), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
-  EXPECT_EQ(f.view.layout().thread_columns, 120 - 12 - 4);
+  EXPECT_EQ(f.view.layout().thread_columns, 8);  // the draft's, in any window
 }
 
 TEST(View, LargeGridsScrollWithTheCursor) {
@@ -255,20 +307,21 @@ TEST(View, PressesFindTheirCell) {
   const Case cases[] = {
       {7, 6, Cursor{Grid::threading, 2, 0, 0, 0}},
       {4, 11, Cursor{Grid::threading, 7, 0, 3, 0}},
-      {5, 70, Cursor{Grid::tieup, 0, 0, 2, 1}},
+      {5, 14, Cursor{Grid::tieup, 0, 0, 2, 1}},
       {2, 7, Cursor{Grid::warp_colours, 3, 0, 0, 0}},
-      {10, 72, Cursor{Grid::treadling, 0, 2, 0, 3}},  // the upper pick of the row
-      {11, 74, Cursor{Grid::weft_colours, 0, 4, 0, 0}},
-      {9, 23, std::nullopt},   // the drawdown
-      {4, 12, std::nullopt},   // past the last thread
-      {12, 70, std::nullopt},  // past the last pick
+      {10, 16, Cursor{Grid::treadling, 0, 2, 0, 3}},  // the upper pick of the row
+      {11, 18, Cursor{Grid::weft_colours, 0, 4, 0, 0}},
+      {9, 8, std::nullopt},    // the drawdown
+      {4, 12, std::nullopt},   // the frame past the last thread
+      {12, 14, std::nullopt},  // the frame under the last pick
+      {5, 40, std::nullopt},   // right of the grids
       {3, 5, std::nullopt},    // the frame
       {23, 1, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(f.view.place_at(c.row, c.column, d, start), c.place) << c.row << "," << c.column;
   // On the row holding the cursor's pick, the press takes that pick.
-  EXPECT_EQ(f.view.place_at(9, 69, d, {Grid::treadling, 0, 1, 0, 2}),
+  EXPECT_EQ(f.view.place_at(9, 13, d, {Grid::treadling, 0, 1, 0, 2}),
             (Cursor{Grid::treadling, 0, 1, 0, 0}));
 }
 

@@ -127,6 +127,43 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   quit_editor_and_suite(t);
 }
 
+// A draft of two threads and two picks in a terminal of 80 x 25 and then of
+// 160 x 50: its tie-up and treadling stand just right of its last thread and
+// the frame closes under its picks, in the same cells at either size.
+TEST(EndToEnd, ASmallDraftsGridsStandBesideItAtAnySize) {
+  Terminal t(program("DALWICK"), 80, 25, "TERM=xterm-256color COLORTERM=truecolor");
+  ASSERT_NO_FATAL_FAILURE(type_two_by_two_draft(t));
+  const std::string dot = "\u00b7", block = "\u2588", half = "\u2580", left = "\u25c4";
+  // The ruler's treadle digits, the warp colours (blanks), the frame with
+  // the arrows over thread 1 and treadle 1, harnesses 2 and 1 (thread 1 on
+  // harness 1, treadle 1 tied to it), the frame, picks 1 and 2 in one row
+  // (the cloth, the marks of pick 1, the treadles, the weft), the frame.
+  const std::vector<std::string> grids = {
+      "      12",
+      "",
+      "   \u25bc  \u25bc",
+      " 2 " + dot + block + " " + dot + block,
+      " 1 " + block + dot + left + block + dot + left,
+      "",
+      "   " + half + half + half + half + half + half + half,
+      "",
+  };
+  for (auto [columns, rows] : {std::pair{80, 25}, std::pair{160, 50}}) {
+    std::string where = std::to_string(columns) + " x " + std::to_string(rows);
+    if (columns != 80) t.resize(columns, rows);
+    std::string status = "THREAD 1 OF 2  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2";
+    ASSERT_EQ(t.row_becomes(rows - 3, status), status) << where << "\n" << t.screen();
+    for (std::size_t r = 0; r < grids.size(); ++r)
+      EXPECT_EQ(t.row(static_cast<int>(r) + 1), grids[r]) << where << "\n" << t.screen();
+    // The frame under the threading in its grey; nothing down to the
+    // status row.
+    EXPECT_NE(t.styled_row(6).find("48;2;128;128;128"), std::string::npos) << t.styled_row(6);
+    for (int r = 9; r < rows - 3; ++r) EXPECT_EQ(t.row(r), "") << where << ", row " << r;
+  }
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+}
+
 // Menu choice 11: a twill and a plain weave blended across the warp, the
 // blend seen in the draft editor, and back to the menu.
 TEST(EndToEnd, ABlendFromTheMenu) {
