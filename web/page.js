@@ -564,6 +564,10 @@
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const width = document.documentElement.clientWidth;
+    // The keys and the files wrap within the window, where the screen is
+    // wider than it and scrolls sideways: a phone's weaver reaches DONE and
+    // OPEN without scrolling.
+    keysRow.style.maxWidth = width - 2 * margin + "px";
     const [w, h] = canvasSize();
     let cssWidth;
     let whole;
@@ -599,7 +603,7 @@
     main.style.paddingLeft = left + "px";
     main.style.paddingRight = margin + "px";
     document.getElementById("files").style.maxWidth =
-        (beside ? Math.min(640, besideRoom) : Math.max(cssWidth, width - 2 * margin)) + "px";
+        (beside ? Math.min(640, besideRoom) : width - 2 * margin) + "px";
     tellSize();
   }
   // The page tells the session the window's size in cells, once it changed.
@@ -793,8 +797,10 @@
         time.className = "time";
         time.textContent = f.time ? when(f.time) : "";
         const as = document.createElement("td");
+        as.className = "as";
         if (f.as) as.append(link("AS " + f.as.toUpperCase(), href + "&as=" + f.as));
         const open = document.createElement("td");
+        open.className = "open";
         const button = document.createElement("button");
         button.type = "button";
         button.textContent = "OPEN";

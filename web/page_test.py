@@ -256,11 +256,15 @@ try:
                   upload[1] + upload[3] <= upload[5], where + ", the upload control in view: " +
                   repr(upload))
         check(files[2] > 0, where + ", the files listed")
-        # Nothing of the list cut off: its buttons inside the page.
-        check(driver.execute_script(
-            "return [...document.querySelectorAll('#file-list button.open')].every((b) => "
-            "b.getBoundingClientRect().right <= document.documentElement.clientWidth + 0.5)") or
-            inner_w < 640, where + ", the OPEN buttons in the page")
+        # What a weaver presses stays in the window, a phone's too, where the
+        # screen is wider and scrolls sideways: the keys the program offers,
+        # and each file's links and OPEN.
+        outside = driver.execute_script(
+            "return [...document.querySelectorAll('#keys button, #file-list a, "
+            "#file-list button')].filter((b) => b.getBoundingClientRect().right > "
+            "document.documentElement.clientWidth + 0.5).map((b) => b.textContent)")
+        check(outside == [], where + ", buttons and links past the window's edge: " +
+              repr(outside))
         shot(f"page-cells-{w}x{h}.png")
     driver.set_window_size(1400, 1000)
     page.until(lambda: page.canvas().get_attribute("data-columns") != "80")
