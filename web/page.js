@@ -352,10 +352,25 @@
                  Insert: 16, Delete: 17};
   const character = 0, ctrlD = 3, interrupt = 4, backTab = 9, functionKey = 18, mouse = 19;
 
+  // Keys typed while the page is reconnecting wait, and go to the session
+  // they were typed for once it answers again (none to another session).
+  const mostWaiting = 1024;
+  let waiting = [], waitingFor = "";
   function sendBody(body) {
-    if (!socket || socket.readyState !== WebSocket.OPEN) return;
-    socket.send(new Uint8Array([75, ...body]));
+    const message = new Uint8Array([75, ...body]);
+    if (!socket || socket.readyState !== WebSocket.OPEN) {
+      if (ended || !session || (waiting.length && waitingFor !== session)) return;
+      waitingFor = session;
+      if (waiting.length < mostWaiting) waiting.push(message);
+      return;
+    }
+    socket.send(message);
     if (!stats.keyAt) stats.keyAt = performance.now();
+  }
+  function sendWaiting(answered) {
+    const keys = answered === waitingFor ? waiting : [];
+    waiting = [];
+    for (const message of keys) socket.send(message);
   }
   function send(kind, ch, number, button, row, column) {
     row = row || 0;
@@ -627,6 +642,9 @@
   function say(text, button, question) {
     noticeText.textContent = text;
     notice.hidden = !text;
+    // A session's end is said under the screen, which keeps the program's
+    // last words readable (why it ended, often).
+    notice.classList.toggle("below", !!button);
     again.hidden = !button;
     yes.hidden = no.hidden = !question;
     if (button) again.focus();
@@ -680,6 +698,7 @@
       if (typeof e.data !== "string") return takeMessage(e.data);
       const message = JSON.parse(e.data);
       if (message.session) {
+        sendWaiting(message.session);
         session = message.session;
         if (message.reconnect > 0) reconnectSeconds = message.reconnect;
         sessionStorage.setItem("volan-session", session);
@@ -750,6 +769,10 @@
     openSaid = setTimeout(() => { openStatus.textContent = ""; }, 20000);
   }
   function openFile(name) {
+    if (ended) {
+      return sayForOpen("THE SESSION HAS ENDED: START A NEW SESSION, THEN OPEN THE FILE WHERE " +
+          "A PROGRAM ASKS FOR ONE.");
+    }
     if (!screen || !screen.typing) {
       return sayForOpen("OPEN TYPES THE NAME WHEN THE PROGRAM ASKS FOR ONE: ANSWER " +
           "ITS QUESTION FIRST (IN THE DRAFT EDITOR, PRESS O; IN THE MENU, CHOOSE A PROGRAM).");
@@ -785,6 +808,11 @@
           img.alt = "";
           img.loading = "lazy";
           img.src = href + "&as=png&t=" + (f.time || 0);
+          // A draft the programs cannot read has no picture, not a broken one.
+          img.addEventListener("error", () => {
+            img.remove();
+            cloth.title = "NO PICTURE OF THIS FILE";
+          });
           cloth.append(img);
         }
         const name = document.createElement("td");

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""volan-web's page when things go wrong on a weaver's day, in headless chromium.
+
+    page_mishaps_test.py BIN_FOLDER OUT_FOLDER
+
+The connection lost a moment while the weaver types in the editor: the keys
+typed meanwhile reach the session once the page is back. A file in the
+folder that is no draft the programs read: no broken picture beside it. A
+session that ended on the program's own words (the analysis finding more
+harnesses than it takes): those words stay readable beside what the page
+says, and OPEN then says to start a new session first. Screenshots go into
+OUT_FOLDER.
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_support  # noqa: E402
+from point_twill import point_twill_wif  # noqa: E402
+
+BIN, OUT = sys.argv[1], sys.argv[2]
+
+check = browser_support.Checks()
+work = tempfile.mkdtemp(prefix="volan-mishaps-")
+server, url = browser_support.serve(BIN, os.path.join(work, "sessions"))
+driver = None
+
+# The page's socket, kept as the page sends on it, so that the test can
+# break the connection as a network would.
+KEEP_SOCKET = """
+    const sendOn = WebSocket.prototype.send;
+    WebSocket.prototype.send = function (data) {
+      window.pageSocket = this;
+      return sendOn.call(this, data);
+    };"""
+
+
+def shot(name):
+    driver.save_screenshot(os.path.join(OUT, name))
+
+
+def status_rows(page):
+    """The editor's status, floats and legend: the rows 4, 3 and 2 from the bottom."""
+    return "\n".join(page.screen_text().split("\n")[-4:-1])
+
+
+def upload(page, name, text):
+    local = os.path.join(work, name)
+    with open(local, "w", newline="") as f:
+        f.write(text)
+    driver.find_element(By.ID, "upload").send_keys(local)
+    return page.until(lambda: name in page.listed())
+
+
+def open_button(name):
+    return driver.find_element(
+        By.CSS_SELECTOR, f"#file-list tr[data-name='{name}'] button.open")
+
+
+try:
+    driver = browser_support.browser(os.path.join(work, "profile"))
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": KEEP_SOCKET})
+    driver.get(url)
+    page = browser_support.Page(driver)
+    check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu")
+    check(upload(page, "rose.wif", point_twill_wif("mishaps test")),
+          "a draft added")
+
+    # ---- the connection lost while typing in the editor ----
+    page.type_line("5")
+    check(page.wait_for("WIF FILE TO OPEN") != "", "the drawdown program")
+    open_button("rose.wif").click()
+    check(page.wait_for("THREAD 1 OF 8") != "", "the draft opened")
+    page.canvas().send_keys(Keys.ARROW_RIGHT)
+    check(page.until(lambda: "THREAD 2 OF 8" in status_rows(page)), "a key before the loss")
+    driver.execute_script("window.pageSocket.close()")
+    check(page.until(lambda: "CANNOT BE REACHED" in driver.find_element(By.ID, "status").text),
+          "the page says it lost the server")
+    # Typed before the page is back: thread 3 threaded on harness 1.
+    page.canvas().send_keys(Keys.ARROW_RIGHT, " ")
+    check(page.until(lambda: driver.find_element(By.ID, "status").text == ""),
+          "the page back")
+    shown = page.until(lambda: "THREAD 3 OF 8" in status_rows(page) and status_rows(page))
+    check(shown and "NOT SAVED" in shown,
+          "the keys typed while the page was away taken, in the same session:\n" +
+          status_rows(page))
+    shot("mishaps-reconnected.png")
+
+    # ---- a file that is no draft the programs read ----
+    page.canvas().send_keys("q")
+    check(page.wait_for("SAVE CHANGES (Y/N)?") != "", "done, asked to save")
+    page.type_line("n")
+    check(page.wait_for("MENU?") != "", "the closing choice")
+    page.type_line("2")
+    check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu again")
+    check(upload(page, "notes.wif", "[WIF]\r\nthese are my notes, not a draft\r\n"),
+          "a file that is no draft added")
+    cell = "#file-list tr[data-name='notes.wif'] td.cloth"
+    check(page.until(lambda: driver.execute_script(
+        "const c = document.querySelector(arguments[0]);"
+        "return c.title === 'NO PICTURE OF THIS FILE' && !c.querySelector('img')", cell)),
+        "no broken picture beside it: " + driver.execute_script(
+            "return document.querySelector(arguments[0]).outerHTML", cell))
+    check(page.until(lambda: driver.execute_script(
+        "const i = document.querySelector(\"#file-list tr[data-name='rose.wif'] img\");"
+        "return i && i.complete && i.naturalWidth > 0")), "the draft's picture still shown")
+
+    # ---- a session ended on the program's own words ----
+    page.type_line("3")
+    check(page.wait_for("NUMBER OF ROWS") != "", "the analysis program")
+    page.type_line("5")
+    page.type_line("17")
+    # Five rows whose seventeen columns are all different: one harness too many.
+    for bit in range(5):
+        page.type_line("".join("1" if (column >> bit) & 1 else "0" for column in range(17)))
+    check(page.until(lambda: "ENDED" in page.notice(), 30), "the session ended")
+    check("MORE THAN 16 HARNESSES REQUIRED" in page.screen_text(), "the program's words")
+    screen = driver.find_element(By.ID, "screen").rect
+    said = driver.find_element(By.ID, "notice").rect
+    check(said["y"] >= screen["y"] + screen["height"] - 0.5,
+          f"what the page says stands under the screen, not over it: {said} against {screen}")
+    check(driver.find_element(By.ID, "again").is_displayed(), "a new session offered")
+    shot("mishaps-ended.png")
+    open_button("rose.wif").click()
+    check(page.until(lambda: driver.find_element(By.ID, "open-status").text) ==
+          "THE SESSION HAS ENDED: START A NEW SESSION, THEN OPEN THE FILE WHERE A PROGRAM "
+          "ASKS FOR ONE.", "OPEN in an ended session says what to do: " +
+          repr(driver.find_element(By.ID, "open-status").text))
+finally:
+    if driver is not None:
+        driver.quit()
+    browser_support.stop(server, check)
+    shutil.rmtree(work, ignore_errors=True)
+
+if check.failures:
+    print(len(check.failures), "failed:", "; ".join(check.failures))
+    sys.exit(1)
+print("page mishaps test passed")
