@@ -778,7 +778,8 @@
           "ITS QUESTION FIRST (IN THE DRAFT EDITOR, PRESS O; IN THE MENU, CHOOSE A PROGRAM).");
     }
     if ([...name].some((c) => toCp437.get(c.codePointAt(0)) === undefined))
-      return sayForOpen(name + ": THE PROGRAMS CANNOT TYPE THIS NAME; RENAME THE FILE.");
+      return sayForOpen(name + ": THE PROGRAMS CANNOT TYPE THIS NAME: ADD THE FILE AGAIN, AND IT " +
+                        "IS SAVED UNDER ONE THEY CAN.");
     openStatus.textContent = "";
     typeText(name + "\n");
     canvas.focus();
@@ -843,6 +844,22 @@
     }).catch(() => {});
   }
 
+  // A name the programs can type, so that OPEN can open the file: each
+  // character the console's character set lacks as its letter without the
+  // accent, or as a few letters weavers' names hold spelled, else "_".
+  const spelled = {"\u00f8": "o", "\u00d8": "O", "\u0142": "l", "\u0141": "L", "\u0111": "d",
+                   "\u0110": "D", "\u0153": "oe", "\u0152": "OE", "\u00fe": "th", "\u00de": "TH",
+                   "\u00f0": "d", "\u00d0": "D"};
+  const typable = (c) => toCp437.get(c.codePointAt(0)) !== undefined;
+  function typableName(name) {
+    return [...name].map((c) => {
+      if (typable(c)) return c;
+      const base = c.normalize("NFD")[0];
+      if (base !== c && typable(base)) return base;
+      return spelled[c] || "_";
+    }).join("");
+  }
+
   async function uploadFiles(files) {
     if (!session) return;
     const messages = [];
@@ -851,18 +868,20 @@
         messages.push(file.name + ": LARGER THAN 4 MB");
         continue;
       }
+      const name = typableName(file.name);
       const put = (more) => fetch(
-          "file?" + query("&name=" + encodeURIComponent(file.name) + more),
+          "file?" + query("&name=" + encodeURIComponent(name) + more),
           {method: "POST", body: file});
       let r = await put("");
       let said = (await r.text()).trim();
       // The weaver's own draft, changed at home: taken in place of the old one if they say so.
       if (r.status === 409 && said === "A FILE OF THAT NAME IS THERE" &&
-          confirm(file.name + " IS IN YOUR FOLDER ALREADY. REPLACE IT?")) {
+          confirm(name + " IS IN YOUR FOLDER ALREADY. REPLACE IT?")) {
         r = await put("&replace=yes");
         said = (await r.text()).trim();
       }
-      messages.push(file.name + ": " + said);
+      messages.push(file.name + ": " + (said === "SAVED" && name !== file.name
+                                        ? "SAVED AS " + name : said));
     }
     uploadStatus.textContent = messages.join("; ");
     listFiles();

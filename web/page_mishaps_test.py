@@ -3,7 +3,9 @@
 
     page_mishaps_test.py BIN_FOLDER OUT_FOLDER
 
-The connection lost a moment while the weaver types in the editor: the keys
+A draft whose name holds letters the programs cannot type (a Norwegian
+weaver's) saved under a name they can, and opened by its OPEN. The
+connection lost a moment while the weaver types in the editor: the keys
 typed meanwhile reach the session once the page is back. A file in the
 folder that is no draft the programs read: no broken picture beside it. A
 session that ended on the program's own words (the analysis finding more
@@ -51,17 +53,21 @@ def status_rows(page):
     return "\n".join(page.screen_text().split("\n")[-4:-1])
 
 
-def upload(page, name, text):
+def upload(page, name, text, listed=None):
     local = os.path.join(work, name)
     with open(local, "w", newline="") as f:
         f.write(text)
     driver.find_element(By.ID, "upload").send_keys(local)
-    return page.until(lambda: name in page.listed())
+    return page.until(lambda: (listed or name) in page.listed())
+
+
+def row(name):
+    return [r for r in driver.find_elements(By.CSS_SELECTOR, "#file-list tr")
+            if r.get_attribute("data-name") == name][0]
 
 
 def open_button(name):
-    return driver.find_element(
-        By.CSS_SELECTOR, f"#file-list tr[data-name='{name}'] button.open")
+    return row(name).find_element(By.CSS_SELECTOR, "button.open")
 
 
 try:
@@ -70,14 +76,17 @@ try:
     driver.get(url)
     page = browser_support.Page(driver)
     check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu")
-    check(upload(page, "rose.wif", point_twill_wif("mishaps test")),
-          "a draft added")
+    ROSE = "Bjorg's loper.wif"
+    check(upload(page, "Bj\u00f8rg's l\u00f8per.wif", point_twill_wif("mishaps test"), ROSE),
+          "a draft added, under a name the programs type: " + repr(page.listed()))
+    check(driver.find_element(By.ID, "upload-status").text ==
+          "Bj\u00f8rg's l\u00f8per.wif: SAVED AS Bjorg's loper.wif", "the name it is saved as said")
 
     # ---- the connection lost while typing in the editor ----
     page.type_line("5")
     check(page.wait_for("WIF FILE TO OPEN") != "", "the drawdown program")
-    open_button("rose.wif").click()
-    check(page.wait_for("THREAD 1 OF 8") != "", "the draft opened")
+    open_button(ROSE).click()
+    check(page.wait_for("THREAD 1 OF 8") != "", "the draft opened by its OPEN")
     page.canvas().send_keys(Keys.ARROW_RIGHT)
     check(page.until(lambda: "THREAD 2 OF 8" in status_rows(page)), "a key before the loss")
     driver.execute_script("window.pageSocket.close()")
@@ -109,8 +118,8 @@ try:
         "no broken picture beside it: " + driver.execute_script(
             "return document.querySelector(arguments[0]).outerHTML", cell))
     check(page.until(lambda: driver.execute_script(
-        "const i = document.querySelector(\"#file-list tr[data-name='rose.wif'] img\");"
-        "return i && i.complete && i.naturalWidth > 0")), "the draft's picture still shown")
+        "const i = arguments[0].querySelector('img');"
+        "return i && i.complete && i.naturalWidth > 0", row(ROSE))), "the draft's picture shown")
 
     # ---- a session ended on the program's own words ----
     page.type_line("3")
@@ -128,7 +137,7 @@ try:
           f"what the page says stands under the screen, not over it: {said} against {screen}")
     check(driver.find_element(By.ID, "again").is_displayed(), "a new session offered")
     shot("mishaps-ended.png")
-    open_button("rose.wif").click()
+    open_button(ROSE).click()
     check(page.until(lambda: driver.find_element(By.ID, "open-status").text) ==
           "THE SESSION HAS ENDED: START A NEW SESSION, THEN OPEN THE FILE WHERE A PROGRAM "
           "ASKS FOR ONE.", "OPEN in an ended session says what to do: " +
