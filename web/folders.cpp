@@ -10,14 +10,42 @@
 #include <filesystem>
 #include <vector>
 
+#include "os/capitals.h"
+#include "os/posix.h"
 #include "web/server.h"
 
 namespace volan::web {
 
 namespace {
 
-bool is_folder(const std::string& path, struct stat& st) {
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// What the server writes in each folder it makes: a folder of the id's form
+// without it (another program's, another user's) is never taken.
+constexpr const char* marker = ".volan-web";
+
+// Whether `path` is a folder this server made: a folder (not a link), the
+// server's user's alone (mode 0700), holding the server's mark, also its
+// user's. `st`, what the folder is.
+bool is_servers_folder(const std::string& path, struct stat& st) {
+  os::Fd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || fstat(fd.get(), &st) != 0) return false;
+  if (st.st_uid != geteuid() || (st.st_mode & 07777) != 0700) return false;
+  struct stat mark {};
+  return fstatat(fd.get(), marker, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
+         mark.st_uid == geteuid();
+}
+
+// The server's folders under `root`, as paths.
+std::vector<std::string> servers_folders(const std::string& root) {
+  std::vector<std::string> found;
+  if (DIR* d = opendir(root.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string path = root + "/" + e->d_name;
+      struct stat st {};
+      if (is_folder_id(e->d_name) && is_servers_folder(path, st)) found.push_back(path);
+    }
+    closedir(d);
+  }
+  return found;
 }
 
 std::string stamp(std::time_t now) {
@@ -41,18 +69,35 @@ std::string folder_of_id(const std::string& root, const std::string& id) {
   struct stat st {};
   if (!is_folder_id(id)) return "";
   std::string path = root + "/" + id;
-  return is_folder(path, st) ? path : "";
+  return is_servers_folder(path, st) ? path : "";
 }
 
-std::string make_folder(const std::string& root, std::string& id, std::string& error) {
+std::size_t folders_held(const std::string& root) { return servers_folders(root).size(); }
+
+std::string make_folder(const std::string& root, std::string& id, std::string& error,
+                        std::size_t most) {
+  if (folders_held(root) >= most) {
+    error = "THIS SERVER HOLDS AS MANY BROWSERS' FOLDERS AS IT TAKES (" + std::to_string(most) +
+            "): NO NEW ONE IS MADE";
+    return "";
+  }
   id = random_key();
   if (id.empty()) {
     error = "NO RANDOM NUMBERS";
     return "";
   }
   std::string path = root + "/" + id;
-  if (mkdir(path.c_str(), 0700) != 0) {
-    error = "CANNOT MAKE A FOLDER: " + std::string(std::strerror(errno));
+  // The mode as it is checked, whatever the umask.
+  if (mkdir(path.c_str(), 0700) != 0 || chmod(path.c_str(), 0700) != 0) {
+    error = "CANNOT MAKE A FOLDER: " + os::reason(errno);
+    return "";
+  }
+  os::Fd fd(open((path + "/" + marker).c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd || os::write_all(fd.get(), "made by volan-web\n") != 0 || fd.close() != 0) {
+    error = "CANNOT MAKE A FOLDER: " + os::reason(errno);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
     return "";
   }
   return path;
@@ -64,15 +109,10 @@ int remove_unused(const std::string& root, std::chrono::seconds keep,
                   const std::set<std::string>& in_use) {
   std::vector<std::string> old;
   std::time_t before = std::time(nullptr) - static_cast<std::time_t>(keep.count());
-  if (DIR* d = opendir(root.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string path = root + "/" + e->d_name;
-      struct stat st {};
-      if (is_folder_id(e->d_name) && is_folder(path, st) && st.st_mtime < before &&
-          !in_use.count(path))
-        old.push_back(path);
-    }
-    closedir(d);
+  for (const std::string& path : servers_folders(root)) {
+    struct stat st {};
+    if (is_servers_folder(path, st) && st.st_mtime < before && !in_use.count(path))
+      old.push_back(path);
   }
   int removed = 0;
   for (const std::string& path : old) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <set>
 #include <string>
@@ -14,18 +15,27 @@
 
 namespace volan::web {
 
+// The programs' state in a browser's folder (their XDG_STATE_HOME: the
+// places at the loom), hidden from the page's list.
+inline constexpr const char* state_folder = ".state";
+
 // Whether `id` has the form of a folder's id (32 lowercase hexadecimal digits).
 bool is_folder_id(std::string_view id);
 // The path of the folder of `id` under `root` if the server made it (a
-// folder of that name there, not a link); "" otherwise.
+// folder of that name there, not a link, of the server's user and mode
+// 0700, holding the mark the server writes); "" otherwise.
 std::string folder_of_id(const std::string& root, const std::string& id);
-// A new folder under `root` (mode 0700): its path, its id in `id`; "" with
-// the reason in `error`.
-std::string make_folder(const std::string& root, std::string& id, std::string& error);
+// How many folders the server made under `root` (others are not counted).
+std::size_t folders_held(const std::string& root);
+// A new folder under `root` (mode 0700, the server's mark in it): its path,
+// its id in `id`; "" with the reason in `error`, also when `root` holds
+// `most` folders already (none is removed to make room).
+std::string make_folder(const std::string& root, std::string& id, std::string& error,
+                        std::size_t most = 100);
 // Marks the folder as used now (its time changed), for remove_unused.
 void mark_used(const std::string& folder);
-// Removes the folders under `root` last used longer ago than `keep`, except
-// those `in_use`; how many were removed.
+// Removes the folders the server made under `root` last used longer ago
+// than `keep`, except those `in_use`; how many were removed.
 int remove_unused(const std::string& root, std::chrono::seconds keep,
                   const std::set<std::string>& in_use);
 // The printer's file for a session starting at `now`, a name no file in

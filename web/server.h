@@ -31,6 +31,10 @@ struct ServerOptions {
   std::string loom_config;
   std::string loom_lock;
   int max_sessions = 8;
+  // The browsers' folders the server holds at most: past them no new one is
+  // made (none is removed to make room), so a page with the key cannot fill
+  // the disk with folders.
+  std::size_t max_folders = 100;
   // The bytes a weaver's folder may hold: an upload past them is refused.
   long long folder_limit = 256LL << 20;
   std::chrono::seconds reconnect_time{60};  // a closed page's session waits this long

@@ -1,7 +1,7 @@
 // volan-web's pages and their sessions: the menu run in a folder of its
 // own, the screen on the wire, a browser's folder shared by its pages, the
-// sessions allowed, a reloaded or a closed page, a session killed, and a
-// page that never reads.
+// sessions allowed, a reloaded or a closed page, a session killed, a page
+// that never reads, each browser's place at the loom, the folders allowed.
 #include <gtest/gtest.h>
 
 #include "web/live_server.h"
@@ -182,6 +182,66 @@ TEST_F(Server, APageThatNeverReadsHasItsKeysTakenAndItsBellsCounted) {
   double used = cpu_seconds(pid_) - cpu;
   EXPECT_LT(used, 60.0);
   std::cout << "server CPU for " << bells << " bells: " << used << " s\n";
+}
+
+// Two browsers weave the same draft: each one's place at the loom is kept
+// in its own folder, none in the server's user's state folder, and one
+// browser's place is not the other's.
+TEST_F(Server, EachBrowsersPlaceAtTheLoomIsItsOwn) {
+  stop();
+  setenv("XDG_STATE_HOME", path("servers-state").c_str(), 1);
+  start({});
+  unsetenv("XDG_STATE_HOME");
+  auto weave = [&](PageSocket& page, int picks) {
+    std::string s = "&session=" + open_page(page);
+    EXPECT_EQ(
+        request(http::verb::post, with_key("/file", s + "&name=rose.wif"), small_wif("0,0,255"))
+            .status,
+        201);
+    page.screen_showing("ENTER YOUR SELECTED NUMBER");
+    page.type("5");
+    page.screen_showing("WIF FILE TO OPEN");
+    page.type("rose.wif");
+    EXPECT_NE(page.screen_showing("THREAD 1 OF 2"), "") << page.last_screen();
+    page.type("A", false);
+    std::string shown = page.screen_showing("AT THE LOOM");
+    for (int i = 0; i < picks; ++i) page.key({Key::character, ' '});
+    return shown;
+  };
+  PageSocket first, second;
+  weave(first, 1);
+  std::string folder = session_folder();
+  std::string place = folder + "/.state/volan/places.db";
+  ASSERT_NE(first.screen_showing("PICK 2 OF 2, REPEAT 1"), "") << first.last_screen();
+  EXPECT_TRUE(fs::exists(place));
+  // The second browser comes to the same draft at its first pick.
+  std::string shown = weave(second, 0);
+  EXPECT_NE(shown.find("PICK 1 OF 2, REPEAT 1"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(path("servers-state")));
+  int places = 0;
+  for (const auto& e : fs::directory_iterator(path("sessions")))
+    places += fs::exists(e.path() / ".state/volan/places.db");
+  EXPECT_EQ(places, 2);
+}
+
+TEST_F(Server, NoMoreFoldersThanTheServerTakesAreMade) {
+  stop();
+  start({"--folders", "1"});
+  PageSocket first;
+  open_page(first);
+  std::string folder = folder_in(first.last_text());
+  ASSERT_EQ(folder.size(), 32u);
+  PageSocket stranger;
+  int status = 0;
+  ASSERT_TRUE(stranger.open(port_, with_key("/session"), status));
+  EXPECT_EQ(stranger.text_holding("refused"),
+            "{\"refused\":\"THIS SERVER HOLDS AS MANY BROWSERS' FOLDERS AS IT TAKES (1): NO NEW "
+            "ONE IS MADE\"}");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 1);
+  // The browser whose folder it is still works in it.
+  PageSocket again;
+  ASSERT_TRUE(again.open(port_, with_key("/session", "&folder=" + folder), status)) << status;
+  EXPECT_EQ(folder_in(again.text_holding("\"session\"")), folder);
 }
 
 }  // namespace

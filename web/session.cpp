@@ -55,13 +55,18 @@ bool Session::start(std::string& error) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
-    if (v.starts_with("VOLAN_") || v.starts_with("TERM=") || v.starts_with("COLORTERM=")) continue;
+    if (v.starts_with("VOLAN_") || v.starts_with("TERM=") || v.starts_with("COLORTERM=") ||
+        v.starts_with("XDG_STATE_HOME="))
+      continue;
     env.emplace_back(v);
   }
   constexpr int child_channel = 3;
   env.push_back(std::string(channel_variable) + "=" + std::to_string(child_channel));
   env.push_back("VOLAN_PRINTER=" + folder_ + "/" + printer_file_);
   env.push_back("VOLAN_DRAFTS=" + folder_);
+  // The place at the loom in each draft is the browser's own, kept in its
+  // folder (and removed with it), not the server's user's shared by all.
+  env.push_back("XDG_STATE_HOME=" + folder_ + "/" + state_folder);
   // What the programs save there is held to the folder's limit, as uploads are.
   env.push_back(std::string(os::folder_variable) + "=" + folder_);
   env.push_back(std::string(os::folder_limit_variable) + "=" + std::to_string(o.folder_limit));
@@ -258,7 +263,7 @@ std::shared_ptr<Session> Sessions::start(const std::string& folder_id, std::stri
   std::string fid = folder_id;
   std::string folder;
   if (fid.empty()) {
-    folder = make_folder(options_.folder, fid, error);
+    folder = make_folder(options_.folder, fid, error, options_.max_folders);
     if (folder.empty()) return nullptr;
   } else if ((folder = folder_of_id(options_.folder, fid)).empty()) {
     unknown_folder = true;

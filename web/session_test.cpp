@@ -135,6 +135,32 @@ TEST_F(SessionTest, TheServersLoomAloneReachesTheSessions) {
   EXPECT_TRUE(run_until([&] { return children_.watched() == 0; }));
 }
 
+// Each browser's programs keep their state (the place at the loom) in its
+// own folder, not in the server's user's shared by every browser, and are
+// told their folder and its limit.
+TEST_F(SessionTest, EachBrowsersProgramsKeepTheirStateInItsFolder) {
+  options_.max_sessions = 2;
+  options_.folder_limit = 10 << 10;
+  setenv("XDG_STATE_HOME", path("servers-state").c_str(), 1);
+  setenv("VOLAN_FOLDER_LIMIT", "1", 1);
+  program(
+      "echo \"[$XDG_STATE_HOME] [$VOLAN_FOLDER] [$VOLAN_FOLDER_LIMIT]\" > env.$$\nmv env.$$ env\n"
+      "exec cat <&3\n");
+  std::string error;
+  std::shared_ptr<Session> a = sessions_.start(error), b = sessions_.start(error);
+  unsetenv("XDG_STATE_HOME");
+  unsetenv("VOLAN_FOLDER_LIMIT");
+  ASSERT_TRUE(a && b) << error;
+  for (const auto& s : {a, b}) {
+    std::string env = s->folder() + "/env";
+    ASSERT_TRUE(run_until([&] { return fs::exists(env); }));
+    EXPECT_EQ(test_support::read_file(env),
+              "[" + s->folder() + "/.state] [" + s->folder() + "] [10240]\n");
+  }
+  sessions_.stop_all([] {});
+  EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
+}
+
 // The session's printer file, from its environment.
 std::string printer_of(const std::string& folder) {
   std::string env = test_support::read_file(folder + "/env");
@@ -189,6 +215,61 @@ TEST_F(SessionTest, AFolderIdTheServerDidNotMakeIsRefused) {
   // No folder was made for any of them.
   EXPECT_EQ(std::distance(fs::directory_iterator(path("sessions")), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_empty(path("elsewhere")));
+}
+
+// A folder of the id's form is the server's only as the server makes it:
+// 0700, with its mark. Another (copied in, made by another program, opened
+// up to others) is neither taken, nor counted, nor ever removed.
+TEST_F(SessionTest, OnlyTheFoldersTheServerMadeAreTaken) {
+  program("exec cat <&3\n");
+  std::string error, id;
+  std::string made = make_folder(path("sessions"), id, error);
+  ASSERT_FALSE(made.empty()) << error;
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(folders_held(path("sessions")), 1u);
+  const std::string unmarked = std::string(32, '1'), open_to_all = std::string(32, '2');
+  fs::create_directory(path("sessions/" + unmarked));
+  fs::permissions(path("sessions/" + unmarked), fs::perms::owner_all);
+  test_support::write_file(path("sessions/" + unmarked + "/draft.wif"), "[WIF]");
+  fs::copy(made, path("sessions/" + open_to_all), fs::copy_options::recursive);
+  fs::permissions(path("sessions/" + open_to_all), fs::perms::all);
+  EXPECT_EQ(folders_held(path("sessions")), 1u);
+  for (const std::string& other : {unmarked, open_to_all}) {
+    bool unknown = false;
+    EXPECT_EQ(sessions_.start(other, error, unknown), nullptr) << other;
+    EXPECT_TRUE(unknown) << other;
+    timespec long_ago[2] = {{0, 0}, {0, 0}};
+    utimensat(AT_FDCWD, path("sessions/" + other).c_str(), long_ago, 0);
+  }
+  EXPECT_EQ(remove_unused(path("sessions"), std::chrono::hours(1), {}), 0);
+  EXPECT_TRUE(fs::exists(path("sessions/" + unmarked + "/draft.wif")));
+  EXPECT_TRUE(fs::exists(path("sessions/" + open_to_all)));
+  bool unknown = true;
+  std::shared_ptr<Session> s = sessions_.start(id, error, unknown);
+  EXPECT_TRUE(s) << error;
+  EXPECT_FALSE(unknown);
+  sessions_.stop_all([] {});
+  EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
+}
+
+TEST_F(SessionTest, NoMoreFoldersThanAllowedAreMadeAndNoneIsRemovedForANewOne) {
+  options_.max_sessions = 4;
+  options_.max_folders = 2;
+  program("exec cat <&3\n");
+  std::string error;
+  std::shared_ptr<Session> a = sessions_.start(error), b = sessions_.start(error);
+  ASSERT_TRUE(a && b) << error;
+  test_support::write_file(a->folder() + "/draft.wif", "[WIF]");
+  EXPECT_EQ(sessions_.start(error), nullptr);
+  EXPECT_EQ(error,
+            "THIS SERVER HOLDS AS MANY BROWSERS' FOLDERS AS IT TAKES (2): NO NEW ONE IS MADE");
+  EXPECT_EQ(folders_held(path("sessions")), 2u);
+  EXPECT_TRUE(fs::exists(a->folder() + "/draft.wif"));
+  // A browser that has its folder still starts sessions in it.
+  bool unknown = true;
+  EXPECT_TRUE(sessions_.start(a->folder_id(), error, unknown)) << error;
+  sessions_.stop_all([] {});
+  EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
 }
 
 TEST_F(SessionTest, FoldersUnusedForTheDaysKeptAreRemoved) {

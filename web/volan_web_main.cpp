@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
   app.add_option("--sessions", options.max_sessions, "Sessions at most at once")
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
+  app.add_option("--folders", options.max_folders,
+                 "Browsers' folders at most; past them a new browser is refused a folder")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
   app.add_option("--folder-limit", options.folder_limit,
                  "The bytes a weaver's folder may hold (256MB, 1GB...); an upload past them is "
                  "refused")
