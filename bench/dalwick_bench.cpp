@@ -1,4 +1,5 @@
-// How long the draft editor takes to answer a cursor move and a toggle, and
+// How long the draft editor takes to answer a cursor move, a toggle in each
+// grid and a colour typed, and
 // how many bytes the terminal gets for each, in a small draft and in the
 // largest the editor takes (10,000 threads and picks on 64 harnesses). Only
 // the crossings on the screen are woven and only the cells that change are
@@ -196,13 +197,23 @@ void draw_screen(const Model& model, View& view, Console& con, CountingFrontEnd&
 }
 
 // Each iteration: the operation, the floats asked, the screen drawn and the
-// terminal's frame made. The cursor stands in the middle of the draft, on
-// the cell screen of a window of range(2) x range(3) cells.
-// `render`: the terminal's bytes are made too, as at every key.
-void edits(benchmark::State& state, Operation there, Operation back, bool render = true) {
+// terminal's frame made. The cursor stands in the middle of the draft, in
+// `grid`, on the cell screen of a window of range(2) x range(3) cells.
+// `render`: the terminal's bytes are made too, as at every key. `liftplan`:
+// each pick lifting a random half of the harnesses.
+void edits(benchmark::State& state, Operation there, Operation back, bool render = true,
+           Grid grid = Grid::threading, bool liftplan = false) {
   int size = static_cast<int>(state.range(0)), loom = static_cast<int>(state.range(1));
-  Model model(random_draft(size, size, loom, loom), display_rgb());
-  Cursor middle{Grid::threading, size / 2, size / 2, loom / 2, loom / 2};
+  draft::Draft d = random_draft(size, size, loom, loom);
+  if (liftplan) {
+    std::mt19937_64 random(5);
+    draft::Mask all = loom == 64 ? ~draft::Mask{0} : (draft::Mask{1} << loom) - 1;
+    d.treadles = 0;
+    d.tieup.clear();
+    for (draft::Mask& p : d.picks) p = random() & all;
+  }
+  Model model(std::move(d), display_rgb());
+  Cursor middle{grid, size / 2, size / 2, loom / 2, loom / 2};
   model.apply(Place{middle});
   CountingFrontEnd front({static_cast<int>(state.range(2)), static_cast<int>(state.range(3))});
   Console con(front, suite::console_policy(), Screen{}, 0);
@@ -284,6 +295,17 @@ void BM_ResizeRedraw(benchmark::State& state) {
 
 void BM_CursorMove(benchmark::State& s) { edits(s, Move{Motion::right}, Move{Motion::left}); }
 void BM_Toggle(benchmark::State& s) { edits(s, Toggle{}, Toggle{}); }
+void BM_ToggleTieup(benchmark::State& s) { edits(s, Toggle{}, Toggle{}, true, Grid::tieup); }
+void BM_ToggleTreadling(benchmark::State& s) {
+  edits(s, Toggle{}, Toggle{}, true, Grid::treadling);
+}
+void BM_ToggleLiftplan(benchmark::State& s) {
+  edits(s, Toggle{}, Toggle{}, true, Grid::treadling, true);
+}
+// A colour typed for the thread under the cursor, and another.
+void BM_TypedColour(benchmark::State& s) {
+  edits(s, SetColour{{0, 0, 128}}, SetColour{{128, 128, 0}}, true, Grid::warp_colours);
+}
 void BM_CursorMoveScreenOnly(benchmark::State& s) {
   edits(s, Move{Motion::right}, Move{Motion::left}, false);
 }
@@ -393,6 +415,22 @@ BENCHMARK(BM_CursorMove)
 BENCHMARK(BM_Toggle)
     ->Args({16, 8, 80, 25})
     ->Args({10000, 64, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToggleTieup)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToggleTreadling)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToggleLiftplan)
+    ->Args({16, 8, 80, 25})
+    ->Args({10000, 64, 320, 120})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypedColour)
+    ->Args({16, 8, 80, 25})
     ->Args({10000, 64, 320, 120})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeRedraw)->Unit(benchmark::kMillisecond);

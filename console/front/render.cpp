@@ -1,6 +1,7 @@
 #include "console/front/render.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "console/front/sgr.h"
 #include "console/screen/cp437.h"
@@ -106,6 +107,7 @@ void Renderer::assume_shown(const CellScreen& cells) {
   last_.cells.resize(static_cast<std::size_t>(last_.columns) * last_.rows);
   for (int r = 0; r < cells.rows(); ++r)
     lay_out_cells_row(cells, r, last_.cells.data() + static_cast<std::size_t>(r) * last_.columns);
+  drawn_cells_.assign(cells.all_cells().begin(), cells.all_cells().end());
   valid_ = true;
   style_known_ = false;
   cur_row_ = cur_col_ = -1;
@@ -123,21 +125,69 @@ std::string Renderer::frame(const CellGrid& now, int row, int column, bool curso
   drawn_lineage_ = 0;
   return emit(
       terminal_columns, screen_rows, [](int) { return true; },
-      [&](int r, TermCell* out) { lay_out_text_row(now[r], out); }, row, column, cursor_shown);
+      [&](int r, TermCell* out) {
+        lay_out_text_row(now[r], out);
+        return Columns{0, terminal_columns};
+      },
+      row, column, cursor_shown);
 }
 
-// The same cell screen drawn again: only the rows it changed since.
+// The same cell screen drawn again: only the rows it changed since, and in
+// each only the cells that differ from those drawn.
 std::string Renderer::frame(const CellScreen& cells) {
   bool same = valid_ && drawn_lineage_ == cells.lineage() && last_.columns == cells.columns() &&
-              last_.rows == cells.rows();
+              last_.rows == cells.rows() && drawn_cells_.size() == cells.all_cells().size();
+  if (!same) drawn_cells_.resize(cells.all_cells().size());
   std::uint64_t since = drawn_version_;
   std::string out = emit(
       cells.columns(), cells.rows(), [&](int r) { return !same || cells.row_version(r) > since; },
-      [&](int r, TermCell* out) { lay_out_cells_row(cells, r, out); }, cells.row(), cells.column(),
-      cells.cursor_shown);
+      [&](int r, TermCell* out) { return lay_out_changed(cells, r, same, out); }, cells.row(),
+      cells.column(), cells.cursor_shown);
   drawn_lineage_ = cells.lineage();
   drawn_version_ = cells.version();
   return out;
+}
+
+namespace {
+
+// From `from` on, the first cell where rows a and b differ (n where none
+// does), a stretch at a time while they are alike.
+int first_difference(const Cell* a, const Cell* b, int from, int n) {
+  constexpr int stretch = 16;
+  while (from + stretch <= n && std::memcmp(a + from, b + from, stretch * sizeof(Cell)) == 0)
+    from += stretch;
+  while (from < n && a[from] == b[from]) ++from;
+  return from;
+}
+
+// Before `to`, past the last cell where rows a and b differ (`from` where none does).
+int last_difference(const Cell* a, const Cell* b, int from, int to) {
+  constexpr int stretch = 16;
+  while (to - stretch >= from &&
+         std::memcmp(a + to - stretch, b + to - stretch, stretch * sizeof(Cell)) == 0)
+    to -= stretch;
+  while (to > from && a[to - 1] == b[to - 1]) --to;
+  return to;
+}
+
+}  // namespace
+
+Renderer::Columns Renderer::lay_out_changed(const CellScreen& cells, int r, bool known,
+                                            TermCell* out) {
+  const int n = cells.columns();
+  const Cell* now = cells.row_cells(r);
+  Cell* drawn = drawn_cells_.data() + static_cast<std::size_t>(r) * n;
+  int first = 0, last = n;
+  if (known) {
+    first = first_difference(now, drawn, 0, n);
+    last = last_difference(now, drawn, first, n);
+  }
+  for (int c = first; c < last; ++c) {
+    const Cell& cell = now[c];
+    out[c] = {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
+  }
+  std::copy(now + first, now + last, drawn + first);
+  return {first, last};
 }
 
 // SGR: only what differs from the terminal's pen; all of it after a reset
@@ -261,7 +311,7 @@ void Renderer::move_to(std::string& out, const TermCell* row_cells, int row, int
 }
 
 std::string Renderer::emit(int columns, int rows, const std::function<bool(int)>& may_differ,
-                           const std::function<void(int, TermCell*)>& lay_out_row, int row,
+                           const std::function<Columns(int, TermCell*)>& lay_out_row, int row,
                            int column, bool cursor_shown) {
   const std::array<std::string, 256>& utf8 = cp437_utf8_table();
   std::string out;
@@ -278,15 +328,16 @@ std::string Renderer::emit(int columns, int rows, const std::function<bool(int)>
   for (int r = 0; r < rows; ++r) {
     if (!full && !may_differ(r)) continue;
     TermCell* now = row_.data();
-    lay_out_row(r, now);
+    auto [first, last] = lay_out_row(r, now);
     TermCell* shown = last_.cells.data() + static_cast<std::size_t>(r) * columns;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = first; c < last; ++c) {
       const TermCell& cell = now[c];
       TermCell& old = shown[c];
       if (!full && cell.ch == old.ch && cell.bg == old.bg && cell.blink == old.blink &&
           (cell.fg == old.fg || cell.fg == any))
         continue;
-      if (r != cur_row_ || c != cur_col_) move_to(out, now, r, c);
+      // The cells before this one are as the terminal shows them.
+      if (r != cur_row_ || c != cur_col_) move_to(out, shown, r, c);
       style(out, cell);
       out += utf8[cell.ch];
       old = cell;

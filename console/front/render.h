@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen/cells.h"
@@ -75,11 +76,16 @@ class Renderer {
   void lay_out_cells_row(const CellScreen& cells, int r, TermCell* out);
   Colour colour_of(Rgb rgb);
   // The frame of a picture of `columns` x `rows`: the rows `may_differ`
-  // says may have changed, each laid out by `lay_out_row`, are compared
-  // with what the terminal shows.
+  // says may have changed, each laid out by `lay_out_row` (only the columns
+  // it returns, first and past the last, may differ), are compared with
+  // what the terminal shows.
+  using Columns = std::pair<int, int>;
   std::string emit(int columns, int rows, const std::function<bool(int)>& may_differ,
-                   const std::function<void(int, TermCell*)>& lay_out_row, int row, int column,
+                   const std::function<Columns(int, TermCell*)>& lay_out_row, int row, int column,
                    bool cursor_shown);
+  // Cell screen row r laid out where it differs from the cells last drawn
+  // (all of it unless `known`), those cells kept for the next frame.
+  Columns lay_out_changed(const CellScreen& cells, int r, bool known, TermCell* out);
   void style(std::string& out, const TermCell& cell);
   void move_to(std::string& out, const TermCell* row_cells, int row, int column);
 
@@ -88,8 +94,10 @@ class Renderer {
   bool valid_ = false;
   Picture last_;               // what the terminal shows
   std::vector<TermCell> row_;  // the row being compared
-  // The cell screen last drawn, and its version then.
+  // The cell screen last drawn, its version then and its cells (as the
+  // terminal shows them when drawn_lineage_ is not 0).
   std::uint64_t drawn_lineage_ = 0, drawn_version_ = 0;
+  std::vector<Cell> drawn_cells_;
   // The terminal's pen: colours and blinking, known once set.
   Colour fg_ = 7, bg_ = 0;
   bool blink_ = false;
