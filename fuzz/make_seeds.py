@@ -315,6 +315,11 @@ def dialogues():
     seed("blender_across", "BLENDER", ["MISSING", "CUT.WIF", "DRAFT.WIF", "DRAFT.WIF", "3", "1", "0",
                                         "21", "2", "", "", "Q", "1", "DRAFT.WIF", "DRAFT.WIF", "2",
                                         "20", "600", "3", "7", "", "Q", "0"])
+    # A loom too small for any blend of the whole repeats: told so, then other
+    # steps, other drafts, and the menu.
+    seed("blender_no_blend_fits", "BLENDER", ["DRAFT.WIF", "DRAFT.WIF", "1", "2", "", "2", "", "x",
+                                               "1", "1", "120", "2", "DRAFT.WIF", "DRAFT.WIF", "2",
+                                               "3", "", "2", "2", "N", "3"])
 
 
 def wif_read():
