@@ -78,6 +78,15 @@ bool shown_at_any_line(const ScriptRun& run, const std::string& line) {
   return false;
 }
 
+// The cloth a kept blend weaves, without the colours: the file gives a
+// colourless blend a white warp and a blue weft.
+draft::Cloth woven_without_colours(const draft::Draft& kept) {
+  draft::Cloth woven = draft::weave_cloth(kept);
+  woven.warp_colours.clear();
+  woven.weft_colours.clear();
+  return woven;
+}
+
 // The drafts, the direction, the steps, their width, and a loom of any size.
 const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4", ""};
 
@@ -219,10 +228,7 @@ TEST_F(Blender, TheBlendIsKeptAsADraftThatWeavesIt) {
   EXPECT_EQ(kept.draft->program, "BLENDER");
   draft::Cloth expected =
       *draft::blend(twill(), plain(), draft::BlendDirection::across_warp, 2, 4).cloth;
-  draft::Cloth woven = draft::weave_cloth(*kept.draft);
-  woven.warp_colours.clear();  // the file gives the colourless blend a white warp and blue weft
-  woven.weft_colours.clear();
-  EXPECT_EQ(woven, expected);
+  EXPECT_EQ(woven_without_colours(*kept.draft), expected);
   // 1 at the closing choice blends again from the first question.
   EXPECT_EQ(run.rows()[0], "A DRAFT-BLENDER");
   EXPECT_EQ(run.exit.kind, ProgramExit::input_closed);
@@ -291,10 +297,7 @@ TEST_F(Blender, ADobbyWeavesFromTheLiftplanWhereOnlyTheTreadlesAreTooFew) {
   EXPECT_EQ(kept.draft->harnesses, 5);
   draft::Cloth expected =
       *draft::blend(straight64(), plain(), draft::BlendDirection::across_warp, 2, 2).cloth;
-  draft::Cloth woven = draft::weave_cloth(*kept.draft);
-  woven.warp_colours.clear();
-  woven.weft_colours.clear();
-  EXPECT_EQ(woven, expected);
+  EXPECT_EQ(woven_without_colours(*kept.draft), expected);
 }
 
 // A blend of more than 64 different picks on few harnesses: no treadle
@@ -332,10 +335,7 @@ TEST_F(Blender, PastSixtyFourTreadlesADobbyWeavesTheLiftplan) {
   EXPECT_EQ(kept.draft->harnesses, 9);  // a column of the plain weave is one of the others
   draft::Cloth expected =
       *draft::blend(lifts, plain(), draft::BlendDirection::across_warp, 1, 8).cloth;
-  draft::Cloth woven = draft::weave_cloth(*kept.draft);
-  woven.warp_colours.clear();
-  woven.weft_colours.clear();
-  EXPECT_EQ(woven, expected);
+  EXPECT_EQ(woven_without_colours(*kept.draft), expected);
 }
 
 // Where not even one step of the whole repeats fits the loom, the weaver is
