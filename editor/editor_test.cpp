@@ -527,6 +527,28 @@ TEST(Editor, ColoursByRgbNameDigitAndRange) {
   EXPECT_EQ(outside.row(2, 25), "COLOURS ARE CHANGED IN THE ROW AND COLUMN OF COLOURS");
 }
 
+// The numbers the yarns bear are the digits that give their colours: a
+// digit typed gives the colour shown with it, and the numbers follow the
+// order of use as it changes (the twill: red 1, dark red 2, the black weft 3).
+TEST(Editor, DigitsGiveTheColoursNumberedOnTheYarns) {
+  Editing e = edit_with({key(Key::tab), key(Key::tab), key(Key::tab), key(Key::tab), key('1'),
+                         key(Key::down), key('2'), key(Key::back_tab), key('3'), key(Key::right),
+                         key('1'), key('Q'), "N"});
+  auto weft_numbers = [&](size_t n, int row) { return e.row(n, row).substr(18, 2); };
+  EXPECT_EQ(e.row(0, 2), "   11112222");
+  EXPECT_EQ(weft_numbers(0, 9), "33");
+  EXPECT_EQ(weft_numbers(5, 9), "13");  // pick 1 red
+  EXPECT_EQ(weft_numbers(7, 9), "12");  // pick 2 dark red
+  // Thread 1 black, the draft's first colour now: red 2, dark red 3.
+  EXPECT_EQ(e.row(9, 2), "   12223333");
+  EXPECT_EQ(weft_numbers(9, 9), "23");
+  EXPECT_EQ(weft_numbers(9, 10), "11");
+  // 1 gives thread 2 the black shown as 1.
+  EXPECT_EQ(e.row(11, 2), "   11223333");
+  EXPECT_EQ(e.edited.draft.warp_colours[1], (draft::Rgb{0, 0, 0}));
+  EXPECT_EQ(e.edited.draft.weft_colours[1], (draft::Rgb{150, 0, 0}));
+}
+
 // F2: the title asked and kept, a step of the history.
 TEST(Editor, TheTitleIsAskedAndUndone) {
   Editing e = edit_with({function_key(2), "Rosepath runner", key('U'), key('R'), key('Q'), "N"});

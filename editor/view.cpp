@@ -88,7 +88,7 @@ Layout layout_for(const draft::Draft& d, int columns, int rows, bool cloth) {
   // The grids stand for the draft, not the window: the tie-up and the
   // treadling just right of the last thread, the frame just under the last
   // pick. A draft larger than its part of the window fills it and scrolls.
-  l.thread_columns = std::clamp(d.threads(), 1, l.columns - 12 - l.treadle_columns);
+  l.thread_columns = std::clamp(d.threads(), 1, l.columns - 14 - l.treadle_columns);
   l.pick_rows =
       std::clamp((d.pick_count() + 1) / 2, 1, status_row_of(l.rows) - 1 - l.drawdown_top());
   return l;
@@ -157,6 +157,13 @@ const ThreadColours& View::colours(const draft::Draft& d) {
     // All one colour (or none): shown as a white warp and a blue weft.
     std::vector<draft::Rgb> used = draft::colours_in_order_of_use(d);
     plain_ = used.size() <= 1 || (d.warp_colours.empty() && d.weft_colours.empty());
+    std::vector<draft::Rgb> numbered;
+    if (!plain_)
+      numbered.assign(used.begin(), used.begin() + std::min<std::size_t>(used.size(), 9));
+    numbers_changed_ = numbered != numbered_;
+    numbered_ = std::move(numbered);
+  } else {
+    numbers_changed_ = false;
   }
   return colours_;
 }
@@ -204,9 +211,10 @@ void View::build(const Scene& s, int columns, int rows, bool follow_it) {
            d.liftplan(), s.cursor,    s.view,         s.true_colour, plain_,
            layout_,      at_,         s.float_limit,  s.counter};
   // The same screen laid out for the same draft: only what the change
-  // touched (in sixteen colours a yarn's new colour may change the others').
+  // touched (in sixteen colours a yarn's new colour may change the others',
+  // and a colour new or gone may number the others anew).
   bool same = made_ && hint && !hint->all && made_->same_but_cursor(now) &&
-              (!colours_changed_ || s.true_colour) &&
+              (!colours_changed_ || s.true_colour) && !numbers_changed_ &&
               shown_.size() == static_cast<std::size_t>(float_row_of(layout_.rows)) &&
               !shown_.empty() && shown_[0].size() == static_cast<std::size_t>(layout_.columns);
   dirty_.clear();
@@ -284,6 +292,43 @@ Rgb View::weft_rgb(const Scene& s, int p) const {
   return rgb_of(s.draft.weft_colours[p]);
 }
 
+// A yarn's cell bearing its colour's number: the digit that gives the
+// colour, a dot for a colour past the ninth, in black or white on the colour
+// it is shown in. A thread or pick without a colour of its own has the
+// file's default.
+volan::Cell View::numbered_cell(Rgb shown, draft::Rgb yarn) const {
+  std::uint8_t ch = ' ';
+  if (!numbered_.empty()) {
+    auto at = std::find(numbered_.begin(), numbered_.end(), yarn);
+    ch = at == numbered_.end() ? dot : static_cast<std::uint8_t>('1' + (at - numbered_.begin()));
+  }
+  return {ch, contrast(shown), shown};
+}
+
+volan::Cell View::warp_cell(const Scene& s, int i) const {
+  int t = at_.thread + i;
+  const std::vector<draft::Rgb>& given = s.draft.warp_colours;
+  return numbered_cell(warp_rgb(s, t),
+                       t < static_cast<int>(given.size()) ? given[t] : draft::default_warp_colour);
+}
+
+volan::Cell View::weft_number_cell(const Scene& s, int p) const {
+  if (p >= s.draft.pick_count()) return {' ', text, black};
+  const std::vector<draft::Rgb>& given = s.draft.weft_colours;
+  return numbered_cell(weft_rgb(s, p),
+                       p < static_cast<int>(given.size()) ? given[p] : draft::default_weft_colour);
+}
+
+// The weft colours' cell of drawdown row r, and the two picks' numbers.
+void View::weft_cells(const Scene& s, int r) {
+  const Layout& l = layout_;
+  int p = at_.pick + 2 * r, row = l.drawdown_top() + r;
+  rebuild(row, l.weft_column(),
+          halves(weft_rgb(s, p), p + 1 < s.draft.pick_count() ? weft_rgb(s, p + 1) : black));
+  rebuild(row, l.weft_numbers(), weft_number_cell(s, p));
+  rebuild(row, l.weft_numbers() + 1, weft_number_cell(s, p + 1));
+}
+
 volan::Cell View::threading_cell(const Scene& s, int hr, int i) const {
   int h = at_.harness + hr, t = at_.thread + i;
   const Cursor& c = s.cursor;
@@ -330,8 +375,7 @@ void View::thread_again(const Scene& s, int i) {
   const Layout& l = layout_;
   Shown n = shown(s.draft);
   if (!l.cloth) {
-    Rgb colour = warp_rgb(s, at_.thread + i);
-    rebuild(l.warp_row(), l.thread_left() + i, {' ', colour, colour});
+    rebuild(l.warp_row(), l.thread_left() + i, warp_cell(s, i));
     for (int hr = 0; hr < n.harnesses; ++hr)
       rebuild(l.threading_bottom() - hr, l.thread_left() + i, threading_cell(s, hr, i));
   }
@@ -349,9 +393,7 @@ void View::picks_again(const Scene& s, int r) {
   if (l.cloth) return;
   for (int j = 0; j < n.columns; ++j)
     rebuild(l.drawdown_top() + r, l.treadle_left() + j, treadling_cell(s, r, j));
-  int p = at_.pick + 2 * r;
-  rebuild(l.drawdown_top() + r, l.weft_column(),
-          halves(weft_rgb(s, p), p + 1 < s.draft.pick_count() ? weft_rgb(s, p + 1) : black));
+  weft_cells(s, r);
 }
 
 void View::treadle_again(const Scene& s, int j) {
@@ -451,10 +493,7 @@ void View::build_all(const Scene& s) {
                                          text, black};
     // The warp colours, the frame around the grids with the marks in it.
     Row& warp = row_at(l.warp_row());
-    for (int i = 0; i < n.threads; ++i) {
-      Rgb colour = warp_rgb(s, at_.thread + i);
-      warp[l.thread_left() - 1 + i] = {' ', colour, colour};
-    }
+    for (int i = 0; i < n.threads; ++i) warp[l.thread_left() - 1 + i] = warp_cell(s, i);
     auto frame_row = [&](int r) {
       for (int col = 3; col <= l.right_marks(); ++col) row_at(r)[col - 1] = frame_cell();
     };
@@ -502,7 +541,10 @@ void View::build_all(const Scene& s) {
     for (int i = 0; i < n.threads; ++i) row[l.thread_left() - 1 + i] = drawdown_cell(s, r, i);
     if (cloth_view) continue;
     for (int j = 0; j < n.columns; ++j) row[l.treadle_left() - 1 + j] = treadling_cell(s, r, j);
+    // The weft colours, and beside them the two picks' colour numbers.
     row[l.weft_column() - 1] = halves(weft_rgb(s, p), lower ? weft_rgb(s, p + 1) : black);
+    row[l.weft_numbers() - 1] = weft_number_cell(s, p);
+    row[l.weft_numbers()] = weft_number_cell(s, p + 1);
     if (c.pick == p || c.pick == p + 1) {
       volan::Cell m = frame_cell(c.pick == p ? upper_half : lower_half);
       m.fg = mark;
@@ -623,6 +665,11 @@ std::optional<Cursor> View::place_at(int row, int column, const draft::Draft& d,
     c.grid = in_columns ? Grid::treadling : Grid::weft_colours;
     if (c.pick != pick + 1) c.pick = pick;
     if (in_columns) (d.liftplan() ? c.harness : c.treadle) = k;
+  } else if (in_picks && (column == l.weft_numbers() || column == l.weft_numbers() + 1) &&
+             pick + column - l.weft_numbers() < d.pick_count()) {
+    // A pick's colour number: that pick's weft colour.
+    c.grid = Grid::weft_colours;
+    c.pick = pick + column - l.weft_numbers();
   } else {
     return std::nullopt;
   }

@@ -3,22 +3,28 @@
 //
 //   row 1        thread numbers every ten over the threading, each
 //                treadle's last digit over the tie-up
-//   row 2        the warp colours, a cell per thread
+//   row 2        the warp colours, a cell per thread, each bearing its
+//                colour's number
 //   row 3        a frame in mid grey, an arrow over the cursor's thread and
 //                treadle
 //   rows 4-      the threading, a row per harness (its number at the left),
 //                harness 1 on the bottom row; the tie-up at its right
 //   a frame row, then the drawdown in half blocks, two picks to a row, pick
 //                1 on top; the treadling at its right (a column per treadle,
-//                or per harness for a liftplan), the weft colours, and pick
-//                numbers every ten; a frame row under it
+//                or per harness for a liftplan), the weft colours, the
+//                colour numbers of the row's two picks, and pick numbers
+//                every ten; a frame row under it
 //   row R-3      the cursor's thread, pick, harness and treadle, the counts,
 //                the title
 //   row R-2      the longest floats, bright red past the weaver's limit
 //   rows R-1, R  the editor's questions and messages
 //
 // Grids are framed in mid grey so that a black or white yarn shows against
-// the screen. The cloth view is the drawdown alone over the window. The
+// the screen. A yarn's colour number is the digit that gives it (the
+// draft's colours in order of use, 1 to 9; a dot for a colour past the
+// ninth, which only E gives), in black or white on the yarn's colour; a
+// draft shown as a white warp and a blue weft (no colours, or one for all)
+// shows none. The cloth view is the drawdown alone over the window. The
 // grids are as wide and as tall as the draft, so that a small draft's
 // tie-up and treadling stand beside its last thread; grids larger than
 // their part of the screen fill it and scroll with the cursor. Each draw
@@ -86,7 +92,8 @@ struct Layout {
   int treadle_left() const { return left_marks() + 1; }
   int right_marks() const { return treadle_left() + treadle_columns; }
   int weft_column() const { return right_marks() + 1; }
-  int pick_numbers() const { return weft_column() + 2; }  // five columns
+  int weft_numbers() const { return weft_column() + 1; }  // the upper pick's, the lower's
+  int pick_numbers() const { return weft_column() + 4; }  // five columns
   int picks_shown() const { return 2 * pick_rows; }
   friend bool operator==(const Layout&, const Layout&) = default;
 };
@@ -163,6 +170,10 @@ class View {
   Shown shown(const draft::Draft& draft) const;
   Rgb warp_rgb(const Scene& scene, int thread) const;
   Rgb weft_rgb(const Scene& scene, int pick) const;
+  volan::Cell numbered_cell(Rgb shown, draft::Rgb yarn) const;
+  volan::Cell warp_cell(const Scene& scene, int i) const;
+  volan::Cell weft_number_cell(const Scene& scene, int pick) const;
+  void weft_cells(const Scene& scene, int r);
   volan::Cell threading_cell(const Scene& scene, int hr, int i) const;
   volan::Cell tieup_cell(const Scene& scene, int hr, int j) const;
   volan::Cell treadling_cell(const Scene& scene, int r, int j) const;
@@ -182,8 +193,10 @@ class View {
   std::vector<draft::Rgb> warp_yarns_, weft_yarns_;
   int threads_ = -1, picks_ = -1;
   ThreadColours colours_;
-  bool colours_changed_ = true;  // by the last look
-  bool plain_ = true;            // no colours, or all alike: a white warp, a blue weft
+  bool colours_changed_ = true;       // by the last look
+  bool plain_ = true;                 // no colours, or all alike: a white warp, a blue weft
+  std::vector<draft::Rgb> numbered_;  // the colours 1 to 9 give, none when plain
+  bool numbers_changed_ = true;       // by the last look
   std::optional<Damage> hint_;
   // The raised harnesses of the picks shown, and which of their crossings
   // are in floats past the limit.

@@ -106,10 +106,10 @@ TEST(View, ALargeDraftFillsALargeWindowWithRulers) {
   large.draw({d, {}});
   const Layout &s = small.view.layout(), &l = large.view.layout();
   EXPECT_EQ(s.harness_rows, 8);
-  EXPECT_EQ(s.thread_columns * s.picks_shown(), 46 * 16);
+  EXPECT_EQ(s.thread_columns * s.picks_shown(), 44 * 16);
   EXPECT_EQ(l.harness_rows, 20);
   EXPECT_EQ(l.treadle_columns, 28);
-  EXPECT_EQ(l.thread_columns, 120);
+  EXPECT_EQ(l.thread_columns, 118);
   EXPECT_EQ(l.picks_shown(), 42);
   // Numbers every ten, each ending over its thread; harness numbers at the
   // threading's side; each treadle's last digit over the tie-up.
@@ -169,6 +169,62 @@ TEST(View, ASmallDraftsGridsStandBesideIt) {
     EXPECT_EQ(f.view.place_at(17, 32, d, {}), (Cursor{Grid::weft_colours, 0, 8, 0, 0}));
     EXPECT_EQ(f.view.place_at(11, 33, d, {}), std::nullopt);
   }
+}
+
+// Each yarn bears its colour's number, the digit that gives that colour: on
+// the warp colours' row, and beside the weft colours, the upper pick's
+// number then the lower's. The draft's colours are numbered in order of
+// use, the warp first; a tenth colour and later have a dot (no digit gives
+// them). Black on a light yarn, white on a dark one; the same cells in a
+// small window and a large one.
+TEST(View, YarnsBearTheirColoursNumbers) {
+  const draft::Rgb navy{0, 0, 128}, natural{240, 234, 214}, late{10, 10, 10};
+  draft::Draft d = twill();
+  d.harnesses = 4;
+  d.threading.clear();
+  d.warp_colours = {navy, navy, natural, natural};
+  for (int k = 3; k <= 10; ++k)  // eight more colours, the last the tenth
+    d.warp_colours.push_back({static_cast<std::uint8_t>(20 * k), 60, 0});
+  for (std::size_t t = 0; t < d.warp_colours.size(); ++t) d.threading.push_back(bit(t % 4 + 1));
+  d.picks.resize(5, bit(1));
+  d.weft_colours = {natural, navy, natural, late, navy};
+  for (CellSize window : {CellSize{80, 25}, CellSize{160, 50}}) {
+    SCOPED_TRACE(std::to_string(window.columns) + " x " + std::to_string(window.rows));
+    Screenful f(window);
+    f.draw({d, {}});
+    const CellScreen& s = f.screen();
+    // Twelve threads in columns 4 to 15: their numbers on row 2.
+    EXPECT_EQ(f.row(2), "   11223456789\xFA");
+    EXPECT_EQ(s.at(1, 3).fg, palette_rgb(15));  // white on navy
+    EXPECT_EQ(s.at(1, 3).bg, (Rgb{0, 0, 128}));
+    EXPECT_EQ(s.at(1, 5).fg, palette_rgb(0));  // black on natural
+    EXPECT_EQ(s.at(1, 5).bg, (Rgb{240, 234, 214}));
+    // The weft colours in column 22 (after the frame, the treadles and the
+    // frame), the numbers in 23 and 24: picks 1 and 2, 3 and 4, then 5 alone.
+    auto numbers = [&](int row) { return f.row(row).substr(22, 2); };
+    EXPECT_EQ(numbers(9), "21");
+    EXPECT_EQ(numbers(10), "2\xFA");
+    EXPECT_EQ(f.row(11).substr(22), "1");
+    EXPECT_EQ(s.at(8, 22).bg, (Rgb{240, 234, 214}));  // pick 1 natural
+    EXPECT_EQ(s.at(8, 23).bg, (Rgb{0, 0, 128}));      // pick 2 navy
+    EXPECT_EQ(s.at(8, 23).fg, palette_rgb(15));
+    EXPECT_EQ(s.at(9, 23).bg, (Rgb{10, 10, 10}));  // pick 4, the draft's eleventh colour
+    EXPECT_EQ(s.at(10, 23).bg, (Rgb{0, 0, 0}));    // no pick 6
+    EXPECT_EQ(s.at(8, 21).ch, 223);                // the weft colours' half blocks
+    // A press on a pick's number is a press on that pick's weft colour.
+    EXPECT_EQ(f.view.place_at(10, 24, d, {}), (Cursor{Grid::weft_colours, 0, 3, 0, 0}));
+    EXPECT_EQ(f.view.place_at(11, 23, d, {}), (Cursor{Grid::weft_colours, 0, 4, 0, 0}));
+    EXPECT_EQ(f.view.place_at(11, 24, d, {}), std::nullopt);
+  }
+  // A draft shown as a white warp and a blue weft (all one colour) bears no
+  // numbers: the colours shown are not its own.
+  draft::Draft plain = twill();
+  plain.warp_colours.assign(8, navy);
+  plain.weft_colours.assign(6, navy);
+  Screenful f;
+  f.draw({plain, {}});
+  EXPECT_EQ(f.row(2), "");
+  EXPECT_EQ(f.row(9).size(), 18u);  // nothing after the weft colours
 }
 
 // On a screen of sixteen colours the yarns keep their distinct display
@@ -275,12 +331,12 @@ TEST(View, LargeGridsScrollWithTheCursor) {
   f.draw({d, {Grid::threading, 395, 0, 15, 0}});
   EXPECT_EQ(l.harness_rows, 8);
   EXPECT_EQ(l.treadle_columns, 22);
-  EXPECT_EQ(l.thread_columns, 46);
-  EXPECT_EQ(f.view.offsets().thread, 395 - 45);
+  EXPECT_EQ(l.thread_columns, 44);
+  EXPECT_EQ(f.view.offsets().thread, 395 - 43);
   EXPECT_EQ(f.view.offsets().harness, 8);
   // Thread 396 is on harness 16 and sits in the last column, on the top row.
-  EXPECT_EQ(squares(f.screen(), 4, 49, 1), "X");
-  EXPECT_EQ(f.screen().column() + 1, 49);
+  EXPECT_EQ(squares(f.screen(), 4, 47, 1), "X");
+  EXPECT_EQ(f.screen().column() + 1, 47);
   f.draw({d, {Grid::treadling, 0, 250, 0, 29}});
   EXPECT_EQ(f.view.offsets().pick % 2, 0);
   EXPECT_LE(f.view.offsets().pick, 250);

@@ -98,14 +98,18 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
     for (int i = 0; i < n; ++i) out += s;
     return out;
   };
-  EXPECT_EQ(t.row(1), "           10        20        30        40        50        60       12")
+  EXPECT_EQ(t.row(1), "           10        20        30        40        50        60     12")
       << t.screen();
-  EXPECT_EQ(t.row(3), "   \u25bc" + std::string(66, ' ') + "\u25bc") << t.screen();
-  EXPECT_EQ(t.row(4), " 2 " + dot + block + repeat(dot, 64) + " " + dot + block) << t.screen();
-  EXPECT_EQ(t.row(5), " 1 " + block + repeat(dot, 65) + "\u25c4" + block + dot + "\u25c4")
+  // The warp colours, each thread bearing its colour's number: the file
+  // gives none, so every thread is the white the reader gives, colour 1.
+  EXPECT_EQ(t.row(2), "   " + std::string(64, '1')) << t.screen();
+  EXPECT_EQ(t.row(3), "   \u25bc" + std::string(64, ' ') + "\u25bc") << t.screen();
+  EXPECT_EQ(t.row(4), " 2 " + dot + block + repeat(dot, 62) + " " + dot + block) << t.screen();
+  EXPECT_EQ(t.row(5), " 1 " + block + repeat(dot, 63) + "\u25c4" + block + dot + "\u25c4")
       << t.screen();
-  // The cloth, the pick's mark in the frame, the treadling, the mark, the weft.
-  EXPECT_EQ(t.row(7), "   " + repeat(half, 71)) << t.screen();
+  // The cloth, the pick's mark in the frame, the treadling, the mark, the
+  // weft, the numbers of its two picks' colour (the reader's blue, colour 2).
+  EXPECT_EQ(t.row(7), "   " + repeat(half, 69) + "22") << t.screen();
   EXPECT_EQ(t.row(22), "THREAD 1 OF 100  PICK 1 OF 2  HARNESS 1 OF 2  TREADLE 1 OF 2");
   std::string cloth = t.styled_row(7);
   // Thread 3 onto harness 1: pick 1 raises it, and the cloth shows it.
@@ -113,7 +117,7 @@ TEST(EndToEnd, DrawdownOfAWifFromTheMenu) {
   ASSERT_TRUE(t.shows("THREAD 3 OF 100")) << t.screen();
   ASSERT_TRUE(t.shows("NOT SAVED")) << t.screen();
   EXPECT_EQ(t.row(5),
-            " 1 " + block + dot + block + repeat(dot, 63) + "\u25c4" + block + dot + "\u25c4")
+            " 1 " + block + dot + block + repeat(dot, 61) + "\u25c4" + block + dot + "\u25c4")
       << t.screen();
   EXPECT_NE(t.styled_row(7), cloth);
   t.keys("s");
@@ -160,6 +164,58 @@ TEST(EndToEnd, ASmallDraftsGridsStandBesideItAtAnySize) {
     EXPECT_NE(t.styled_row(6).find("48;2;128;128;128"), std::string::npos) << t.styled_row(6);
     for (int r = 9; r < rows - 3; ++r) EXPECT_EQ(t.row(r), "") << where << ", row " << r;
   }
+  t.keys("C-d");
+  EXPECT_EQ(t.status(), 0);
+}
+
+// A striped draft in a real terminal: each warp thread bears its colour's
+// number, each row of the weft colours the numbers of its two picks; the
+// digit typed on a pick gives it the colour shown with that number; the same
+// cells at 160 x 50.
+TEST(EndToEnd, TheYarnsBearTheirColoursNumbers) {
+  Terminal t(program("DALWICK"), 80, 25, "TERM=xterm-256color COLORTERM=truecolor");
+  std::ofstream(t.dir() + "/STRIPES.WIF", std::ios::binary)
+      << "[WIF]\nVersion=1.1\nDate=April 20, 1997\nDevelopers=wif@mhsoft.com\n"
+         "[CONTENTS]\nCOLOR PALETTE=true\nCOLOR TABLE=true\nWEAVING=true\nWARP=true\n"
+         "WEFT=true\nTHREADING=true\nTIEUP=true\nTREADLING=true\nWARP COLORS=true\n"
+         "WEFT COLORS=true\n[COLOR PALETTE]\nRange=0,255\nEntries=3\n"
+         "[COLOR TABLE]\n1=0,0,128\n2=240,234,214\n3=183,65,14\n"
+         "[WEAVING]\nShafts=2\nTreadles=2\nRising Shed=true\n"
+         "[WARP]\nThreads=6\nColor=1\n[WEFT]\nThreads=5\nColor=2\n"
+         "[WARP COLORS]\n3=2\n4=2\n[WEFT COLORS]\n2=3\n4=1\n"
+         "[THREADING]\n1=1\n2=2\n3=1\n4=2\n5=1\n6=2\n[TIEUP]\n1=1\n2=2\n"
+         "[TREADLING]\n1=1\n2=2\n3=1\n4=2\n5=1\n";
+  ASSERT_TRUE(t.shows("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?")) << t.screen();
+  t.keys("STRIPES.WIF Enter");
+  ASSERT_TRUE(t.shows("H OR F1: KEYS")) << t.screen();
+  // Navy 1, natural 2 in the warp; the weft natural, rust (3), natural,
+  // navy, natural: its numbers after the weft colours in column 14.
+  auto weft_numbers = [&](int row) {
+    std::string text = t.row(row);
+    std::size_t at = text.rfind("\u2580");  // the weft colours' half block
+    return at == std::string::npos ? text : text.substr(at + 3);
+  };
+  ASSERT_EQ(t.row_becomes(2, "   112211"), "   112211") << t.screen();
+  EXPECT_EQ(weft_numbers(7), "23") << t.screen();
+  EXPECT_EQ(weft_numbers(8), "21") << t.screen();
+  EXPECT_EQ(weft_numbers(9), "2") << t.screen();
+  // White on navy, black on natural, as the terminal was sent them.
+  std::string warp = t.styled_row(2);
+  EXPECT_NE(warp.find("38;2;255;255;255"), std::string::npos) << warp;
+  EXPECT_NE(warp.find("48;2;0;0;128"), std::string::npos) << warp;
+  EXPECT_NE(warp.find("48;2;240;234;214"), std::string::npos) << warp;
+  // In the weft colours, on pick 5: 3 gives it the rust shown as 3.
+  t.keys("Tab Tab Tab Tab Down Down Down Down 3");
+  ASSERT_TRUE(t.shows("NOT SAVED")) << t.screen();
+  std::string status = "THREAD 1 OF 6  PICK 5 OF 5  HARNESS 1 OF 2  TREADLE 1 OF 2";
+  ASSERT_EQ(t.row_becomes(22, status), status) << t.screen();
+  EXPECT_EQ(weft_numbers(9), "3") << t.screen();
+  EXPECT_NE(t.styled_row(9).find("48;2;183;65;14"), std::string::npos) << t.styled_row(9);
+  t.resize(160, 50);
+  ASSERT_EQ(t.row_becomes(47, status), status) << t.screen();
+  EXPECT_EQ(t.row(2), "   112211") << t.screen();
+  EXPECT_EQ(weft_numbers(7), "23") << t.screen();
+  EXPECT_EQ(weft_numbers(9), "3") << t.screen();
   t.keys("C-d");
   EXPECT_EQ(t.status(), 0);
 }
