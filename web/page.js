@@ -407,6 +407,19 @@
     canvas.focus();
   }
   yes.addEventListener("click", () => answered(true));
+
+  // Ctrl-S would save the page itself, not the weaver's draft: she is told
+  // how the programs save instead, for a while.
+  let hintSaid = 0;
+  function sayHowToSave() {
+    const hint = "CTRL-S SAVES NOTHING HERE: A PROGRAM SAVES WITH ITS OWN KEY (IN THE DRAFT " +
+        "EDITOR, S OR THE SAVE BUTTON).";
+    statusLine.textContent = hint;
+    clearTimeout(hintSaid);
+    hintSaid = setTimeout(() => {
+      if (statusLine.textContent === hint) statusLine.textContent = "";
+    }, 10000);
+  }
   no.addEventListener("click", () => answered(false));
 
   document.addEventListener("keydown", (e) => {
@@ -425,6 +438,7 @@
       const k = e.key.toLowerCase();
       if (k === "c") askToEnd();
       else if (k === "d") send(ctrlD);
+      else if (k === "s") sayHowToSave();
       else handled = false;
     } else if (e.key === "Tab" && e.shiftKey) {
       send(backTab);
@@ -747,8 +761,25 @@
         return;
       }
       statusLine.textContent = "THE SERVER CANNOT BE REACHED; TRYING AGAIN";
-      setTimeout(connect, 1000);
+      // A server started again answers, but not to this page's key.
+      fetch("font.json?key=" + encodeURIComponent(key)).then((r) => {
+        if (r.status === 403) keyRefused();
+        else setTimeout(connect, 1000);
+      }, () => setTimeout(connect, 1000));
     };
+  }
+
+  // The key refused: the server was started again, with a new address, and
+  // nothing this page can send reaches it. Said once; the page stops trying,
+  // and its list stays as it was.
+  let keyGone = false;
+  function keyRefused() {
+    if (keyGone) return;
+    keyGone = ended = true;
+    statusLine.textContent = "";
+    offered.replaceChildren();
+    say("VOLAN-WEB HAS BEEN STARTED AGAIN, WITH A NEW ADDRESS: THIS PAGE NO LONGER REACHES " +
+        "IT. OPEN THE ADDRESS IT GAVE THIS TIME.\nTHE FILES LISTED HERE ARE STILL ON THE SERVER.");
   }
 
   // ---- files ----
@@ -793,8 +824,14 @@
   };
   let listed = "";
   function listFiles() {
-    if (!session) return;
-    fetch("files?" + query()).then((r) => r.ok ? r.json() : []).then((files) => {
+    if (!session || keyGone) return;
+    // An answer that is no list (the key refused, the session gone) leaves
+    // the list as it was: the files are still there.
+    fetch("files?" + query()).then((r) => {
+      if (r.status === 403) keyRefused();
+      return r.ok ? r.json() : null;
+    }).then((files) => {
+      if (!Array.isArray(files)) return;
       files.sort((a, b) => (b.time || 0) - (a.time || 0) || (a.name < b.name ? -1 : 1));
       const shown = JSON.stringify(files);
       if (shown === listed) return;

@@ -6,15 +6,19 @@
 A draft whose name holds letters the programs cannot type (a Norwegian
 weaver's) saved under a name they can, and opened by its OPEN. The
 connection lost a moment while the weaver types in the editor: the keys
-typed meanwhile reach the session once the page is back. A file in the
-folder that is no draft the programs read: no broken picture beside it. A
-session that ended on the program's own words (the analysis finding more
-harnesses than it takes): those words stay readable beside what the page
-says, and OPEN then says to start a new session first. Screenshots go into
-OUT_FOLDER.
+typed meanwhile reach the session once the page is back. Ctrl-S, reached
+for out of habit, says how the editor saves rather than saving the page. A
+file in the folder that is no draft the programs read: no broken picture
+beside it. A session that ended on the program's own words (the analysis
+finding more harnesses than it takes): those words stay readable beside
+what the page says, and OPEN then says to start a new session first. The
+server started again on its port, with a new key: the page says so, its
+list kept. Screenshots go into OUT_FOLDER.
 """
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -102,6 +106,16 @@ try:
           status_rows(page))
     shot("mishaps-reconnected.png")
 
+    # Ctrl-S, reaching for a save: told how the editor saves, nothing sent.
+    page.sent()
+    chain = browser_support.webdriver.ActionChains(driver)
+    chain.key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
+    check(page.until(lambda: driver.find_element(By.ID, "status").text) ==
+          "CTRL-S SAVES NOTHING HERE: A PROGRAM SAVES WITH ITS OWN KEY (IN THE DRAFT EDITOR, S OR "
+          "THE SAVE BUTTON).", "Ctrl-S says how to save: " +
+          repr(driver.find_element(By.ID, "status").text))
+    check(page.sent() == [], "Ctrl-S sends nothing to the editor")
+
     # ---- a file that is no draft the programs read ----
     page.canvas().send_keys("q")
     check(page.wait_for("SAVE CHANGES (Y/N)?") != "", "done, asked to save")
@@ -142,6 +156,23 @@ try:
           "THE SESSION HAS ENDED: START A NEW SESSION, THEN OPEN THE FILE WHERE A PROGRAM "
           "ASKS FOR ONE.", "OPEN in an ended session says what to do: " +
           repr(driver.find_element(By.ID, "open-status").text))
+
+    # ---- the server started again on its port, with a new key ----
+    listed = page.listed()
+    browser_support.stop(server, check)
+    port = re.search(r":(\d+)/", url).group(1)
+    server = subprocess.Popen([os.path.join(BIN, "volan-web"), "--port", port, "--folder",
+                               os.path.join(work, "sessions")], stdout=subprocess.PIPE, text=True)
+    check(server.stdout.readline().startswith(f"http://127.0.0.1:{port}/"),
+          "the server again on port " + port)
+    check(page.until(lambda: "STARTED AGAIN" in page.notice(), 30),
+          "the page says the server was started again: " + repr(page.notice()))
+    check(page.notice() == "VOLAN-WEB HAS BEEN STARTED AGAIN, WITH A NEW ADDRESS: THIS PAGE NO "
+          "LONGER REACHES IT. OPEN THE ADDRESS IT GAVE THIS TIME.\nTHE FILES LISTED HERE ARE "
+          "STILL ON THE SERVER.", "in those words: " + repr(page.notice()))
+    time.sleep(3.5)  # the list looked at again
+    check(page.listed() == listed, "the files still listed: " + repr(page.listed()))
+    shot("mishaps-started-again.png")
 finally:
     if driver is not None:
         driver.quit()
