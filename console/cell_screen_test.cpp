@@ -48,6 +48,30 @@ TEST(CellScreen, TakesTheWindowsSizeAndDrawsInRgb) {
   EXPECT_EQ(r.cell_frames.back().at(49, 158).ch, 'H');
 }
 
+// Cells printed as they are: each in its own colours, as far as the row
+// goes (no wrap, no scroll), the cursor after the last; on the text screen
+// in the nearest of the sixteen.
+TEST(CellScreen, CellsPrintedAsTheyAreUpToTheRowsEnd) {
+  const std::vector<Cell> cells = {{'N', natural, navy}, {219, olive, natural}, {'X', navy, olive}};
+  ScriptRun r = run_script([&](Console& c) {
+    c.print_cells(1, 2, cells);
+    c.use_cell_screen();
+    c.print_cells(3, 10, cells);
+    EXPECT_EQ(c.cursor_row(), 3);
+    c.print_cells(25, 79, cells);  // the last row's last two columns
+    c.print_cells(4, 81, cells);   // past the row: nothing
+  });
+  ASSERT_TRUE(r.cells);
+  EXPECT_EQ(r.cells->at(2, 9), cells[0]);
+  EXPECT_EQ(r.cells->at(2, 10), cells[1]);
+  EXPECT_EQ(r.cells->at(2, 11), cells[2]);
+  EXPECT_EQ(r.cells->at(2, 12), Cell{});
+  EXPECT_EQ(r.cell_rows()[24], std::string(78, ' ') + "N\xdb");
+  EXPECT_EQ(r.cell_rows()[3], "");
+  EXPECT_EQ(r.rows()[0], " N\xdbX");
+  EXPECT_EQ(r.screen.attr_at(0, 1), 0x1F);  // bright white on blue
+}
+
 TEST(CellScreen, TheTextScreenComesBackAsItWas) {
   ScriptRun r = run_script([](Console& c) {
     c.set_color(4, 0);

@@ -3,6 +3,8 @@
 // of their own beside this one.
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "console/frontend.h"
 #include "console/screen/format.h"
 
@@ -76,6 +78,15 @@ void Console::set_rgb(Rgb foreground, Rgb background) {
   } else {
     screen_.attribute =
         static_cast<std::uint8_t>(nearest_palette(background) << 4 | nearest_palette(foreground));
+  }
+}
+
+void Console::print_cells(int row, int column, std::span<const Cell> cells) {
+  locate(row, column);
+  std::size_t room = static_cast<std::size_t>(std::max(0, screen_columns() - (column - 1)));
+  for (const Cell& cell : cells.first(std::min(cells.size(), room))) {
+    set_rgb(cell.fg, cell.bg);
+    on_current([&](auto& s) { s.put(cell.ch); });
   }
 }
 

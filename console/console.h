@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -193,6 +194,12 @@ class Console {
   void print_items(std::initializer_list<Item> items);
   void print_items(const std::vector<Item>& items);
   void print_picture(std::string_view picture, float value);
+  // Cells as they are, each character in its own colours, along the row
+  // from `row`, `column` (from 1) as far as the row goes, for a program
+  // that keeps its own picture of the screen; the cursor left after the
+  // last, the colours the last one's (on the colour text screen each the
+  // nearest of the sixteen).
+  void print_cells(int row, int column, std::span<const Cell> cells);
 
   // Printer.
   void printer_items(std::initializer_list<Item> items);

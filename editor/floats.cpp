@@ -641,27 +641,36 @@ bool LongFloatMarks::follow(const FloatCounter& counter, const FloatChanges& cha
   for (int p : changes.picks)
     if (p >= first_pick_ && p < first_pick_ + picks_)
       mark_row(counter, p - first_pick_, 0, threads_, &changed);
-  // The window's columns (rows) by class, made when first needed.
-  std::unordered_map<Mask, std::vector<int>> columns, rows;
-  if (!changes.warp.empty())
-    for (int i = 0; i < threads_; ++i) columns[s.threads[first_thread_ + i]].push_back(i);
-  if (!changes.weft.empty())
-    for (int k = 0; k < picks_; ++k) rows[s.sheds[first_pick_ + k]].push_back(k);
-  for (const FloatChanges::Turned& turned : changes.warp) {
-    auto of = columns.find(turned.key);
-    if (of == columns.end()) continue;
-    auto [from, to] = turned_near(s.thread_classes.at(turned.key), turned.at, first_pick_, picks_);
-    if (from < to)
-      for (int i : of->second) mark_column(counter, i, from, to, &changed);
-  }
-  for (const FloatChanges::Turned& turned : changes.weft) {
-    auto of = rows.find(turned.key);
-    if (of == rows.end()) continue;
-    auto [from, to] =
-        turned_near(s.shed_classes.at(turned.key), turned.at, first_thread_, threads_);
-    if (from < to)
-      for (int k : of->second) mark_row(counter, k, from, to, &changed);
-  }
+  // Each column (row) of the window with the crossings turned in its
+  // class's line, found among them sorted by class.
+  auto along = [&](const std::vector<FloatChanges::Turned>& turned, bool warp) {
+    if (turned.empty()) return;
+    sorted_.assign(turned.begin(), turned.end());
+    std::sort(
+        sorted_.begin(), sorted_.end(),
+        [](const FloatChanges::Turned& a, const FloatChanges::Turned& b) { return a.key < b.key; });
+    near_.assign(sorted_.size(), {-1, -1});
+    int lines = warp ? threads_ : picks_;
+    for (int i = 0; i < lines; ++i) {
+      Mask key = warp ? s.threads[first_thread_ + i] : s.sheds[first_pick_ + i];
+      auto first =
+          std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                           [](const FloatChanges::Turned& t, Mask k) { return t.key < k; });
+      for (auto it = first; it != sorted_.end() && it->key == key; ++it) {
+        std::pair<int, int>& near = near_[static_cast<std::size_t>(it - sorted_.begin())];
+        if (near.first < 0)
+          near = warp ? turned_near(s.thread_classes.at(key), it->at, first_pick_, picks_)
+                      : turned_near(s.shed_classes.at(key), it->at, first_thread_, threads_);
+        if (near.first >= near.second) continue;
+        if (warp)
+          mark_column(counter, i, near.first, near.second, &changed);
+        else
+          mark_row(counter, i, near.first, near.second, &changed);
+      }
+    }
+  };
+  along(changes.warp, true);
+  along(changes.weft, false);
   return true;
 }
 

@@ -131,6 +131,9 @@ class LongFloatMarks {
                 std::vector<std::pair<int, int>>* changed);
   int first_pick_ = 0, picks_ = 0, first_thread_ = 0, threads_ = 0, limit_ = 0;
   std::vector<std::uint8_t> flags_;  // picks_ * threads_, row by row
+  // follow's, kept for their room.
+  std::vector<FloatChanges::Turned> sorted_;
+  std::vector<std::pair<int, int>> near_;
 };
 
 }  // namespace volan::editor

@@ -123,8 +123,9 @@ int float_mark(int colour) {
 }
 
 Rgb float_mark(Rgb yarn) {
+  static const Rgb yellow = palette_rgb(14), red = palette_rgb(12);
   bool reddish = yarn.r > 150 && yarn.g < 120;  // red, magenta, pink
-  return reddish ? palette_rgb(14) : palette_rgb(12);
+  return reddish ? yellow : red;
 }
 
 const ThreadColours& View::colours(const draft::Draft& d) {
@@ -226,15 +227,22 @@ void View::build(const Scene& s, int columns, int rows, bool follow_it) {
 bool View::build_changed(const Scene& s, const Damage& damage) {
   const draft::Draft& d = s.draft;
   const Layout& l = layout_;
-  std::vector<std::pair<int, int>> marks;
+  std::vector<std::pair<int, int>>& marks = changed_marks_;
+  marks.clear();
   if (s.counter && (!marked_ || !marks_.follow(*s.counter, damage.floats, marks))) return false;
   Shown n = shown(d);
   // Threads: the warp colour, the threading, the drawdown's column.
+  std::vector<int>& columns = changed_columns_;
+  columns.clear();
   for (int t : damage.threads)
-    if (t >= at_.thread && t - at_.thread < n.threads) thread_again(s, t - at_.thread);
+    if (t >= at_.thread && t - at_.thread < n.threads) columns.push_back(t - at_.thread);
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  for (int i : columns) thread_again(s, i);
   // Picks: their treadling (or liftplan), weft colours and drawdown rows,
   // and the picks pressing a treadle whose ties changed.
-  std::vector<int> rows;
+  std::vector<int>& rows = changed_rows_;
+  rows.clear();
   for (int p : damage.picks)
     if (p >= at_.pick && p - at_.pick < static_cast<int>(sheds_.size()))
       rows.push_back((p - at_.pick) / 2);
@@ -253,11 +261,18 @@ bool View::build_changed(const Scene& s, const Damage& damage) {
       int j = std::countr_zero(m) - at_.column;
       if (j >= 0 && j < n.columns) treadle_again(s, j);
     }
-  // The crossings whose mark changed.
-  for (auto [p, t] : marks) {
-    int r = (p - at_.pick) / 2, i = t - at_.thread;
-    rebuild(l.drawdown_top() + r, l.thread_left() + i, drawdown_cell(s, r, i));
+  // The cells of the crossings whose mark changed, each once, but for
+  // those of the columns and rows made again already.
+  for (auto& [p, t] : marks) {
+    p = (p - at_.pick) / 2;
+    t -= at_.thread;
   }
+  std::sort(marks.begin(), marks.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  for (auto [r, i] : marks)
+    if (!std::binary_search(rows.begin(), rows.end(), r) &&
+        !std::binary_search(columns.begin(), columns.end(), i))
+      rebuild(l.drawdown_top() + r, l.thread_left() + i, drawdown_cell(s, r, i));
   if (!l.cloth) {
     cursor_cells(s, made_->cursor);
     cursor_cells(s, s.cursor);
@@ -574,30 +589,39 @@ void View::draw(Console& con, const Scene& s, bool follow_it) {
   // others only where the build changed them.
   bool known = !dirty_all_ && stamps_.size() == wanted.size() && screen->rows() > rows &&
                screen->columns() == layout_.columns && screen->lineage() == lineage_;
-  std::vector<Span> spans;
+  std::vector<Span>& spans = spans_;
+  spans.clear();
   for (int r = 0; r < rows; ++r)
     if (!known || screen->row_version(r) != stamps_[static_cast<std::size_t>(r)])
       spans.push_back({r, 0, static_cast<int>(wanted[r].size())});
-  if (known) spans.insert(spans.end(), dirty_.begin(), dirty_.end());
+  if (known) {
+    // Row by row, those that meet or touch taken as one.
+    spans.insert(spans.end(), dirty_.begin(), dirty_.end());
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+      return a.row != b.row ? a.row < b.row : a.first < b.first;
+    });
+    std::size_t kept = 0;
+    for (const Span& span : spans)
+      if (kept > 0 && spans[kept - 1].row == span.row && span.first <= spans[kept - 1].last)
+        spans[kept - 1].last = std::max(spans[kept - 1].last, span.last);
+      else
+        spans[kept++] = span;
+    spans.resize(kept);
+  }
   for (const Span& span : spans) {
     int r = span.row;
     const Row& want = wanted[r];
+    const volan::Cell* have = screen->row_cells(r);
     int c = span.first, n = std::min(span.last, static_cast<int>(want.size()));
     while (c < n) {
-      if (con.cell_screen()->at(r, c) == want[c]) {
+      if (have[c] == want[c]) {
         ++c;
         continue;
       }
-      // A run of changed cells in one pair of colours.
-      Rgb fg = want[c].fg, bg = want[c].bg;
-      std::string run;
+      // A run of changed cells.
       int start = c;
-      while (c < n && want[c].fg == fg && want[c].bg == bg &&
-             !(con.cell_screen()->at(r, c) == want[c]))
-        run.push_back(static_cast<char>(want[c++].ch));
-      con.locate(r + 1, start + 1);
-      con.set_rgb(fg, bg);
-      con.print_items({run, semi});
+      while (c < n && !(have[c] == want[c])) ++c;
+      con.print_cells(r + 1, start + 1, std::span(want).subspan(start, c - start));
     }
   }
   screen = con.cell_screen();

@@ -209,6 +209,10 @@ class View {
     int row, first, last;  // from 0, `last` past the end
   };
   std::vector<Span> dirty_;
+  // draw's and build_changed's, kept for their room.
+  std::vector<Span> spans_;
+  std::vector<std::pair<int, int>> changed_marks_;
+  std::vector<int> changed_rows_, changed_columns_;
   bool dirty_all_ = true;
   struct Made {
     const draft::Draft* draft = nullptr;
