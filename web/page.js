@@ -422,6 +422,13 @@
   }
   no.addEventListener("click", () => answered(false));
 
+  // Keys typed anywhere on the page but in a field of text or at what the
+  // page says over the screen go to the screen: a button or the file
+  // chooser pressed, or a question of the page put away, leaves the
+  // keyboard with the program rather than with nothing.
+  const forScreen = (t) => t !== typing && !(t.tagName === "INPUT" && t.type !== "file") &&
+                           t.tagName !== "TEXTAREA" && !notice.contains(t);
+
   document.addEventListener("keydown", (e) => {
     if (asking) {
       const k = e.key.toLowerCase();
@@ -430,9 +437,7 @@
       if (!["Tab", "Enter", " "].includes(e.key)) e.preventDefault();
       return;
     }
-    const t = e.target;
-    if (t !== document.body && t !== canvas) return;
-    if (e.metaKey) return;
+    if (!forScreen(e.target) || e.metaKey) return;
     let handled = true;
     if (e.ctrlKey && !e.altKey) {
       const k = e.key.toLowerCase();
@@ -452,14 +457,15 @@
     } else {
       handled = false;
     }
-    if (handled) e.preventDefault();
+    if (!handled) return;
+    e.preventDefault();
+    if (e.target !== canvas && !asking) canvas.focus();
   });
 
   // Text pasted is typed, as a terminal types it.
   const longestPaste = 4096;
   document.addEventListener("paste", (e) => {
-    const t = e.target;
-    if (t !== document.body && t !== canvas) return;
+    if (!forScreen(e.target)) return;
     e.preventDefault();
     const text = (e.clipboardData && e.clipboardData.getData("text/plain")) || "";
     typeText([...text].slice(0, longestPaste).join(""));
@@ -906,16 +912,18 @@
         continue;
       }
       const name = typableName(file.name);
+      // What it was answered, or why it went nowhere (a file that cannot be
+      // read, such as a folder dropped, or a connection lost on the way).
       const put = (more) => fetch(
           "file?" + query("&name=" + encodeURIComponent(name) + more),
-          {method: "POST", body: file});
-      let r = await put("");
-      let said = (await r.text()).trim();
+          {method: "POST", body: file}).then(async (r) => [r.status, (await r.text()).trim()],
+                                              () => [0, "NOT SENT: IT COULD NOT BE READ, OR THE " +
+                                                     "SERVER COULD NOT BE REACHED"]);
+      let [status, said] = await put("");
       // The weaver's own draft, changed at home: taken in place of the old one if they say so.
-      if (r.status === 409 && said === "A FILE OF THAT NAME IS THERE" &&
+      if (status === 409 && said === "A FILE OF THAT NAME IS THERE" &&
           confirm(name + " IS IN YOUR FOLDER ALREADY. REPLACE IT?")) {
-        r = await put("&replace=yes");
-        said = (await r.text()).trim();
+        [status, said] = await put("&replace=yes");
       }
       messages.push(file.name + ": " + (said === "SAVED" && name !== file.name
                                         ? "SAVED AS " + name : said));

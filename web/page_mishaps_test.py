@@ -9,7 +9,8 @@ connection lost a moment while the weaver types in the editor: the keys
 typed meanwhile reach the session once the page is back. Ctrl-S, reached
 for out of habit, says how the editor saves rather than saving the page. A
 file in the folder that is no draft the programs read: no broken picture
-beside it. A session that ended on the program's own words (the analysis
+beside it; an upload that never reached the server said so. Keys typed
+after a page button was pressed reach the screen. A session that ended on the program's own words (the analysis
 finding more harnesses than it takes): those words stay readable beside
 what the page says, and OPEN then says to start a new session first. The
 server started again on its port, with a new key: the page says so, its
@@ -62,7 +63,7 @@ def upload(page, name, text, listed=None):
     with open(local, "w", newline="") as f:
         f.write(text)
     driver.find_element(By.ID, "upload").send_keys(local)
-    return page.until(lambda: (listed or name) in page.listed())
+    return listed is False or page.until(lambda: (listed or name) in page.listed())
 
 
 def row(name):
@@ -86,9 +87,16 @@ try:
     check(driver.find_element(By.ID, "upload-status").text ==
           "Bj\u00f8rg's l\u00f8per.wif: SAVED AS Bjorg's loper.wif", "the name it is saved as said")
 
+    # A page control pressed and its question put away: the keys typed next
+    # go to the screen, not to the button left focused.
+    driver.find_element(By.ID, "forget").click()
+    driver.switch_to.alert.dismiss()
+    browser_support.webdriver.ActionChains(driver).send_keys("5" + Keys.ENTER).perform()
+    check(page.wait_for("WIF FILE TO OPEN") != "",
+          "keys typed after a page button reach the screen")
+    check(driver.switch_to.active_element.get_attribute("id") == "screen", "the screen focused")
+
     # ---- the connection lost while typing in the editor ----
-    page.type_line("5")
-    check(page.wait_for("WIF FILE TO OPEN") != "", "the drawdown program")
     open_button(ROSE).click()
     check(page.wait_for("THREAD 1 OF 8") != "", "the draft opened by its OPEN")
     page.canvas().send_keys(Keys.ARROW_RIGHT)
@@ -125,6 +133,15 @@ try:
     check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu again")
     check(upload(page, "notes.wif", "[WIF]\r\nthese are my notes, not a draft\r\n"),
           "a file that is no draft added")
+    # An upload that never reaches the server is said so.
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*name=lost.wif*"]})
+    upload(page, "lost.wif", point_twill_wif("mishaps test"), False)
+    check(page.until(lambda: driver.find_element(By.ID, "upload-status").text) ==
+          "lost.wif: NOT SENT: IT COULD NOT BE READ, OR THE SERVER COULD NOT BE REACHED",
+          "an upload that went nowhere said: " +
+          repr(driver.find_element(By.ID, "upload-status").text))
+    driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
     cell = "#file-list tr[data-name='notes.wif'] td.cloth"
     check(page.until(lambda: driver.execute_script(
         "const c = document.querySelector(arguments[0]);"
