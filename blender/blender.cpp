@@ -27,14 +27,13 @@ struct Named {
   std::string name;  // the file as typed
 };
 
-Named ask_draft(Console& con, const std::string& question) {
+// A draft named and read, or none where the weaver answered Return, the
+// way back the question offers.
+std::optional<Named> ask_draft(Console& con, const std::string& question) {
   for (;;) {
     std::string name;
     con.input_values(question, true, {&name});
-    if (name.empty()) {
-      con.print_items({"PLEASE TYPE THE NAME OF A DRAFT FILE"});
-      continue;
-    }
+    if (name.empty()) return std::nullopt;
     editor::OpenedFile read = editor::open_draft_file(con, name);
     if (!read.draft) {
       con.print_items({read.refusal});
@@ -49,26 +48,34 @@ Named ask_draft(Console& con, const std::string& question) {
     } else {
       // What the reader noticed in a draft it took, as the editor says it.
       for (const std::string& warning : read.warnings) con.print_items({name + ": " + warning});
-      return {std::move(*read.draft), name};
+      return Named{std::move(*read.draft), name};
     }
   }
 }
 
-draft::BlendDirection ask_direction(Console& con) {
+bool blank(const std::string& typed) { return trim_blanks(typed).empty(); }
+
+// The direction, or none for Return: other drafts.
+std::optional<draft::BlendDirection> ask_direction(Console& con) {
   for (;;) {
-    float choice = 0;
-    con.input_values("BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)", true, {&choice});
+    std::string typed;
+    con.input_values("BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS", true,
+                     {&typed});
+    if (blank(typed)) return std::nullopt;
+    int choice = whole_typed(typed, 2);
     if (choice == 1) return draft::BlendDirection::across_warp;
     if (choice == 2) return draft::BlendDirection::down_weft;
     con.print_items({"PLEASE TYPE 1 OR 2"});
   }
 }
 
+// The number of steps, or 0 for Return: other drafts.
 int ask_steps(Console& con) {
   for (;;) {
-    float steps = 0;
-    con.input_values("NUMBER OF STEPS (1 TO 20)", true, {&steps});
-    if (int n = whole_from_1(steps, draft::max_blend_steps)) return n;
+    std::string typed;
+    con.input_values("NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)", true, {&typed});
+    if (blank(typed)) return 0;
+    if (int n = whole_typed(typed, draft::max_blend_steps)) return n;
     con.print_items({"PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20"});
   }
 }
@@ -102,7 +109,7 @@ int ask_width(Console& con, bool across, const Repeat& repeat) {
   for (;;) {
     std::string typed;
     con.input_values(what + " IN EACH STEP", true, {&typed});
-    if (typed.find_first_not_of(' ') == std::string::npos) return repeat.length;
+    if (blank(typed)) return repeat.length;
     if (int n = whole_typed(typed, draft::max_threads)) return n;
     con.print_items({"PLEASE TYPE A WHOLE NUMBER OF " + what + " FROM 1 TO 10000"});
   }
@@ -120,7 +127,7 @@ int ask_loom_count(Console& con, const std::string& what) {
   for (;;) {
     std::string typed;
     con.input_values(what + " ON YOUR LOOM (RETURN: ANY)", true, {&typed});
-    if (typed.find_first_not_of(' ') == std::string::npos) return 0;
+    if (blank(typed)) return 0;
     if (int n = whole_typed(typed, draft::max_harnesses)) return n;
     con.print_items({"PLEASE TYPE A WHOLE NUMBER OF " + what + " FROM 1 TO 64"});
   }
@@ -216,6 +223,7 @@ Blended blend_drafts(Console& con, const Named& a, const Named& b,
   };
   for (;;) {
     int steps = ask_steps(con);
+    if (!steps) return {{}, Turn::other_drafts};
     int width = ask_width(con, across, repeat);
     draft::BlendResult blended = draft::blend(a.draft, b.draft, direction, steps, width);
     if (!blended.cloth) {
@@ -288,10 +296,19 @@ void run_blender(Console& con) {
     con.print_items({"SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT"});
     con.print_items({"WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE."});
     con.print_items({""});
-    Named first = ask_draft(con, "FIRST DRAFT (FILE)");
-    Named second = ask_draft(con, "SECOND DRAFT (FILE)");
-    draft::BlendDirection direction = ask_direction(con);
-    Blended blended = blend_drafts(con, first, second, direction);
+    // Return at the first draft goes to the menu; at a later question, to
+    // the first draft again.
+    std::optional<Named> first = ask_draft(con, "FIRST DRAFT (FILE), OR RETURN FOR THE MENU");
+    if (!first) {
+      con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
+      con.switch_program(suite::menu_program);
+    }
+    std::optional<Named> second =
+        ask_draft(con, "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT");
+    std::optional<draft::BlendDirection> direction;
+    if (second) direction = ask_direction(con);
+    Blended blended;
+    if (direction) blended = blend_drafts(con, *first, *second, *direction);
     if (!blended.draft) {
       con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
       if (blended.turn == Turn::menu) con.switch_program(suite::menu_program);

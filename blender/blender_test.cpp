@@ -100,10 +100,10 @@ TEST_F(Blender, TheDialogueAndItsScreen) {
       "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
       "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.",
       "",
-      "FIRST DRAFT (FILE)? twill.wif",
-      "SECOND DRAFT (FILE)? plain.wif",
-      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 1",
-      "NUMBER OF STEPS (1 TO 20)? 2",
+      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU? twill.wif",
+      "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT? plain.wif",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? 1",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 2",
       "RETURN TAKES 4 THREADS, THE REPEAT OF THE FIRST DRAFT.",
       "THREADS IN EACH STEP? 4",
       "THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES",
@@ -139,27 +139,27 @@ TEST_F(Blender, TheBlendInTheEditor) {
 }
 
 TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
-  Lines typed = {"missing.wif", "",    "twill.wif", "plain.wif", "3",    "x", "2", "0",
-                 "21",          "2.5", "2",         "0",         "many", "",  ""};
+  Lines typed = {"missing.wif", "twill.wif", "plain.wif", "3", "x",    "2", "0", "21",
+                 "2.5",         "x",         "2",         "0", "many", "",  ""};
   ScriptRun run = run_keys(run_blender, then(typed, {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
-      "FIRST DRAFT (FILE)?",
-      "PLEASE TYPE THE NAME OF A DRAFT FILE",
-      "FIRST DRAFT (FILE)? twill.wif",
-      "SECOND DRAFT (FILE)? plain.wif",
-      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 3",
+      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU? twill.wif",
+      "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT? plain.wif",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? 3",
       "PLEASE TYPE 1 OR 2",
-      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? x",
-      "PLEASE TYPE A NUMBER",
-      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 2",
-      "NUMBER OF STEPS (1 TO 20)? 0",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? x",
+      "PLEASE TYPE 1 OR 2",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? 2",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 0",
       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
-      "NUMBER OF STEPS (1 TO 20)? 21",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 21",
       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
-      "NUMBER OF STEPS (1 TO 20)? 2.5",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 2.5",
       "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
-      "NUMBER OF STEPS (1 TO 20)? 2",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? x",
+      "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 20",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 2",
       "RETURN TAKES 4 PICKS, THE REPEAT OF THE FIRST DRAFT.",
       "PICKS IN EACH STEP? 0",
       "PLEASE TYPE A WHOLE NUMBER OF PICKS FROM 1 TO 10000",
@@ -177,6 +177,49 @@ TEST_F(Blender, RefusalsAskTheSameQuestionAgain) {
             expected);
 }
 
+// Return is a way back at every question a weaver may have reached by
+// mistake: at the first draft to the menu (Caps Lock as it was), at the
+// second draft, the direction and the steps to the first draft again.
+TEST_F(Blender, ReturnGoesBackAQuestionAtATime) {
+  ScriptOptions caps;
+  caps.keyboard_status = caps_lock_bit;
+  ScriptRun menu = run_keys(run_blender, then(Lines{""}, {}), caps);
+  EXPECT_TRUE(menu.switched_to("VOLAN"));
+  EXPECT_EQ(menu.keyboard_status, caps_lock_bit);
+  EXPECT_EQ(menu.rows()[6], "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?");
+
+  const std::vector<std::string> first_again = {
+      "A DRAFT-BLENDER",
+      "",
+      "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
+      "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
+      "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.",
+      "",
+      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?",
+      "",
+  };
+  struct {
+    Lines typed;  // the last one a Return
+    std::string asked;
+  } cases[] = {
+      {{"twill.wif", ""}, "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT?"},
+      {{"twill.wif", "plain.wif", ""},
+       "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS?"},
+      {{"twill.wif", "plain.wif", "1", " "}, "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)?"},
+      // After a refused blend the steps are asked again, and Return still leaves.
+      {{"twill.wif", "plain.wif", "1", "2", "", "4", "", "1", ""},
+       "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)?"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun run = run_keys(run_blender, then(c.typed + Lines{""}, {}));
+    EXPECT_TRUE(run.switched_to("VOLAN")) << c.asked;
+    std::vector<std::string> before = rows_waiting_for(run, c.typed.size() - 1);
+    EXPECT_NE(std::find(before.begin(), before.end(), c.asked), before.end()) << c.asked;
+    std::vector<std::string> after = rows_waiting_for(run, c.typed.size());
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 8), first_again) << c.asked;
+  }
+}
+
 // A draft with no picks (or no threads) cannot be blended in either
 // direction: it is refused where it is named, not after the steps, which
 // would then be asked again for ever.
@@ -190,13 +233,13 @@ TEST_F(Blender, ADraftWithoutPicksIsRefusedAtItsQuestion) {
                     {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> expected = {
-      "FIRST DRAFT (FILE)? nopicks.wif",
+      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU? nopicks.wif",
       "nopicks.wif HAS NO PICKS TO BLEND",
-      "FIRST DRAFT (FILE)? twill.wif",
-      "SECOND DRAFT (FILE)? nopicks.wif",
+      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU? twill.wif",
+      "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT? nopicks.wif",
       "nopicks.wif HAS NO PICKS TO BLEND",
-      "SECOND DRAFT (FILE)? plain.wif",
-      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2)? 1",
+      "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT? plain.wif",
+      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? 1",
   };
   std::vector<std::string> rows = rows_waiting_for(run, 5);
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 6, rows.begin() + 13), expected);
@@ -257,7 +300,7 @@ TEST_F(Blender, TheBlendIsKeptWithinTheWeaversLoom) {
       "NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF 64 THREADS,",
       "THE SMALLEST, NEEDS 66 HARNESSES; YOUR LOOM HAS 4",
       "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? 1",
-      "NUMBER OF STEPS (1 TO 20)? 2",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 2",
       "RETURN TAKES 64 THREADS, THE REPEAT OF THE FIRST DRAFT.",
       "THREADS IN EACH STEP? 2",
       "THE BLEND NEEDS 5 HARNESSES AND 5 TREADLES",
@@ -265,7 +308,7 @@ TEST_F(Blender, TheBlendIsKeptWithinTheWeaversLoom) {
       "NO BLEND OF THE TWO WHOLE REPEATS FITS YOUR LOOM: ONE STEP OF 64 THREADS,",
       "THE SMALLEST, NEEDS 66 HARNESSES; YOUR LOOM HAS 4",
       "OTHER STEPS (1), OTHER DRAFTS (2) OR THE MENU (3)? 1",
-      "NUMBER OF STEPS (1 TO 20)?",
+      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)?",
   };
   EXPECT_EQ(std::vector<std::string>(rows.end() - 16, rows.end()), expected);
   ASSERT_EQ(run.drafts.size(), 1u);
@@ -380,7 +423,7 @@ TEST_F(Blender, WhereNoBlendFitsTheLoomTheWeaverIsToldAndLeaves) {
                 "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
                 "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
                 "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.", "",
-                "FIRST DRAFT (FILE)?"}));
+                "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?"}));
   ASSERT_EQ(run.drafts.size(), 1u);
   draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
   ASSERT_TRUE(kept.draft);

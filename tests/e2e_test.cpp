@@ -228,13 +228,13 @@ TEST(EndToEnd, ABlendFromTheMenu) {
   std::ofstream(t.dir() + "/plain.wif", std::ios::binary) << plain_wif();
   ASSERT_TRUE(t.shows("NUMBER?"));
   t.keys("1 1 Enter");
-  ASSERT_TRUE(t.shows("FIRST DRAFT (FILE)?")) << t.screen();
+  ASSERT_TRUE(t.shows("FIRST DRAFT (FILE), OR RETURN FOR THE MENU?")) << t.screen();
   t.keys("twill.wif Enter");
-  ASSERT_TRUE(t.shows("SECOND DRAFT (FILE)?")) << t.screen();
+  ASSERT_TRUE(t.shows("SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT?")) << t.screen();
   t.keys("plain.wif Enter");
-  ASSERT_TRUE(t.shows("DOWN THE WEFT (2)?")) << t.screen();
+  ASSERT_TRUE(t.shows("DOWN THE WEFT (2), RETURN: OTHER DRAFTS?")) << t.screen();
   t.keys("1 Enter");
-  ASSERT_TRUE(t.shows("NUMBER OF STEPS (1 TO 20)?")) << t.screen();
+  ASSERT_TRUE(t.shows("NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)?")) << t.screen();
   t.keys("2 Enter");
   ASSERT_TRUE(t.shows("THREADS IN EACH STEP?")) << t.screen();
   t.keys("Enter");
