@@ -91,8 +91,17 @@ std::string Folder::conversion_of(const std::string& name) const {
 
 long long Folder::bytes_held() const { return os::bytes_in_folder(fd_.get()); }
 
-bool read_whole(int fd, std::string& bytes) {
-  return os::read_up_to(fd, longest_download, bytes) == 0;
+int copy_whole(int from, int to) {
+  char part[64 * 1024];
+  for (off_t at = 0;;) {
+    ssize_t n = pread(from, part, sizeof part, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (int failed = os::write_all(to, std::string_view(part, static_cast<std::size_t>(n))))
+      return failed;
+    at += n;
+  }
 }
 
 namespace {

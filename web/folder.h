@@ -69,7 +69,8 @@ class Folder {
 // Folder::conversion_of.
 std::string conversion_for(const std::string& name, std::string_view bytes);
 
-// Reads what `fd` holds, up to longest_download bytes: false when it cannot.
-bool read_whole(int fd, std::string& bytes);
+// Writes what `from` holds, from its start, to `to`, a part at a time (the
+// file is never held whole): 0, or the errno of the failed read or write.
+int copy_whole(int from, int to);
 
 }  // namespace volan::web

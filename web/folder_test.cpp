@@ -110,7 +110,7 @@ TEST_F(FolderTest, OnlyARegularFileIsOpenedAndNeverThroughALink) {
   struct stat st {};
   std::string bytes;
   ASSERT_EQ(folder().open_file("plain.wif", fd, st), 0);
-  EXPECT_TRUE(read_whole(fd.get(), bytes));
+  EXPECT_EQ(os::read_up_to(fd.get(), 100, bytes), 0);
   EXPECT_EQ(bytes, "[WIF]");
   EXPECT_EQ(st.st_size, 5);
   EXPECT_EQ(folder().open_file("link.wif", fd, st), ELOOP);

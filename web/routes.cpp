@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/screen/image.h"
 #include "os/posix.h"
 #include "web/folder.h"
 #include "web/folders.h"
@@ -264,6 +265,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The file as it is, or converted by a tool. Opened once: what is checked
   // is what is read, and a tool is given a copy of those bytes, never the
   // folder's name (which another process may have made a link since).
+  // Neither the file nor what the tool makes of it is held whole: the copy
+  // is written a part at a time and the tool's result sent from its file
+  // (only a draft's picture, of at most 1 MB, is kept, for the list).
   void download(const Request& req, const Folder& folder, const std::string& name,
                 const std::string& as) {
     os::Fd fd;
@@ -271,8 +275,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string bytes;
     if (folder.open_file(name, fd, st) != 0)
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
-    if (as.empty()) return send_file(req, std::move(fd), name);
-    if (!read_whole(fd.get(), bytes))
+    if (as.empty()) return send_file(req, std::move(fd), name, "application/octet-stream");
+    if (static_cast<unsigned long long>(st.st_size) > longest_download)
+      return send(
+          reply(req, http::status::unprocessable_entity, "FILES OF AT MOST 64 MB ARE CONVERTED\n"));
+    // Enough to tell a saved design (which is never larger) from other files.
+    if (os::read_up_to(fd.get(), image_file_limit, bytes) != 0)
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
     std::string kind = conversion_for(name, bytes);  // of the bytes read, not the name again
     if (kind.empty() || as != kind)
@@ -304,20 +312,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string type = as == "pdf" ? "application/pdf" : "image/png";
     std::string saved = name + "." + as;
     auto finish = [self = shared_from_this(), req, dir, out, type, saved, picture_key](bool ok) {
-      std::string made;
       os::Fd result(open(out.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-      ok = ok && result && read_whole(result.get(), made);
-      if (ok && !picture_key.empty()) pictures().keep(picture_key, made);
-      if (ok)
-        self->send_bytes(req, std::move(made), saved, type);
-      else
-        self->send(
-            reply(req, http::status::unprocessable_entity, "THE FILE COULD NOT BE CONVERTED\n"));
+      struct stat made {};
+      ok = ok && result && fstat(result.get(), &made) == 0 && S_ISREG(made.st_mode);
+      // The tool's folder goes now: the open file stays readable until sent.
       std::error_code ignored;
       std::filesystem::remove_all(dir, ignored);
+      std::string picture;
+      if (ok && !picture_key.empty() &&
+          static_cast<std::size_t>(made.st_size) <= Pictures::largest &&
+          os::read_up_to(result.get(), Pictures::largest, picture) == 0) {
+        pictures().keep(picture_key, picture);
+        return self->send_bytes(req, std::move(picture), saved, type);
+      }
+      if (ok) return self->send_file(req, std::move(result), saved, type);
+      self->send(
+          reply(req, http::status::unprocessable_entity, "THE FILE COULD NOT BE CONVERTED\n"));
     };
     os::Fd copy(open(in.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!copy || os::write_all(copy.get(), bytes) != 0 || copy.close() != 0) return finish(false);
+    if (!copy || copy_whole(fd.get(), copy.get()) != 0 || copy.close() != 0) return finish(false);
     services_.tools.run(argv, finish);
   }
 
@@ -328,10 +341,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send(std::move(res));
   }
 
-  // The file as it is, read from the descriptor opened as the download is
-  // written: a page that is slow to take it holds a few KB of the server's
-  // memory, not the whole file.
-  void send_file(const Request& req, os::Fd fd, const std::string& name) {
+  // A file of the folder as it is, or a tool's result, read from its
+  // descriptor as the answer is written: a page that is slow to take it
+  // holds a few KB of the server's memory, not the whole file.
+  void send_file(const Request& req, os::Fd fd, const std::string& name, const std::string& type) {
     beast::error_code ec;
     beast::file file;
     file.native_handle(fd.release());
@@ -340,7 +353,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec || res.body().size() > longest_download)
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
     res.set(http::field::server, "volan-web");
-    res.set(http::field::content_type, "application/octet-stream");
+    res.set(http::field::content_type, type);
     res.set(http::field::cache_control, "no-store");
     res.set("X-Content-Type-Options", "nosniff");
     res.set("Referrer-Policy", "no-referrer");

@@ -229,6 +229,58 @@ TEST_F(Server, DownloadsAPageIsSlowToTakeCostTheServerLittleMemory) {
   EXPECT_TRUE(whole.body == big);
 }
 
+// A tool's result is sent from its file too (the whole PDF, as the first
+// request shows): pages slow to take large PDFs cost the server little
+// memory.
+TEST_F(Server, ConversionsAPageIsSlowToTakeCostTheServerLittleMemory) {
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  // A printout of letters that compress badly, so its PDF is large too.
+  std::string printout;
+  std::uint32_t seed = 1;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,-";
+  for (int line = 0; line < 60000; ++line) {
+    for (int c = 0; c < 78; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      printout += letters[(seed >> 16) % letters.size()];
+    }
+    printout += "\r\n";
+  }
+  test_support::write_file(session_folder() + "/printer.txt", printout);
+  Reply whole = get(with_key("/file", s + "&name=printer.txt&as=pdf"));
+  ASSERT_EQ(whole.status, 200) << whole.body;
+  ASSERT_EQ(whole.body.substr(0, 5), "%PDF-");
+  EXPECT_EQ(whole.body.substr(whole.body.size() - 6), "%%EOF\n");
+  ASSERT_GT(whole.body.size(), 3u << 20);
+
+  std::size_t before = resident_bytes(pid_);
+  std::vector<int> slow;
+  std::string ask =
+      head("GET " + with_key("/file", s + "&name=printer.txt&as=pdf"), "127.0.0.1:" + port_text());
+  for (int i = 0; i < 6; ++i) {
+    int fd = raw_connect(port_);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  // Each has been converted and begun to be answered, and none reads on.
+  for (int fd : slow) {
+    timeval tv{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char line[12];
+    ASSERT_EQ(recv(fd, line, sizeof line, MSG_WAITALL), 12);
+    EXPECT_EQ(std::string(line, 12), "HTTP/1.1 200");
+  }
+  std::size_t after = resident_bytes(pid_);
+  std::cout << "resident with 6 PDFs of " << whole.body.size() / 1024
+            << " KB untaken: " << before / 1024 << " KB -> " << after / 1024 << " KB\n";
+  // Held whole, the six would be 6 times the PDF.
+  EXPECT_LT(after, before + 2 * whole.body.size());
+  for (int fd : slow) close(fd);
+}
+
 TEST_F(Server, AReadOnlyFileIsNotReplacedAndAFolderHoldsNoMoreThanItsLimit) {
   stop();
   start({"--folder", path("deep/er"), "--folder-limit", "10KB"});
