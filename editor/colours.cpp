@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/screen/layout.h"
+#include "draft/wif.h"
 
 namespace volan::editor {
 
@@ -80,6 +81,88 @@ ThreadColours thread_colours(const draft::Draft& draft) {
     std::fill(colours.weft.begin(), colours.weft.end(), plain_weft_colour);
   }
   return colours;
+}
+
+namespace {
+
+// The colour at place `at` of the warp then the weft, a thread or pick
+// without one of its own in its side's default.
+draft::Rgb yarn_at(const draft::Draft& d, int at) {
+  if (at < d.threads())
+    return at < static_cast<int>(d.warp_colours.size()) ? d.warp_colours[at]
+                                                        : draft::default_warp_colour;
+  int p = at - d.threads();
+  return p < static_cast<int>(d.weft_colours.size()) ? d.weft_colours[p]
+                                                     : draft::default_weft_colour;
+}
+
+draft::Rgb rgb_of_key(std::uint32_t k) {
+  return {static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 8),
+          static_cast<std::uint8_t>(k)};
+}
+
+}  // namespace
+
+void YarnOrder::take(const draft::Draft& d) {
+  uses_.clear();
+  ordered_ = false;
+  counted_ = d.threads() > 0 && d.pick_count() > 0;
+  if (!counted_) {
+    exact_ = draft::colours_in_order_of_use(d);
+    return;
+  }
+  for (int at = 0, n = d.threads() + d.pick_count(); at < n; ++at) {
+    auto [it, fresh] = uses_.try_emplace(key(yarn_at(d, at)), Use{0, at});
+    ++it->second.count;
+  }
+}
+
+void YarnOrder::warp_changed(const draft::Draft& d, int t, draft::Rgb before) {
+  changed(d, t, before, yarn_at(d, t));
+}
+
+void YarnOrder::weft_changed(const draft::Draft& d, int p, draft::Rgb before) {
+  changed(d, d.threads() + p, before, yarn_at(d, d.threads() + p));
+}
+
+// The colour left has one use fewer, and where it was first used it is
+// first used at its next place; the colour taken is first used here if not
+// sooner.
+void YarnOrder::changed(const draft::Draft& d, int at, draft::Rgb before, draft::Rgb now) {
+  if (before == now) return;
+  if (!counted_) {
+    exact_ = draft::colours_in_order_of_use(d);
+    return;
+  }
+  ordered_ = false;
+  auto left = uses_.find(key(before));
+  if (left != uses_.end()) {
+    if (--left->second.count == 0) {
+      uses_.erase(left);
+    } else if (left->second.first == at) {
+      // Its next use; none yet where a change still to come is one of them
+      // (that change will take the count to 0).
+      int next = at + 1, n = d.threads() + d.pick_count();
+      while (next < n && !(yarn_at(d, next) == before)) ++next;
+      left->second.first = next;
+    }
+  }
+  auto [taken, fresh] = uses_.try_emplace(key(now), Use{0, at});
+  ++taken->second.count;
+  taken->second.first = std::min(taken->second.first, at);
+}
+
+const std::vector<draft::Rgb>& YarnOrder::in_order() const {
+  if (!counted_) return exact_;
+  if (!ordered_) {
+    std::vector<std::pair<int, std::uint32_t>> firsts;
+    for (const auto& [k, use] : uses_) firsts.push_back({use.first, k});
+    std::sort(firsts.begin(), firsts.end());
+    order_.clear();
+    for (const auto& [first, k] : firsts) order_.push_back(rgb_of_key(k));
+    ordered_ = true;
+  }
+  return order_;
 }
 
 }  // namespace volan::editor

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "draft/draft.h"
@@ -34,5 +35,31 @@ struct ThreadColours {
   friend bool operator==(const ThreadColours&, const ThreadColours&) = default;
 };
 ThreadColours thread_colours(const draft::Draft& draft);
+
+// A draft's distinct yarn colours in order of first use (as
+// draft::colours_in_order_of_use), kept as threads and picks change colour
+// one at a time: a change costs a look at the colours it touches, not the
+// draft.
+class YarnOrder {
+ public:
+  // Found afresh.
+  void take(const draft::Draft& draft);
+  // Thread t's (pick p's) colour was `before` and is now the draft's.
+  // Only for a draft of the same counts as taken, with threads and picks.
+  void warp_changed(const draft::Draft& draft, int t, draft::Rgb before);
+  void weft_changed(const draft::Draft& draft, int p, draft::Rgb before);
+  const std::vector<draft::Rgb>& in_order() const;
+
+ private:
+  struct Use {
+    int count = 0, first = 0;  // where first: a thread, or the threads' count and a pick
+  };
+  void changed(const draft::Draft& draft, int at, draft::Rgb before, draft::Rgb now);
+  std::unordered_map<std::uint32_t, Use> uses_;
+  std::vector<draft::Rgb> exact_;  // for a draft without threads or picks
+  bool counted_ = false;
+  mutable std::vector<draft::Rgb> order_;
+  mutable bool ordered_ = false;
+};
 
 }  // namespace volan::editor

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 
+#include "draft/wif.h"
 #include "editor/colour_names.h"
 
 namespace volan::editor {
@@ -66,6 +69,39 @@ TEST(Colours, ThreadsWithoutAColourShowPlain) {
   d.threading.push_back(1);  // a third thread the colours do not reach
   ThreadColours shown = thread_colours(d);
   EXPECT_EQ(std::vector<int>(shown.warp.begin(), shown.warp.end()), (std::vector<int>{4, 1, 15}));
+}
+
+// The colours in order of first use, kept as threads and picks change
+// colour (a few between looks, as a range coloured at once): the same as
+// found afresh. Few colours, so that first uses move often and a colour
+// goes and comes back; a side shorter than its threads takes its default.
+TEST(YarnOrder, KeptAsColoursChangeAsFoundAfresh) {
+  const draft::Rgb few[] = {{0, 0, 128}, {128, 128, 0}, {240, 230, 200}, {200, 0, 0}};
+  std::mt19937 random(5);
+  auto any = [&] { return few[random() % 4]; };
+  draft::Draft d = yarns({}, {});
+  for (int t = 0; t < 30; ++t) d.warp_colours.push_back(any());
+  for (int p = 0; p < 20; ++p) d.weft_colours.push_back(any());
+  d.threading.assign(34, 1);  // four threads without a colour of their own
+  d.picks.assign(20, 1);
+  YarnOrder order;
+  order.take(d);
+  EXPECT_EQ(order.in_order(), draft::colours_in_order_of_use(d));
+  for (int step = 0; step < 300; ++step) {
+    // Told after all of them, each thread or pick once, with its colour before.
+    std::map<std::pair<bool, int>, draft::Rgb> before;
+    for (int k = random() % 4; k >= 0; --k) {
+      bool warp = random() % 2;
+      int i = random() % (warp ? 30 : 20);
+      draft::Rgb& yarn = warp ? d.warp_colours[i] : d.weft_colours[i];
+      before.try_emplace({warp, i}, yarn);
+      yarn = any();
+    }
+    for (auto [at, colour] : before)
+      at.first ? order.warp_changed(d, at.second, colour)
+               : order.weft_changed(d, at.second, colour);
+    ASSERT_EQ(order.in_order(), draft::colours_in_order_of_use(d)) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ Rgb float_mark(Rgb yarn) {
   return reddish ? yellow : red;
 }
 
-const ThreadColours& View::colours(const draft::Draft& d) {
+void View::colours(const draft::Draft& d, bool sixteen) {
   std::optional<Damage> hint;
   hint.swap(hint_);
   bool same_counts = threads_ == d.threads() && picks_ == d.pick_count() &&
@@ -137,26 +137,33 @@ const ThreadColours& View::colours(const draft::Draft& d) {
   bool same = same_counts;
   if (same && hint && !hint->all) {
     // Only the threads and picks the change touched can have new colours.
-    auto unchanged = [](const std::vector<int>& touched, const std::vector<draft::Rgb>& kept,
-                        const std::vector<draft::Rgb>& now) {
-      return std::all_of(touched.begin(), touched.end(), [&](int i) {
-        return i < 0 || static_cast<std::size_t>(i) >= now.size() || kept[i] == now[i];
-      });
+    auto follow = [&](const std::vector<int>& touched, std::vector<draft::Rgb>& kept,
+                      const std::vector<draft::Rgb>& now, bool warp) {
+      for (int i : touched) {
+        if (i < 0 || static_cast<std::size_t>(i) >= now.size() || kept[i] == now[i]) continue;
+        draft::Rgb before = kept[i];
+        kept[i] = now[i];
+        warp ? order_.warp_changed(d, i, before) : order_.weft_changed(d, i, before);
+        same = false;
+      }
     };
-    same = unchanged(hint->threads, warp_yarns_, d.warp_colours) &&
-           unchanged(hint->picks, weft_yarns_, d.weft_colours);
+    follow(hint->threads, warp_yarns_, d.warp_colours, true);
+    follow(hint->picks, weft_yarns_, d.weft_colours, false);
   } else if (same) {
     same = warp_yarns_ == d.warp_colours && weft_yarns_ == d.weft_colours;
   }
   colours_changed_ = !same;
   if (!same) {
-    colours_ = thread_colours(d);
-    warp_yarns_ = d.warp_colours;
-    weft_yarns_ = d.weft_colours;
+    if (!same_counts || !hint || hint->all) {
+      warp_yarns_ = d.warp_colours;
+      weft_yarns_ = d.weft_colours;
+      order_.take(d);
+    }
     threads_ = d.threads();
     picks_ = d.pick_count();
+    sixteen_made_ = false;
     // All one colour (or none): shown as a white warp and a blue weft.
-    std::vector<draft::Rgb> used = draft::colours_in_order_of_use(d);
+    const std::vector<draft::Rgb>& used = order_.in_order();
     plain_ = used.size() <= 1 || (d.warp_colours.empty() && d.weft_colours.empty());
     std::vector<draft::Rgb> numbered;
     if (!plain_)
@@ -166,7 +173,11 @@ const ThreadColours& View::colours(const draft::Draft& d) {
   } else {
     numbers_changed_ = false;
   }
-  return colours_;
+  // The display colours of a screen of sixteen, worked out only for one.
+  if (sixteen && !sixteen_made_) {
+    colours_ = thread_colours(d);
+    sixteen_made_ = true;
+  }
 }
 
 void View::clamp(const draft::Draft& d) {
@@ -207,15 +218,14 @@ void View::build(const Scene& s, int columns, int rows, bool follow_it) {
   if (follow_it) follow_cursor(s);
   clamp(d);
   std::optional<Damage> hint = hint_;
-  colours(d);
+  colours(d, !s.true_colour);
   Made now{&d,           d.threads(), d.pick_count(), d.harnesses,   d.treadles,
            d.liftplan(), s.cursor,    s.view,         s.true_colour, plain_,
            layout_,      at_,         s.float_limit,  s.counter};
   // The same screen laid out for the same draft: only what the change
-  // touched (in sixteen colours a yarn's new colour may change the others',
-  // and a colour new or gone may number the others anew).
+  // touched (in sixteen colours a yarn's new colour may change the others').
   bool same = made_ && hint && !hint->all && made_->same_but_cursor(now) &&
-              (!colours_changed_ || s.true_colour) && !numbers_changed_ &&
+              (!colours_changed_ || s.true_colour) &&
               shown_.size() == static_cast<std::size_t>(float_row_of(layout_.rows)) &&
               !shown_.empty() && shown_[0].size() == static_cast<std::size_t>(layout_.columns);
   dirty_.clear();
@@ -255,6 +265,11 @@ bool View::build_changed(const Scene& s, const Damage& damage) {
     for (int p = at_.pick + 2 * r; p < at_.pick + 2 * r + 2 && p < d.pick_count(); ++p)
       sheds_[p - at_.pick] = draft::raised(d, p);
     picks_again(s, r);
+  }
+  // A colour new or gone may number the others anew.
+  if (numbers_changed_ && !l.cloth) {
+    for (int i = 0; i < n.threads; ++i) rebuild(l.warp_row(), l.thread_left() + i, warp_cell(s, i));
+    for (int r = 0; 2 * r < static_cast<int>(sheds_.size()); ++r) weft_cells(s, r);
   }
   if (!l.cloth && !d.liftplan())
     for (draft::Mask m = damage.tieup; m != 0; m &= m - 1) {

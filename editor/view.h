@@ -185,14 +185,19 @@ class View {
   void text_rows(const Scene& scene);
   void follow_cursor(const Scene& scene);
   void clamp(const draft::Draft& draft);
-  const ThreadColours& colours(const draft::Draft& draft);
+  // The yarns' colours looked at again (only those of the threads and
+  // picks noted, where a change was noted), and the display colours of a
+  // screen of `sixteen` worked out where they may have changed.
+  void colours(const draft::Draft& draft, bool sixteen);
 
   Layout layout_{};
   Offsets at_{};
   // The colours shown, kept for the yarns they were worked out for.
   std::vector<draft::Rgb> warp_yarns_, weft_yarns_;
   int threads_ = -1, picks_ = -1;
+  YarnOrder order_;
   ThreadColours colours_;
+  bool sixteen_made_ = false;         // colours_ for the yarns kept
   bool colours_changed_ = true;       // by the last look
   bool plain_ = true;                 // no colours, or all alike: a white warp, a blue weft
   std::vector<draft::Rgb> numbered_;  // the colours 1 to 9 give, none when plain
