@@ -29,6 +29,7 @@ struct Opened {
   std::vector<std::string> warnings;  // what the reader noticed in the file
   bool wif = true;                    // the file is a WIF file
   bool saved = true;                  // as a file holds it (a typed draft is in none)
+  bool to_menu = false;               // no draft: the weaver chose the menu
 };
 
 // A whole number from 1 to `highest`; none for an empty answer, and asked
@@ -65,29 +66,26 @@ void text_colours(Console& con) { con.set_color(7, 0); }
 
 draft::Mask bit(int n) { return draft::Mask{1} << (n - 1); }
 
-int ask_count(Console& con, const std::string& question) {
-  for (;;) {
-    float value = 0;
-    con.input_values(question, true, {&value});
-    if (int n = whole_in_range(value, most_typed)) return n;
-    con.print_items({"PLEASE TYPE A WHOLE NUMBER FROM 1 TO " + std::to_string(most_typed)});
-  }
-}
-
 // Numbers over as many lines as needed, up to an empty line; a line with a
-// wrong number is typed again, and what was typed before it stays.
-std::vector<int> ask_list(Console& con, int highest, const std::string& what, int most,
-                          const std::string& one, const std::string& many) {
+// wrong number is typed again, and what was typed before it stays. An empty
+// line before any number is refused, saying how to give the draft up: a
+// second empty line at once gives none.
+std::optional<std::vector<int>> ask_list(Console& con, int highest, const std::string& what,
+                                         int most, const std::string& one,
+                                         const std::string& many) {
   std::vector<int> all;
-  for (;;) {
+  for (bool refused_empty = false;;) {
     std::string line;
     con.input_values("", true, {&line});
     NumberList list = parse_number_list(line, highest, what);
+    bool empty = list.message.empty() && list.values.empty() && all.empty();
+    if (empty && refused_empty) return std::nullopt;
+    refused_empty = empty;
     if (!list.message.empty()) {
       con.print_items({list.message});
     } else if (list.values.empty()) {
       if (!all.empty()) return all;
-      con.print_items({"PLEASE TYPE AT LEAST ONE " + one});
+      con.print_items({"PLEASE TYPE AT LEAST ONE " + one + "; AN EMPTY LINE AGAIN TYPES NO DRAFT"});
     } else if (all.size() + list.values.size() > static_cast<std::size_t>(most)) {
       con.print_items({"A DRAFT HAS AT MOST " + std::to_string(most) + " " + many});
     } else {
@@ -110,17 +108,25 @@ draft::Mask ask_tie(Console& con, int treadle, int harnesses) {
   }
 }
 
-draft::Draft type_draft(Console& con) {
+// A draft typed, or none where the weaver gave it up: Return at a count,
+// or two empty lines where the threading or the treadling begins.
+std::optional<draft::Draft> type_draft(Console& con) {
   draft::Draft d;
   d.program = "DALWICK";
   con.print_items({""});
-  d.harnesses = ask_count(con, "NUMBER OF HARNESSES (1 TO 64)");
-  d.treadles = ask_count(con, "NUMBER OF TREADLES (1 TO 64)");
+  std::optional<int> harnesses = ask_size(con, "NUMBER OF HARNESSES (1 TO 64)", most_typed);
+  if (!harnesses) return std::nullopt;
+  std::optional<int> treadles = ask_size(con, "NUMBER OF TREADLES (1 TO 64)", most_typed);
+  if (!treadles) return std::nullopt;
+  d.harnesses = *harnesses;
+  d.treadles = *treadles;
   con.print_items({""});
   con.print_items({"THREADING: THE HARNESS OF EACH THREAD, THREAD 1 FIRST, SEPARATED BY"});
   con.print_items({"COMMAS, ON AS MANY LINES AS NEEDED. AN EMPTY LINE ENDS IT."});
-  for (int h : ask_list(con, d.harnesses, "HARNESS", draft::max_threads, "THREAD", "THREADS"))
-    d.threading.push_back(bit(h));
+  std::optional<std::vector<int>> threads =
+      ask_list(con, d.harnesses, "HARNESS", draft::max_threads, "THREAD", "THREADS");
+  if (!threads) return std::nullopt;
+  for (int h : *threads) d.threading.push_back(bit(h));
   con.print_items({""});
   con.print_items({"TIE-UP: THE HARNESSES EACH TREADLE RAISES, SEPARATED BY COMMAS."});
   con.print_items({"AN EMPTY LINE TIES NOTHING."});
@@ -128,8 +134,10 @@ draft::Draft type_draft(Console& con) {
   con.print_items({""});
   con.print_items({"TREADLING: THE TREADLE OF EACH PICK, PICK 1 FIRST, SEPARATED BY"});
   con.print_items({"COMMAS, ON AS MANY LINES AS NEEDED. AN EMPTY LINE ENDS IT."});
-  for (int t : ask_list(con, d.treadles, "TREADLE", draft::max_picks, "PICK", "PICKS"))
-    d.picks.push_back(bit(t));
+  std::optional<std::vector<int>> picks =
+      ask_list(con, d.treadles, "TREADLE", draft::max_picks, "PICK", "PICKS");
+  if (!picks) return std::nullopt;
+  for (int t : *picks) d.picks.push_back(bit(t));
   return d;
 }
 
@@ -140,12 +148,19 @@ Opened open_draft(Console& con) {
   con.print_items({"DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM"});
   con.print_items({""});
   con.print_items({"THE CLOTH A DRAFT WEAVES, FROM A WIF FILE OF ANOTHER WEAVING PROGRAM"});
-  con.print_items({"OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE; * BEGINS AN EMPTY ONE."});
+  con.print_items({"OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE; * BEGINS AN EMPTY ONE,"});
+  con.print_items({"AND Q RETURNS TO THE MENU."});
   con.print_items({""});
   for (;;) {
     std::string name;
     con.input_values("WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT", true, {&name});
-    if (name.empty()) return {type_draft(con), "", {}, true, false};
+    if (name == "Q" || name == "q") return {{}, "", {}, true, true, true};
+    if (name.empty()) {
+      if (std::optional<draft::Draft> typed = type_draft(con))
+        return {std::move(*typed), "", {}, true, false};
+      con.print_items({"NO DRAFT TYPED"});
+      continue;
+    }
     if (name == "*") {
       if (std::optional<draft::Draft> empty = begin_empty(con)) return {std::move(*empty), "", {}};
       con.print_items({"NO NEW DRAFT"});
@@ -168,6 +183,10 @@ void run_dalwick(Console& con) {
     std::uint8_t status = con.peek_byte(keyboard_status_segment, keyboard_status_offset);
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status & ~caps_lock_bit);
     Opened opened = open_draft(con);
+    if (opened.to_menu) {
+      con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
+      con.switch_program(suite::menu_program);
+    }
     editor::edit(con, std::move(opened.draft),
                  {"DALWICK", opened.name, opened.warnings, opened.wif, opened.saved});
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);

@@ -151,14 +151,14 @@ TEST_F(DalwickFiles, RefusedFilesThenAGoodOne) {
   ScriptRun run =
       run_keys(run_dalwick, {"NONE.WIF", "FOLDER.WIF", "BAD.WIF", "LIFT.WIF", key('Q')});
   std::vector<std::string> rows = rows_of(run.answered[3]);
-  EXPECT_EQ(rows[5], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? NONE.WIF");
-  EXPECT_EQ(rows[6], "CANNOT OPEN NONE.WIF: NO SUCH FILE OR DIRECTORY");
-  EXPECT_EQ(rows[7], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? FOLDER.WIF");
-  EXPECT_EQ(rows[8], "CANNOT OPEN FOLDER.WIF: IS A DIRECTORY");
-  EXPECT_EQ(rows[9], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? BAD.WIF");
+  EXPECT_EQ(rows[6], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? NONE.WIF");
+  EXPECT_EQ(rows[7], "CANNOT OPEN NONE.WIF: NO SUCH FILE OR DIRECTORY");
+  EXPECT_EQ(rows[8], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? FOLDER.WIF");
+  EXPECT_EQ(rows[9], "CANNOT OPEN FOLDER.WIF: IS A DIRECTORY");
+  EXPECT_EQ(rows[10], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? BAD.WIF");
   // The library's own one line.
-  EXPECT_EQ(rows[10].rfind("BAD.WIF: ", 0), 0u) << rows[10];
-  EXPECT_EQ(rows[11], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
+  EXPECT_EQ(rows[11].rfind("BAD.WIF: ", 0), 0u) << rows[11];
+  EXPECT_EQ(rows[12], "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT? LIFT.WIF");
   // The good file's cloth, nothing of the refused ones.
   EXPECT_EQ(uppers(editing(run, 0), 7, 4, 5), "F1F1F");
   EXPECT_EQ(rows_of(editing(run, 0))[21], "THREAD 1 OF 4  PICK 1 OF 2  HARNESS 1 OF 2  LIFTPLAN");

@@ -27,16 +27,17 @@ TEST(Dalwick, StartScreen) {
   const Screen& s = waiting_for(run, 0);
   EXPECT_EQ(s.width, 80);
   std::vector<std::string> rows = rows_of(s);
-  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 6),
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 7),
             (std::vector<std::string>{
                 "DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM",
                 "",
                 "THE CLOTH A DRAFT WEAVES, FROM A WIF FILE OF ANOTHER WEAVING PROGRAM",
-                "OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE; * BEGINS AN EMPTY ONE.",
+                "OR FROM A THREADING, TIE-UP AND TREADLING TYPED HERE; * BEGINS AN EMPTY ONE,",
+                "AND Q RETURNS TO THE MENU.",
                 "",
                 "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?",
             }));
-  EXPECT_EQ(s.row, 5);
+  EXPECT_EQ(s.row, 6);
   EXPECT_EQ(s.column, 45);
   EXPECT_EQ(s.attr_at(0, 0), 0x07);
   EXPECT_EQ(s.attr_at(24, 79), 0x07);
@@ -46,7 +47,7 @@ TEST(Dalwick, StartScreen) {
 TEST(Dalwick, TypedDraftQuestions) {
   ScriptRun run = run_script(run_dalwick, typed_twill);
   std::vector<std::string> rows = rows_of(run.answered.back());
-  // The screen has scrolled up one row by the last empty line.
+  // The screen has scrolled up two rows by the last empty line.
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 4, rows.begin() + 25),
             (std::vector<std::string>{
                 "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?",
@@ -114,12 +115,12 @@ TEST(Dalwick, TypingMistakesAreNamedAndTypedAgain) {
       {1, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
       {2, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
       {3, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
-      {4, "PLEASE TYPE A NUMBER"},
-      {7, "PLEASE TYPE AT LEAST ONE THREAD"},
+      {4, "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
+      {7, "PLEASE TYPE AT LEAST ONE THREAD; AN EMPTY LINE AGAIN TYPES NO DRAFT"},
       {9, "5 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
       {10, "A NUMBER IS MISSING NEXT TO A COMMA"},
       {13, "9 IS NOT A HARNESS NUMBER FROM 1 TO 4"},
-      {18, "PLEASE TYPE AT LEAST ONE PICK"},
+      {18, "PLEASE TYPE AT LEAST ONE PICK; AN EMPTY LINE AGAIN TYPES NO DRAFT"},
       {19, "A IS NOT A TREADLE NUMBER FROM 1 TO 4"},
   };
   for (const Case& c : cases) {
@@ -169,6 +170,52 @@ TEST(Dalwick, AnEmptyDraftFromTheFirstQuestion) {
   // Nothing to lose until it is changed: then Q asks.
   EXPECT_EQ(shown[23].find("NOT SAVED"), std::string::npos);
   EXPECT_EQ(rows_of(editing(run, 3))[23], "SAVE CHANGES (Y/N)?");
+}
+
+// Q at the first question returns to the menu, Caps Lock as it was; a
+// typed draft is given up by Return at a count, or by a second empty line
+// where the threading or the treadling begins, and the first question comes
+// again.
+TEST(Dalwick, WaysBackFromTheStartAndTheTypedDraft) {
+  for (const char* q : {"Q", "q"}) {
+    ScriptOptions caps;
+    caps.keyboard_status = caps_lock_bit;
+    ScriptRun run = run_script(run_dalwick, {q}, caps);
+    EXPECT_TRUE(run.switched_to("VOLAN")) << q;
+    EXPECT_EQ(run.keyboard_status, caps_lock_bit) << q;
+  }
+  const Lines threading = {"", "4", "4"};
+  const Lines treadling = {"", "4", "4", "1,2,3,4", "", "1,2", "2,3", "3,4", "4,1"};
+  struct {
+    Lines typed;  // up to the answer that gives the draft up
+    std::string before;
+  } cases[] = {
+      {{"", ""}, "NUMBER OF HARNESSES (1 TO 64)?"},
+      {{"", "4", ""}, "NUMBER OF TREADLES (1 TO 64)?"},
+      {threading + Lines{"", ""},
+       "PLEASE TYPE AT LEAST ONE THREAD; AN EMPTY LINE AGAIN TYPES NO DRAFT"},
+      {treadling + Lines{"", ""},
+       "PLEASE TYPE AT LEAST ONE PICK; AN EMPTY LINE AGAIN TYPES NO DRAFT"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun run = run_script(run_dalwick, c.typed + Lines{"Q"});
+    EXPECT_TRUE(run.switched_to("VOLAN")) << c.before;
+    std::vector<std::string> rows = rows_of(waiting_for(run, c.typed.size()));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
+              (std::vector<std::string>{"NO DRAFT TYPED",
+                                        "WIF FILE TO OPEN, OR RETURN TO TYPE A DRAFT?"}))
+        << c.before;
+    // The answer before: the refusal that said how, or the count's question.
+    std::string before = rows.end()[-3];
+    EXPECT_EQ(before == "?" ? rows.end()[-4] : before, c.before);
+  }
+  // A wrong line between two empty ones: the draft is not given up.
+  ScriptRun kept = run_keys(run_dalwick, Script{"", "4", "4", "", "9", "", "1,2,3,4", ""});
+  EXPECT_FALSE(kept.switched_to("VOLAN"));
+  std::vector<std::string> tieup = rows_of(kept.frames.back());
+  EXPECT_NE(std::find(tieup.begin(), tieup.end(), "TREADLE 1?"), tieup.end());
 }
 
 TEST(Dalwick, ClosingChoiceRepeatsOrReturnsToTheMenu) {

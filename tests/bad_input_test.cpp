@@ -21,6 +21,9 @@ struct Question {
   std::string program;
   size_t at;
   std::string prompt;  // its row as shown, trailing blanks dropped
+  // A question that reads its number itself: the line it refuses with, and
+  // an empty answer is its way back rather than refused.
+  std::string own_refusal = "";
 };
 
 // The session with `typed` put before the line that answers question q.
@@ -104,8 +107,8 @@ const std::vector<Question> number_questions = {
     {"DDLESSON", 39, "?"},
     {"DDLESSON", 40, "MENU?"},
     {"TARKE", 4, "MENU?"},
-    {"DALWICK", 2, "NUMBER OF HARNESSES (1 TO 64)?"},
-    {"DALWICK", 3, "NUMBER OF TREADLES (1 TO 64)?"},
+    {"DALWICK", 2, "NUMBER OF HARNESSES (1 TO 64)?", "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
+    {"DALWICK", 3, "NUMBER OF TREADLES (1 TO 64)?", "PLEASE TYPE A WHOLE NUMBER FROM 1 TO 64"},
     {"DALWICK", 25, "MENU?"},
 };
 
@@ -113,7 +116,10 @@ TEST_F(BadInput, NumberQuestionsRefuseWhatIsNoNumberAndAskAgain) {
   for (const Question& q : number_questions) {
     for (const test_support::Lines* list : {&no_number, &beyond}) {
       for (const std::string& typed : *list) {
+        bool own = !q.own_refusal.empty();
+        if (own && trim_blanks(typed).empty()) continue;
         const std::string& message = typed.size() > 255 ? too_long
+                                     : own              ? q.own_refusal
                                      : list == &beyond  ? too_large
                                                         : not_a_number;
         std::string what =
