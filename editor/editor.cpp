@@ -459,7 +459,8 @@ void Session::show_colours() {
   }
   if (used.size() > 9) {
     con_.locate(row + 3, 1);
-    con_.print_items({"AND " + std::to_string(used.size() - 9) + " MORE"});
+    con_.print_items(
+        {"AND " + std::to_string(used.size() - 9) + " MORE, SHOWN WITH A DOT (E GIVES THEM)"});
   }
 }
 

@@ -549,6 +549,22 @@ TEST(Editor, DigitsGiveTheColoursNumberedOnTheYarns) {
   EXPECT_EQ(e.edited.draft.weft_colours[1], (draft::Rgb{150, 0, 0}));
 }
 
+// Past nine colours the keys' second page says how many more there are and
+// what the screen shows for them.
+TEST(Editor, ColoursPastTheNinthAreCountedOnTheKeys) {
+  draft::Draft d = twill();
+  for (int t = 0; t < 8; ++t) d.warp_colours[t] = {static_cast<std::uint8_t>(20 * t), 90, 90};
+  d.weft_colours = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+  Editing e = edit_with({key('H'), key(' '), key(' '), key('Q')}, d);
+  std::vector<std::string> colours;
+  for (int r = 1; r <= 24; ++r) colours.push_back(e.row(2, r));
+  EXPECT_NE(
+      std::find(colours.begin(), colours.end(), "AND 2 MORE, SHOWN WITH A DOT (E GIVES THEM)"),
+      colours.end());
+  EXPECT_EQ(e.row(0, 2), "   12345678");
+  EXPECT_EQ(e.row(0, 9).substr(18, 2), "9\xFA");
+}
+
 // F2: the title asked and kept, a step of the history.
 TEST(Editor, TheTitleIsAskedAndUndone) {
   Editing e = edit_with({function_key(2), "Rosepath runner", key('U'), key('R'), key('Q'), "N"});
