@@ -190,6 +190,30 @@ TEST_F(Server, ANameThatIsNotUtf8IsListedAndDownloadedByItsEscapedForm) {
   EXPECT_EQ(get(with_key("/file", s + "&name=caf%EF%9F%A9.wif&as=png")).status, 200);
 }
 
+// `count` connections sending the request `ask` whose answers have begun (the
+// status line came) and which read no more, their receive buffers small so
+// that the server's writes wait: their descriptors, for the test to close.
+std::vector<int> slow_readers(unsigned short port, const std::string& ask, int count) {
+  std::vector<int> slow;
+  for (int i = 0; i < count; ++i) {
+    int fd = raw_connect(port);
+    EXPECT_GE(fd, 0);
+    if (fd < 0) break;
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  for (int fd : slow) {
+    timeval tv{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char line[12];
+    EXPECT_EQ(recv(fd, line, sizeof line, MSG_WAITALL), 12);
+    EXPECT_EQ(std::string(line, 12), "HTTP/1.1 200");
+  }
+  return slow;
+}
+
 TEST_F(Server, DownloadsAPageIsSlowToTakeCostTheServerLittleMemory) {
   PageSocket page;
   std::string s = "&session=" + open_page(page);
@@ -197,25 +221,8 @@ TEST_F(Server, DownloadsAPageIsSlowToTakeCostTheServerLittleMemory) {
   std::string big(32 << 20, 'x');
   test_support::write_file(session_folder() + "/big.txt", big);
   std::size_t before = resident_bytes(pid_);
-  std::vector<int> slow;
-  std::string ask =
-      head("GET " + with_key("/file", s + "&name=big.txt"), "127.0.0.1:" + port_text());
-  for (int i = 0; i < 8; ++i) {
-    int fd = raw_connect(port_);
-    ASSERT_GE(fd, 0);
-    int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
-    slow.push_back(fd);
-  }
-  // Each has begun to be answered (its status line came), and none reads on.
-  for (int fd : slow) {
-    timeval tv{20, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    char line[12];
-    ASSERT_EQ(recv(fd, line, sizeof line, MSG_WAITALL), 12);
-    EXPECT_EQ(std::string(line, 12), "HTTP/1.1 200");
-  }
+  std::vector<int> slow = slow_readers(
+      port_, head("GET " + with_key("/file", s + "&name=big.txt"), "127.0.0.1:" + port_text()), 8);
   std::size_t after = resident_bytes(pid_);
   std::cout << "resident with 8 downloads of 32 MB untaken: " << before / 1024 << " KB -> "
             << after / 1024 << " KB\n";
@@ -254,25 +261,11 @@ TEST_F(Server, ConversionsAPageIsSlowToTakeCostTheServerLittleMemory) {
   ASSERT_GT(whole.body.size(), 3u << 20);
 
   std::size_t before = resident_bytes(pid_);
-  std::vector<int> slow;
-  std::string ask =
-      head("GET " + with_key("/file", s + "&name=printer.txt&as=pdf"), "127.0.0.1:" + port_text());
-  for (int i = 0; i < 6; ++i) {
-    int fd = raw_connect(port_);
-    ASSERT_GE(fd, 0);
-    int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
-    slow.push_back(fd);
-  }
-  // Each has been converted and begun to be answered, and none reads on.
-  for (int fd : slow) {
-    timeval tv{60, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    char line[12];
-    ASSERT_EQ(recv(fd, line, sizeof line, MSG_WAITALL), 12);
-    EXPECT_EQ(std::string(line, 12), "HTTP/1.1 200");
-  }
+  // Each converted before it is answered.
+  std::vector<int> slow = slow_readers(
+      port_,
+      head("GET " + with_key("/file", s + "&name=printer.txt&as=pdf"), "127.0.0.1:" + port_text()),
+      6);
   std::size_t after = resident_bytes(pid_);
   std::cout << "resident with 6 PDFs of " << whole.body.size() / 1024
             << " KB untaken: " << before / 1024 << " KB -> " << after / 1024 << " KB\n";
