@@ -805,6 +805,7 @@
     clearTimeout(openSaid);
     openSaid = setTimeout(() => { openStatus.textContent = ""; }, 20000);
   }
+  let openedAt = -Infinity;
   function openFile(name) {
     if (ended) {
       return sayForOpen("THE SESSION HAS ENDED: START A NEW SESSION, THEN OPEN THE FILE WHERE " +
@@ -817,6 +818,11 @@
     if ([...name].some((c) => toCp437.get(c.codePointAt(0)) === undefined))
       return sayForOpen(name + ": THE PROGRAMS CANNOT TYPE THIS NAME: ADD THE FILE AGAIN, AND IT " +
                         "IS SAVED UNDER ONE THEY CAN.");
+    // An OPEN pressed again at once (a double tap) would type the name again
+    // after the question took the first: into the program's keys, each
+    // letter a command of the editor's.
+    if (performance.now() - openedAt < 500) return;
+    openedAt = performance.now();
     openStatus.textContent = "";
     typeText(name + "\n");
     canvas.focus();
@@ -877,7 +883,8 @@
         button.type = "button";
         button.textContent = "OPEN";
         button.className = "open";
-        button.addEventListener("click", () => openFile(f.name));
+        // A double click is one OPEN.
+        button.addEventListener("click", (e) => e.detail > 1 || openFile(f.name));
         open.append(button);
         tr.append(cloth, name, size, time, as, open);
         tr.dataset.name = f.name;

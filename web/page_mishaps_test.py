@@ -4,7 +4,8 @@
     page_mishaps_test.py BIN_FOLDER OUT_FOLDER
 
 A draft whose name holds letters the programs cannot type (a Norwegian
-weaver's) saved under a name they can, and opened by its OPEN. The
+weaver's) saved under a name they can, and opened by its OPEN, pressed
+twice at once as a double click or two taps are, the name typed once. The
 connection lost a moment while the weaver types in the editor: the keys
 typed meanwhile reach the session once the page is back. Ctrl-S, reached
 for out of habit, says how the editor saves rather than saving the page. A
@@ -99,6 +100,27 @@ try:
     # ---- the connection lost while typing in the editor ----
     open_button(ROSE).click()
     check(page.wait_for("THREAD 1 OF 8") != "", "the draft opened by its OPEN")
+
+    # OPEN pressed twice at once, a mouse's double click or two taps: the
+    # name typed once, none of it reaching the editor's keys.
+    for press in ["double click", "two taps"]:
+        page.canvas().send_keys("o")
+        check(page.wait_for("DRAFT FILE TO OPEN") != "", "the editor's O, for a " + press)
+        page.sent()
+        time.sleep(0.6)  # a weaver's time between one OPEN and the next
+        if press == "double click":
+            browser_support.webdriver.ActionChains(driver).double_click(
+                open_button(ROSE)).perform()
+        else:
+            driver.execute_script("arguments[0].click(); arguments[0].click()", open_button(ROSE))
+        check(page.until(lambda: "OPENED Bjorg's loper.wif" in page.screen_text()),
+              "opened by a " + press)
+        time.sleep(1.5)  # what a second name would do, done
+        typed = page.sent()
+        check(len(typed) == len(ROSE) + 1, f"a {press}: the name typed once, not {len(typed)} keys")
+        check("THREAD 1 OF 8  PICK 1 OF 8" in status_rows(page) and
+              "NOT SAVED" not in status_rows(page), f"a {press}: the draft as it was:\n" +
+              status_rows(page))
     page.canvas().send_keys(Keys.ARROW_RIGHT)
     check(page.until(lambda: "THREAD 2 OF 8" in status_rows(page)), "a key before the loss")
     driver.execute_script("window.pageSocket.close()")
