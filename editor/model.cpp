@@ -84,8 +84,30 @@ struct Model::Impl {
   long changes = 0;
   mutable long compared_id = -1, compared_changes = -1;
   mutable bool differs = false;
+  // How many cells (and the title) differ from the saved draft, where
+  // known: kept by each cell's change, lost when the draft is replaced.
+  mutable long unlike = 0;
+  mutable bool unlike_known = false;
+  template <typename T>
+  void compare_cell(const std::vector<T> Draft::*list, int i, const T& before, const T& now) {
+    if (!unlike_known || !saved) return;
+    const std::vector<T>& kept = (*saved).*list;
+    if (static_cast<std::size_t>(i) >= kept.size()) {
+      unlike_known = false;
+      return;
+    }
+    unlike += (now != kept[i]) - (before != kept[i]);
+  }
 
-  explicit Impl(Model& model) : m(model), floats(model.draft_) {}
+  // Picks pressing more than one treadle (a press in the treadling then
+  // toggles rather than moves).
+  int several = 0;
+  void count_several() {
+    several = static_cast<int>(std::count_if(m.draft_.picks.begin(), m.draft_.picks.end(),
+                                             [](Mask p) { return std::popcount(p) > 1; }));
+  }
+
+  explicit Impl(Model& model) : m(model), floats(model.draft_) { count_several(); }
 
   Draft& d() { return m.draft_; }
   Cursor& c() { return m.cursor_; }
@@ -100,6 +122,7 @@ struct Model::Impl {
     Mask& cell = d().threading[t];
     if (cell == mask) return;
     if (recording) recording->cells.push_back({CellEdit::threading, t, cell, {}});
+    compare_cell(&Draft::threading, t, cell, mask);
     cell = mask;
     floats.set_thread(t, mask);
     damage.threads.push_back(t);
@@ -108,6 +131,8 @@ struct Model::Impl {
     Mask& cell = d().picks[p];
     if (cell == mask) return;
     if (recording) recording->cells.push_back({CellEdit::picks, p, cell, {}});
+    compare_cell(&Draft::picks, p, cell, mask);
+    several += (std::popcount(mask) > 1) - (std::popcount(cell) > 1);
     cell = mask;
     floats.set_shed(p, draft::raised(d(), p));
     damage.picks.push_back(p);
@@ -116,6 +141,7 @@ struct Model::Impl {
     Mask& cell = d().tieup[treadle];
     if (cell == mask) return;
     if (recording) recording->cells.push_back({CellEdit::tieup, treadle, cell, {}});
+    compare_cell(&Draft::tieup, treadle, cell, mask);
     cell = mask;
     for (int p = 0; p < picks(); ++p)
       if (d().picks[p] >> treadle & 1) floats.set_shed(p, draft::raised(d(), p));
@@ -125,13 +151,19 @@ struct Model::Impl {
     Rgb& cell = d().warp_colours[t];
     if (cell == colour) return;
     if (recording) recording->cells.push_back({CellEdit::warp_colour, t, 0, cell});
+    compare_cell(&Draft::warp_colours, t, cell, colour);
     cell = colour;
     damage.threads.push_back(t);
+  }
+  void set_title(const std::string& title) {
+    if (unlike_known && saved) unlike += (title != saved->title) - (d().title != saved->title);
+    d().title = title;
   }
   void set_weft_colour(int p, Rgb colour) {
     Rgb& cell = d().weft_colours[p];
     if (cell == colour) return;
     if (recording) recording->cells.push_back({CellEdit::weft_colour, p, 0, cell});
+    compare_cell(&Draft::weft_colours, p, cell, colour);
     cell = colour;
     damage.picks.push_back(p);
   }
@@ -140,7 +172,9 @@ struct Model::Impl {
     if (recording && !recording->before) recording->before = std::make_unique<Draft>(d());
     d() = std::move(next);
     floats = FloatCounter(d());
+    count_several();
     damage.all = true;
+    unlike_known = false;
     clamp();
   }
 
@@ -286,8 +320,7 @@ struct Model::Impl {
         if (picks() == 0 || columns <= 0) return {};
         // A draft of one treadle to a pick keeps one: the press moves it
         // (on the pressed one, lets it go). Several to a pick: each toggles.
-        bool single = !dr.liftplan() && std::all_of(dr.picks.begin(), dr.picks.end(),
-                                                    [](Mask m) { return std::popcount(m) <= 1; });
+        bool single = !dr.liftplan() && several == 0;
         Mask now = dr.picks[k.pick];
         set_pick(k.pick, single ? (now == bit(column) ? 0 : bit(column)) : now ^ bit(column));
         return {Outcome::changed, {}};
@@ -334,7 +367,7 @@ struct Model::Impl {
   Outcome operator()(const SetTitle& op) {
     if (op.title == d().title) return {};
     if (recording && !recording->title) recording->title = d().title;
-    d().title = op.title;
+    set_title(op.title);
     damage.cursor = true;  // the status row shows it
     return {Outcome::changed, {}};
   }
@@ -634,7 +667,11 @@ struct Model::Impl {
     } else {
       for (auto it = step.cells.rbegin(); it != step.cells.rend(); ++it) put_back(*it);
       step.cells.clear();
-      if (step.title) std::swap(d().title, *step.title);
+      if (step.title) {
+        std::string now = d().title;
+        set_title(*step.title);
+        *step.title = std::move(now);
+      }
       step.title.reset();
     }
     c() = step.cursor;
@@ -760,10 +797,16 @@ bool Model::modified() const {
   if (float_limit_ != i.saved_limit) return true;
   if (!i.saved) return true;
   if (i.top_id() == i.saved_id) return false;
+  if (i.unlike_known) return i.unlike != 0;
   if (i.compared_id != i.top_id() || i.compared_changes != i.changes) {
     i.compared_id = i.top_id();
     i.compared_changes = i.changes;
     i.differs = !(draft_ == *i.saved);
+    // Alike again: from here each cell's change tells it.
+    if (!i.differs) {
+      i.unlike_known = true;
+      i.unlike = 0;
+    }
   }
   return i.differs;
 }
@@ -771,6 +814,8 @@ void Model::mark_saved() {
   impl_->saved = std::make_shared<const Draft>(draft_);
   impl_->saved_id = impl_->top_id();
   impl_->saved_limit = float_limit_;
+  impl_->unlike_known = true;
+  impl_->unlike = 0;
 }
 void Model::mark_unsaved() { impl_->saved.reset(); }
 

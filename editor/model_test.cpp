@@ -261,6 +261,40 @@ TEST(EditorModel, TheHistoryKeepsTwoHundredStepsAndANewChangeForgetsRedo) {
   EXPECT_EQ(m.apply(Redo{}).kind, Outcome::nothing);
 }
 
+// Whatever the edits (cells, colours, the title, the whole draft, undone
+// and redone, made again by hand), the draft counts as modified exactly
+// when it differs from the one last saved.
+TEST(EditorModel, ModifiedExactlyWhenTheDraftDiffersFromTheSavedOne) {
+  Model m(twill(), display);
+  Draft saved = m.draft();
+  std::mt19937 random(9);
+  const std::vector<Operation> ops = {Toggle{},
+                                      Toggle{},
+                                      Undo{},
+                                      Redo{},
+                                      StepColour{1},
+                                      StepColour{-1},
+                                      SetTitle{"TWILL"},
+                                      SetTitle{""},
+                                      SetColour{{1, 2, 3}},
+                                      Reverse{},
+                                      SetHarnesses{5},
+                                      SetHarnesses{4}};
+  for (int step = 0; step < 600; ++step) {
+    Grid grids[] = {Grid::threading, Grid::tieup, Grid::treadling, Grid::warp_colours,
+                    Grid::weft_colours};
+    m.apply(
+        Place{{grids[random() % 5], static_cast<int>(random() % 3), static_cast<int>(random() % 3),
+               static_cast<int>(random() % 2), static_cast<int>(random() % 2)}});
+    m.apply(ops[random() % ops.size()]);
+    if (random() % 40 == 0) {
+      m.mark_saved();
+      saved = m.draft();
+    }
+    ASSERT_EQ(m.modified(), !(m.draft() == saved)) << "step " << step;
+  }
+}
+
 TEST(EditorModel, ModifiedCountsFromTheLastSave) {
   Model m(twill(), display);
   m.apply(Toggle{});
