@@ -1,9 +1,11 @@
 // The drawdown and WIF files at the largest sizes the suite takes.
 // Run: build/bench/draft_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "draft/draft.h"
 #include "draft/wif.h"
 #include "os/decimal.h"
+#include "os/folder_limit.h"
+#include "os/posix.h"
 
 namespace {
 
@@ -168,6 +172,52 @@ void BM_ReadSmallWifFile(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadSmallWifFile)->Unit(benchmark::kMicrosecond);
+
+// A draft saved in a weaver's folder holding `files` other files, with the
+// folder's limit set as volan-web sets it (0: no limit, the plain save):
+// the cost of counting what the folder holds before each save.
+void BM_SaveInALimitedFolder(benchmark::State& state) {
+  char made[] = "/tmp/volan-bench-XXXXXX";
+  if (!mkdtemp(made)) return state.SkipWithError("mkdtemp");
+  std::string folder = made;
+  for (long i = 0; i < state.range(0); ++i)
+    if (volan::os::save_file(folder + "/draft-" + std::to_string(i) + ".wif",
+                             std::string(2000, 'x')) != 0)
+      return state.SkipWithError("fill");
+  if (state.range(0) > 0) {
+    setenv("VOLAN_FOLDER", folder.c_str(), 1);
+    setenv("VOLAN_FOLDER_LIMIT", "268435456", 1);
+  }
+  std::string text = format_wif(random_draft(24, 24, 4, 4));
+  for (auto _ : state)
+    if (volan::os::save_file(folder + "/saved.wif", text) != 0) state.SkipWithError("save");
+  unsetenv("VOLAN_FOLDER");
+  unsetenv("VOLAN_FOLDER_LIMIT");
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SaveInALimitedFolder)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The count alone, which a save (whose fsync costs far more) and every part
+// of a printout sent to the printer's file ask for.
+void BM_RoomInALimitedFolder(benchmark::State& state) {
+  char made[] = "/tmp/volan-bench-XXXXXX";
+  if (!mkdtemp(made)) return state.SkipWithError("mkdtemp");
+  std::string folder = made;
+  for (long i = 0; i < state.range(0); ++i)
+    if (volan::os::save_file(folder + "/draft-" + std::to_string(i) + ".wif", "x") != 0)
+      return state.SkipWithError("fill");
+  setenv("VOLAN_FOLDER", folder.c_str(), 1);
+  setenv("VOLAN_FOLDER_LIMIT", "268435456", 1);
+  for (auto _ : state) {
+    volan::os::Fd lock;
+    if (volan::os::take_folder_room(folder + "/printer.txt", 4096, lock) != 0)
+      state.SkipWithError("full");
+  }
+  unsetenv("VOLAN_FOLDER");
+  unsetenv("VOLAN_FOLDER_LIMIT");
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RoomInALimitedFolder)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
