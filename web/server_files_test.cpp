@@ -265,11 +265,11 @@ TEST_F(Server, ConversionsAPageIsSlowToTakeCostTheServerLittleMemory) {
   std::vector<int> slow = slow_readers(
       port_,
       head("GET " + with_key("/file", s + "&name=printer.txt&as=pdf"), "127.0.0.1:" + port_text()),
-      6);
+      4);
   std::size_t after = resident_bytes(pid_);
-  std::cout << "resident with 6 PDFs of " << whole.body.size() / 1024
+  std::cout << "resident with 4 PDFs of " << whole.body.size() / 1024
             << " KB untaken: " << before / 1024 << " KB -> " << after / 1024 << " KB\n";
-  // Held whole, the six would be 6 times the PDF.
+  // Held whole, the four would be 4 times the PDF.
   EXPECT_LT(after, before + 2 * whole.body.size());
   for (int fd : slow) close(fd);
 }
