@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "console/testing/temp_folder.h"
 #include "os/capitals.h"
@@ -85,6 +89,27 @@ TEST_F(LimitedFolder, AFolderAlreadyPastItsLimitMayOnlyShrink) {
   EXPECT_EQ(save_file(path("w/new.wif"), "x"), folder_full);
   unsetenv("VOLAN_FOLDER_LIMIT");
   EXPECT_EQ(save_file(path("w/new.wif"), std::string(4096, 'x')), 0);
+}
+
+// Two programs saving into one folder at once (a browser's two tabs) take
+// turns, so that both cannot pass the limit on the same count.
+TEST_F(LimitedFolder, ASaveWaitsForAnotherProgramsSaveToTheFolder) {
+  Fd other(open(path("w").c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_EQ(flock(other.get(), LOCK_EX), 0);
+  std::atomic<bool> released{false};
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The other program's save is done: its file is there before the lock goes.
+    write_file(path("w/theirs.wif"), std::string(300, 't'));
+    released = true;
+    flock(other.get(), LOCK_UN);
+  });
+  int saved = save_file(path("w/mine.wif"), std::string(300, 'm'));
+  bool waited = released;
+  holder.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(saved, folder_full);  // counted with theirs: 1000 + 300 bytes
+  EXPECT_FALSE(fs::exists(path("w/mine.wif")));
 }
 
 TEST_F(LimitedFolder, TheFolderCountsItsFilesAndFoldersButNotWhatALinkLeadsTo) {
