@@ -46,7 +46,7 @@ BlockResult ask_blocks(const BlockQuestions& q, const draft::Draft& d, const std
     lines.push_back(list_line(static_cast<int>(i + 1), list[i]));
   q.show(lines);
 
-  std::optional<int> number = q.number("STRUCTURE", 1, static_cast<int>(list.size()));
+  std::optional<int> number = q.number("STRUCTURE", 1, static_cast<int>(list.size()), false);
   if (!number) return {{}, "NO BLOCKS"};
   const draft::StructureInfo& in = list[*number - 1];
   draft::BlockChoice c;
@@ -56,19 +56,15 @@ BlockResult ask_blocks(const BlockQuestions& q, const draft::Draft& d, const std
     auto refused = draft::substitute(d, c, name);
     if (const std::string* refusal = std::get_if<std::string>(&refused)) return {{}, *refusal};
   }
-  c.units =
-      q.number("UNITS IN A PROFILE SQUARE (1 TO 100, RETURN: 1)", 1, draft::max_units).value_or(1);
-  if (!in.unit_threads) {
-    for (;;) {
-      c.unit_threads = q.number("THREADS IN A UNIT (AN EVEN NUMBER, 2 TO 20, RETURN: 4)", 2,
-                                draft::max_unit_threads)
-                           .value_or(4);
-      if (c.unit_threads % 2 == 0) break;
-    }
-  }
+  c.units = q.number("UNITS IN A PROFILE SQUARE (1 TO 100, RETURN: 1)", 1, draft::max_units, false)
+                .value_or(1);
+  if (!in.unit_threads)
+    c.unit_threads = q.number("THREADS IN A UNIT (AN EVEN NUMBER, 2 TO 20, RETURN: 4)", 2,
+                              draft::max_unit_threads, true)
+                         .value_or(4);
   if (in.lifts_asked)
     c.pattern_lifts =
-        q.number("HARNESSES OF 4 A PATTERN PICK LIFTS (1 TO 3, RETURN: 3 FOR 3/1)", 1, 3)
+        q.number("HARNESSES OF 4 A PATTERN PICK LIFTS (1 TO 3, RETURN: 3 FOR 3/1)", 1, 3, false)
             .value_or(3);
   if (in.pairs_asked) c.pairs = q.yes("WOVEN IN PAIRS, RATHER THAN SINGLES (Y/N)");
   if (in.tabby_asked) c.tabby = q.yes("TABBY BETWEEN THE PATTERN PICKS (Y/N)");

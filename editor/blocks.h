@@ -17,8 +17,10 @@ namespace volan::editor {
 struct BlockQuestions {
   // The numbered list of structures over the draft's place on the screen.
   std::function<void(const std::vector<std::string>& lines)> show;
-  // A whole number in range; none for Return. A line that is none asks again.
-  std::function<std::optional<int>(const std::string& question, int lowest, int highest)> number;
+  // A whole number in range (an even one where `even`); none for Return. A
+  // line that is none says why and asks again.
+  std::function<std::optional<int>(const std::string& question, int lowest, int highest, bool even)>
+      number;
   std::function<bool(const std::string& question)> yes;
 };
 

@@ -96,5 +96,19 @@ TEST(EditorBlocks, RefusalsLeaveTheDraftAsItWas) {
   EXPECT_TRUE(r.edited.saved);
 }
 
+// A refused answer says why: an odd count of threads in a unit, an answer
+// that is neither Y nor N (Return too: both are choices of the weave).
+TEST(EditorBlocks, RefusedAnswersSayWhy) {
+  // Overshot: the unit's threads asked; summer and winter: pairs or singles.
+  Edit odd = edit_keys({key('K'), "4", "", "3", "6", "Y", key('Q'), "N"});
+  EXPECT_EQ(odd.row(4, 24), "THREADS IN A UNIT (AN EVEN NUMBER, 2 TO 20, RETURN: 4)?");
+  EXPECT_EQ(odd.row(4, 25), "PLEASE TYPE AN EVEN NUMBER FROM 2 TO 20");
+  EXPECT_EQ(odd.edited.draft.threads(), 7 * 6);
+  Edit pairs = edit_keys({key('K'), "2", "", "", "N", "Y", key('Q'), "N"});
+  EXPECT_EQ(pairs.row(4, 24), "WOVEN IN PAIRS, RATHER THAN SINGLES (Y/N)?");
+  EXPECT_EQ(pairs.row(4, 25), "PLEASE TYPE Y OR N");
+  EXPECT_EQ(pairs.edited.draft.title, "DIAMOND, SUMMER AND WINTER ON 6 HARNESSES");
+}
+
 }  // namespace
 }  // namespace volan::editor

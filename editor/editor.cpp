@@ -159,8 +159,11 @@ class Session {
   // A typed line on row 24; `keep_message`: the message on row 25 (why the
   // question is asked again) stays while it is answered.
   std::string ask(const std::string& question, bool keep_message = false);
-  std::optional<int> ask_number(const std::string& question, int lowest, int highest);
-  bool ask_yes(const std::string& question);
+  std::optional<int> ask_number(const std::string& question, int lowest, int highest,
+                                bool even = false);
+  // Y or N; an empty answer is none where `empty_back` (the way back, as
+  // the caller takes it), and refused where a question must be answered.
+  std::optional<bool> ask_yes(const std::string& question, bool empty_back = true);
   bool save();
   bool save_changes_first();
   // What fewer harnesses or treadles would drop, as the question asks it.
@@ -168,7 +171,7 @@ class Session {
   std::string treadle_losses(int count) const;
   // True when nothing would be lost, or the weaver says to drop it.
   bool keep_or_drop(const std::string& losses) {
-    return losses.empty() || ask_yes(losses + " (Y/N)");
+    return losses.empty() || ask_yes(losses + " (Y/N)").value_or(false);
   }
   void open_file();
   void begin_new();
@@ -242,9 +245,10 @@ std::string Session::ask(const std::string& question, bool keep_message) {
   return answer;
 }
 
-// A whole number in range; an empty answer is none. Anything else shows a
-// line and asks again.
-std::optional<int> Session::ask_number(const std::string& question, int lowest, int highest) {
+// A whole number in range (an even one where `even`); an empty answer is
+// none. Anything else shows a line and asks again.
+std::optional<int> Session::ask_number(const std::string& question, int lowest, int highest,
+                                       bool even) {
   std::string range = "FROM " + std::to_string(lowest) + " TO " + std::to_string(highest);
   for (bool again = false;; again = true) {
     std::string answer = ask(question, again);
@@ -252,17 +256,20 @@ std::optional<int> Session::ask_number(const std::string& question, int lowest, 
     // A number as everywhere in the suite ("8.0" is 8), whole and in range.
     ParsedNumber n = parse_number(answer);
     if (n.error == NumberError::none && n.value >= static_cast<float>(lowest) &&
-        n.value <= static_cast<float>(highest) && std::floor(n.value) == n.value)
+        n.value <= static_cast<float>(highest) && std::floor(n.value) == n.value &&
+        (!even || static_cast<int>(n.value) % 2 == 0))
       return static_cast<int>(n.value);
-    message("PLEASE TYPE A WHOLE NUMBER " + range);
+    message((even ? "PLEASE TYPE AN EVEN NUMBER " : "PLEASE TYPE A WHOLE NUMBER ") + range);
   }
 }
 
-bool Session::ask_yes(const std::string& question) {
-  for (;;) {
-    std::string answer = ask(question);
+std::optional<bool> Session::ask_yes(const std::string& question, bool empty_back) {
+  for (bool again = false;; again = true) {
+    std::string answer = ask(question, again);
+    if (answer.empty() && empty_back) return std::nullopt;
     if (answer == "Y" || answer == "y") return true;
     if (answer == "N" || answer == "n") return false;
+    message("PLEASE TYPE Y OR N");
   }
 }
 
@@ -319,7 +326,7 @@ bool Session::save() {
     return false;
   }
   bool replace = con_.file_exists(name);
-  if (replace && !same && !ask_yes("THAT FILE EXISTS. REPLACE IT (Y/N)")) {
+  if (replace && !same && !ask_yes("THAT FILE EXISTS. REPLACE IT (Y/N)").value_or(false)) {
     message("NOTHING SAVED");
     return false;
   }
@@ -359,10 +366,13 @@ std::string Session::treadle_losses(int count) const {
 }
 
 // Before the draft is left: with unsaved changes, whether to save them.
-// False when the weaver wanted them saved and they were not.
+// False when the weaver wanted them saved and they were not, or answered
+// Return: the draft stays open.
 bool Session::save_changes_first() {
   if (!model_->modified()) return true;
-  if (!ask_yes("SAVE CHANGES (Y/N)")) return true;
+  std::optional<bool> yes = ask_yes("SAVE CHANGES (Y/N)");
+  if (!yes) return false;  // Return: back to the draft, nothing saved or left
+  if (!*yes) return true;
   return save();
 }
 
@@ -518,10 +528,10 @@ void Session::blocks(bool substitute) {
                        redraw_all();
                        for (const std::string& line : lines) con_.print_items({line});
                      },
-                     [this](const std::string& question, int lowest, int highest) {
-                       return ask_number(question, lowest, highest);
+                     [this](const std::string& question, int lowest, int highest, bool even) {
+                       return ask_number(question, lowest, highest, even);
                      },
-                     [this](const std::string& question) { return ask_yes(question); }};
+                     [this](const std::string& question) { return *ask_yes(question, false); }};
     std::string name = model_->draft().title.empty() ? file_ : model_->draft().title;
     r = ask_blocks(q, model_->draft(), name);
     redraw_all();

@@ -594,6 +594,28 @@ TEST(Editor, CountsThatWouldDropThreadsOrTiesAskFirst) {
   EXPECT_EQ(single.row(2, 24), "1 THREAD IS ON HARNESS 4: DROP IT (Y/N)?");
 }
 
+// Return at a Y/N question is the way back: at SAVE CHANGES to the draft,
+// nothing saved or left; where a count would drop threads, or a save would
+// replace a file, nothing changes. Anything else says why and asks again.
+TEST_F(EditorFiles, ReturnAtAYesOrNoQuestionChangesNothing) {
+  Editing stay = edit_with({key(' '), key('Q'), "x", "", key('Q'), "N"});
+  EXPECT_EQ(stay.row(3, 24), "SAVE CHANGES (Y/N)?");
+  EXPECT_EQ(stay.row(3, 25), "PLEASE TYPE Y OR N");
+  EXPECT_EQ(stay.row(4, 24).substr(50, 9), "NOT SAVED");  // the draft again, changed
+  EXPECT_EQ(stay.row(5, 24), "SAVE CHANGES (Y/N)?");
+  EXPECT_FALSE(stay.edited.saved);
+
+  Editing kept = edit_with({key('C'), "3", "", "", key('Q')});
+  EXPECT_EQ(kept.row(2, 24), "2 THREADS AND 2 TIES ARE ON HARNESS 4: DROP THEM (Y/N)?");
+  EXPECT_EQ(kept.edited.draft, twill());
+
+  test_support::write_file("other.wif", "old");
+  Editing named = edit_with({key(' '), key('S'), "other.wif", "", key('Q'), "N"});
+  EXPECT_EQ(named.row(3, 24), "THAT FILE EXISTS. REPLACE IT (Y/N)?");
+  EXPECT_EQ(named.row(4, 25), "NOTHING SAVED");
+  EXPECT_EQ(test_support::read_file("other.wif"), "old");
+}
+
 // A name saved as without a dot in its last part gets ".wif".
 TEST_F(EditorFiles, ANameWithoutADotIsSavedAsWif) {
   std::filesystem::create_directory("v1.0");

@@ -269,6 +269,8 @@ TEST_F(BadInput, ChoiceQuestionsAskAgain) {
       // A threading repeat of 1 to 50 characters is taken.
       std::string trimmed(trim_blanks(typed.substr(0, 255)));
       if (q.at == 0 && q.program == "DUOWEFT" && !trimmed.empty() && trimmed.size() <= 50) continue;
+      // The editor's Y/N questions take Return as their way back.
+      if (q.program == "DALWICK" && typed.size() <= 255 && trimmed.empty()) continue;
       std::string what =
           q.program + " line " + std::to_string(q.at) + " typed \"" + typed.substr(0, 20) + "\"";
       ScriptRun run = run_to_end(q, with_before(q, typed), what);
