@@ -444,8 +444,17 @@ struct FloatCounter::State {
     list.push_back(change);
   }
 
+  struct ShedMove {
+    bool valid = false;
+    Mask from_shed = 0, to_shed = 0;
+    Line *from = nullptr, *to = nullptr;
+    std::vector<std::pair<Mask, Line*>> turned;
+    std::size_t classes = 0;  // thread_list's size then
+  } last_move;
+
   void forget_unused() {
     if (unused <= 32) return;
+    last_move.valid = false;
     auto unused_line = [](const auto& c) { return c.second->members == 0; };
     std::erase_if(thread_list, unused_line);
     std::erase_if(shed_list, unused_line);
@@ -495,14 +504,28 @@ void FloatCounter::set_shed(int p, Mask raised) {
   Mask old = s.sheds[p];
   if (old == raised) return;
   s.sheds[p] = raised;
-  s.join(s.shed_classes.at(old), s.weft, -1);
-  Line& now = s.shed_class(raised);
-  s.join(now, s.weft, 1);
+  // The classes of the two sheds, and the thread classes whose line turns,
+  // kept for the next pick moved the same way (a tie changed moves every
+  // pick pressing its treadle alike).
+  State::ShedMove& move = s.last_move;
+  if (!move.valid || move.from_shed != old || move.to_shed != raised ||
+      move.classes != s.thread_list.size()) {
+    move.from_shed = old;
+    move.to_shed = raised;
+    move.from = &s.shed_classes.at(old);
+    move.to = &s.shed_class(raised);
+    move.turned.clear();
+    for (auto [harnesses, line] : s.thread_list)
+      if (State::warp_up(harnesses, raised) != State::warp_up(harnesses, old))
+        move.turned.emplace_back(harnesses, line);
+    move.classes = s.thread_list.size();
+    move.valid = true;
+  }
+  s.join(*move.from, s.weft, -1);
+  s.join(*move.to, s.weft, 1);
   s.keep(s.changes.picks, p);
-  for (auto [harnesses, line] : s.thread_list) {
-    bool up = State::warp_up(harnesses, raised);
-    if (up == State::warp_up(harnesses, old)) continue;
-    State::flip(*line, p, up, s.warp);
+  for (auto [harnesses, line] : move.turned) {
+    State::flip(*line, p, State::warp_up(harnesses, raised), s.warp);
     if (line->members > 0) s.keep(s.changes.warp, {harnesses, p});
   }
   s.forget_unused();

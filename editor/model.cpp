@@ -143,8 +143,14 @@ struct Model::Impl {
     if (recording) recording->cells.push_back({CellEdit::tieup, treadle, cell, {}});
     compare_cell(&Draft::tieup, treadle, cell, mask);
     cell = mask;
-    for (int p = 0; p < picks(); ++p)
-      if (d().picks[p] >> treadle & 1) floats.set_shed(p, draft::raised(d(), p));
+    // Picks pressing the same treadles raise the same harnesses.
+    std::optional<std::pair<Mask, Mask>> last;  // the treadles pressed, what they raise
+    for (int p = 0; p < picks(); ++p) {
+      Mask pressed = d().picks[p];
+      if (!(pressed >> treadle & 1)) continue;
+      if (!last || last->first != pressed) last = {pressed, draft::raised(d(), p)};
+      floats.set_shed(p, last->second);
+    }
     damage.tieup |= bit(treadle);
   }
   void set_warp_colour(int t, Rgb colour) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 #include "console/front/sgr.h"
 #include "console/screen/cp437.h"
@@ -150,24 +151,42 @@ std::string Renderer::frame(const CellScreen& cells) {
 
 namespace {
 
-// From `from` on, the first cell where rows a and b differ (n where none
-// does), a stretch at a time while they are alike.
-int first_difference(const Cell* a, const Cell* b, int from, int n) {
-  constexpr int stretch = 16;
-  while (from + stretch <= n && std::memcmp(a + from, b + from, stretch * sizeof(Cell)) == 0)
-    from += stretch;
-  while (from < n && a[from] == b[from]) ++from;
-  return from;
+// Cells are compared byte by byte: every byte of one is its value.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
+// The first cell where rows a and b of n cells differ (n where none
+// does), and past the last one (0 where none does): blocks of cells that
+// are alike passed over whole, then eight bytes at a time.
+constexpr std::size_t block = 64 * sizeof(Cell);
+
+int first_difference(const Cell* a, const Cell* b, int n) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(Cell), i = 0;
+  while (i + block <= bytes && std::memcmp(x + i, y + i, block) == 0) i += block;
+  for (; i + 8 <= bytes; i += 8) {
+    std::uint64_t u, v;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    if (u != v) break;
+  }
+  while (i < bytes && x[i] == y[i]) ++i;
+  return static_cast<int>(i / sizeof(Cell));
 }
 
-// Before `to`, past the last cell where rows a and b differ (`from` where none does).
-int last_difference(const Cell* a, const Cell* b, int from, int to) {
-  constexpr int stretch = 16;
-  while (to - stretch >= from &&
-         std::memcmp(a + to - stretch, b + to - stretch, stretch * sizeof(Cell)) == 0)
-    to -= stretch;
-  while (to > from && a[to - 1] == b[to - 1]) --to;
-  return to;
+int last_difference(const Cell* a, const Cell* b, int n) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  std::size_t i = static_cast<std::size_t>(n) * sizeof(Cell);
+  while (i >= block && std::memcmp(x + i - block, y + i - block, block) == 0) i -= block;
+  for (; i >= 8; i -= 8) {
+    std::uint64_t u, v;
+    std::memcpy(&u, x + i - 8, 8);
+    std::memcpy(&v, y + i - 8, 8);
+    if (u != v) break;
+  }
+  while (i > 0 && x[i - 1] == y[i - 1]) --i;
+  return static_cast<int>((i + sizeof(Cell) - 1) / sizeof(Cell));
 }
 
 }  // namespace
@@ -179,8 +198,8 @@ Renderer::Columns Renderer::lay_out_changed(const CellScreen& cells, int r, bool
   Cell* drawn = drawn_cells_.data() + static_cast<std::size_t>(r) * n;
   int first = 0, last = n;
   if (known) {
-    first = first_difference(now, drawn, 0, n);
-    last = last_difference(now, drawn, first, n);
+    first = first_difference(now, drawn, n);
+    last = std::max(first, last_difference(now, drawn, n));
   }
   for (int c = first; c < last; ++c) {
     const Cell& cell = now[c];
