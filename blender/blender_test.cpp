@@ -87,29 +87,36 @@ draft::Cloth woven_without_colours(const draft::Draft& kept) {
   return woven;
 }
 
+// The blender's screen as it opens, waiting for the first draft.
+const Lines blender_start = {
+    "A DRAFT-BLENDER",
+    "",
+    "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
+    "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
+    "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.",
+    "",
+    "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?",
+};
+
 // The drafts, the direction, the steps, their width, and a loom of any size.
 const Lines twill_into_plain = {"twill.wif", "plain.wif", "1", "2", "4", ""};
 
 TEST_F(Blender, TheDialogueAndItsScreen) {
   ScriptRun run = run_keys(run_blender, then(twill_into_plain, {"", key('Q'), "N", "0"}));
   EXPECT_TRUE(run.switched_to("VOLAN"));
-  std::vector<std::string> expected = {
-      "A DRAFT-BLENDER",
-      "",
-      "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
-      "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
-      "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.",
-      "",
-      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU? twill.wif",
-      "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT? plain.wif",
-      "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? 1",
-      "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 2",
-      "RETURN TAKES 4 THREADS, THE REPEAT OF THE FIRST DRAFT.",
-      "THREADS IN EACH STEP? 4",
-      "THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES",
-      "HARNESSES ON YOUR LOOM (RETURN: ANY)?",
-      "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR",
-  };
+  // The start's rows, its question answered.
+  Lines expected = Lines(blender_start.begin(), blender_start.end() - 1) +
+                   Lines{
+                       "FIRST DRAFT (FILE), OR RETURN FOR THE MENU? twill.wif",
+                       "SECOND DRAFT (FILE), OR RETURN FOR ANOTHER FIRST DRAFT? plain.wif",
+                       "BLEND ACROSS THE WARP (1) OR DOWN THE WEFT (2), RETURN: OTHER DRAFTS? 1",
+                       "NUMBER OF STEPS (1 TO 20, RETURN: OTHER DRAFTS)? 2",
+                       "RETURN TAKES 4 THREADS, THE REPEAT OF THE FIRST DRAFT.",
+                       "THREADS IN EACH STEP? 4",
+                       "THE BLEND NEEDS 6 HARNESSES AND 4 TREADLES",
+                       "HARNESSES ON YOUR LOOM (RETURN: ANY)?",
+                       "PRESS RETURN TO OPEN THE BLEND IN THE DRAFT EDITOR",
+                   };
   std::vector<std::string> rows = rows_waiting_for(run, 6);  // the Return before the editor
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 15), expected);
 }
@@ -188,16 +195,7 @@ TEST_F(Blender, ReturnGoesBackAQuestionAtATime) {
   EXPECT_EQ(menu.keyboard_status, caps_lock_bit);
   EXPECT_EQ(menu.rows()[6], "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?");
 
-  const std::vector<std::string> first_again = {
-      "A DRAFT-BLENDER",
-      "",
-      "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
-      "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
-      "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.",
-      "",
-      "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?",
-      "",
-  };
+  const std::vector<std::string> first_again = blender_start + Lines{""};
   struct {
     Lines typed;  // the last one a Return
     std::string asked;
@@ -417,13 +415,7 @@ TEST_F(Blender, WhereNoBlendFitsTheLoomTheWeaverIsToldAndLeaves) {
   ScriptRun run = run_keys(run_blender, then(other, {key('Q'), "N", "0"}), options);
   EXPECT_TRUE(run.switched_to("VOLAN"));
   std::vector<std::string> asked = rows_waiting_for(run, on_four.size() + 1);
-  EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 7),
-            (std::vector<std::string>{
-                "A DRAFT-BLENDER", "",
-                "TWO DRAFTS BLENDED INTO ONE CLOTH THAT PASSES FROM THE FIRST INTO THE",
-                "SECOND IN STEPS, ACROSS THE WARP OR DOWN THE WEFT, AND THE DRAFT THAT",
-                "WEAVES IT. A DRAFT IS A WIF, FIBERWORKS (.DTX) OR WEAVEPOINT (.WPO) FILE.", "",
-                "FIRST DRAFT (FILE), OR RETURN FOR THE MENU?"}));
+  EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 7), blender_start);
   ASSERT_EQ(run.drafts.size(), 1u);
   draft::ReadResult kept = draft::parse_wif(read_file(run.drafts[0]));
   ASSERT_TRUE(kept.draft);

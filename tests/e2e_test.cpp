@@ -250,6 +250,28 @@ TEST(EndToEnd, ABlendFromTheMenu) {
   quit_editor_and_suite(t, true);
 }
 
+// A weaver who opened the blender or the drawdown program with no draft to
+// hand gets back to the menu from the first question, and the menu takes
+// its choices again.
+TEST(EndToEnd, TheFirstQuestionsLeadBackToTheMenu) {
+  Terminal t(menu_program());
+  const std::string title = "                   WEAVING MENU";
+  ASSERT_TRUE(t.shows("NUMBER?"));
+  t.keys("1 1 Enter");
+  ASSERT_TRUE(t.shows("FIRST DRAFT (FILE), OR RETURN FOR THE MENU?")) << t.screen();
+  t.keys("Enter");
+  ASSERT_EQ(t.row_becomes(1, title), title) << t.screen();
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("5 Enter");
+  ASSERT_TRUE(t.shows("AND Q RETURNS TO THE MENU.")) << t.screen();
+  t.keys("q Enter");
+  ASSERT_EQ(t.row_becomes(1, title), title) << t.screen();
+  ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
+  t.keys("1 2 Enter");
+  EXPECT_EQ(t.status(), 0);
+  EXPECT_TRUE(t.restored());
+}
+
 // A printer that cannot be reached, with a reason longer than a row: the
 // editor shows it whole on rows 24 and 25, the draft and the status rows
 // where they were.
