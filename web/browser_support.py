@@ -6,6 +6,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 from selenium import webdriver
@@ -22,6 +23,13 @@ class Checks:
             self.failures.append(what)
             print("FAILED:", what, flush=True)
         return condition
+
+    def report(self, test):
+        """The test's last word: what failed, and a failing status; or that it passed."""
+        if self.failures:
+            print(len(self.failures), "failed:", "; ".join(self.failures))
+            sys.exit(1)
+        print(test, "passed")
 
 
 def serve(bin_folder, sessions, *more, env=None):

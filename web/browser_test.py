@@ -421,7 +421,4 @@ finally:
         browser_support.stop(s, check)
     shutil.rmtree(work, ignore_errors=True)
 
-if check.failures:
-    print(len(check.failures), "failed:", "; ".join(check.failures))
-    sys.exit(1)
-print("browser test passed")
+check.report("browser test")

@@ -218,7 +218,4 @@ finally:
     browser_support.stop(server, check)
     shutil.rmtree(work, ignore_errors=True)
 
-if check.failures:
-    print(len(check.failures), "failed:", "; ".join(check.failures))
-    sys.exit(1)
-print("page mishaps test passed")
+check.report("page mishaps test")

@@ -355,7 +355,4 @@ finally:
     browser_support.stop(server, check)
     shutil.rmtree(work, ignore_errors=True)
 
-if check.failures:
-    print(len(check.failures), "failed:", "; ".join(check.failures))
-    sys.exit(1)
-print("page test passed")
+check.report("page test")
