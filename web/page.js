@@ -589,12 +589,17 @@
   }
   // The cells the window takes at the console font's size, within the
   // least and the most the cell screen has.
+  // Device pixels a dot of the cell screen: the whole number nearest the
+  // window's ratio, so that the cells stay crisp and grow with the page (at
+  // 150 %, a laptop's usual scale or the page zoomed, two a dot, not one).
+  const cellDots = () => Math.max(1, Math.round(window.devicePixelRatio || 1));
   function windowCells() {
     const height = font ? font.height : 16;
-    const wide = room(true)[0] >= leastCells[0] * 8;
+    const scale = cellDots() / (window.devicePixelRatio || 1);  // page pixels a dot
+    const wide = room(true)[0] >= leastCells[0] * 8 * scale;
     const [w, h] = room(wide);
     const clamp = (v, i) => Math.min(mostCells[i], Math.max(leastCells[i], v));
-    return [clamp(Math.floor(w / 8), 0), clamp(Math.floor(h / height), 1)];
+    return [clamp(Math.floor(w / (8 * scale)), 0), clamp(Math.floor(h / (height * scale)), 1)];
   }
   function fit() {
     const ratio = window.devicePixelRatio || 1;
@@ -607,11 +612,11 @@
     let cssWidth;
     let whole;
     if (screen && screen.kind === 1) {
-      // Cells at the font's size, one dot a pixel (whole device pixels);
-      // smaller (not below the least) only where 80 columns or 25 rows do
-      // not fit.
+      // Cells at the font's size, whole device pixels a dot, as the size
+      // told was counted; smaller (not below the least) only where 80
+      // columns or 25 rows do not fit.
       const [roomWidth, roomHeight] = room(false);
-      whole = Math.max(1, Math.floor(ratio));
+      whole = cellDots();
       cssWidth = w * whole / ratio;
       const fits = Math.min(roomWidth / w, roomHeight / h);
       if (fits < cssWidth / w) {

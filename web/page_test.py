@@ -266,6 +266,31 @@ try:
         check(outside == [], where + ", buttons and links past the window's edge: " +
               repr(outside))
         shot(f"page-cells-{w}x{h}.png")
+    # A laptop at 150 % (or the page zoomed so): two device pixels a dot, so
+    # that the cells grow with the page, and as many as the room takes at
+    # that size.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 1280, "height": 720, "deviceScaleFactor": 1.5, "mobile": False})
+    time.sleep(0.6)
+    page.until(lambda: "x".join([page.canvas().get_attribute("data-columns"),
+                                 page.canvas().get_attribute("data-rows")]) ==
+               page.canvas().get_attribute("data-window") and
+               page.canvas().get_attribute("data-window") != "80x25", 30)
+    time.sleep(0.3)
+    columns = int(page.canvas().get_attribute("data-columns"))
+    rows = int(page.canvas().get_attribute("data-rows"))
+    left, top, width, height, inner_w, inner_h = page.box("screen")
+    inner_w = driver.execute_script("return document.documentElement.clientWidth")
+    where = f"at 1280 x 720, 150 %: {columns} x {rows} cells {width:.0f} x {height:.0f}"
+    check(abs(width / columns - 16 / 1.5) < 0.01 and abs(height / rows - 32 / 1.5) < 0.01,
+          where + ", cells of two device pixels a dot")
+    cell = 16 / 1.5
+    beside = inner_w - 24 - 440 - 16 - 16  # where the files stand beside when 80 columns fit
+    expected = int((beside if beside >= 80 * cell else inner_w - 24) // cell)
+    check(abs(columns - expected) <= 2, where + f", as many columns as the room takes ({expected})")
+    check(top + height <= inner_h + 0.5, where + ", the screen within the window's height")
+    shot("page-cells-1280x720-at-150.png")
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     driver.set_window_size(1400, 1000)
     page.until(lambda: page.canvas().get_attribute("data-columns") != "80")
     before = wire_count()
