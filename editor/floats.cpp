@@ -14,7 +14,8 @@ using draft::Mask;
 
 int Floats::longest() const { return std::max({warp, weft, back_warp, back_weft}); }
 
-namespace {
+// The counter's parts, named so that LongFloatMarks can be handed a line.
+namespace floats_detail {
 
 // How many runs of each length one value of a line makes: the short ones
 // counted in place, the longer (rare in a cloth) in a map; the longest kept.
@@ -351,7 +352,9 @@ struct Longest {
   int get() const { return lengths.empty() ? 0 : lengths.rbegin()->first; }
 };
 
-}  // namespace
+}  // namespace floats_detail
+
+using namespace floats_detail;
 
 // Threads are grouped by their harnesses: a class's line runs along the
 // picks, set where those harnesses are raised (its warp floats on the face;
@@ -568,8 +571,10 @@ void LongFloatMarks::find(const FloatCounter& counter, int first_pick, int picks
   limit_ = limit;
   flags_.assign(static_cast<std::size_t>(picks_) * threads_, 0);
   if (picks_ == 0 || threads_ == 0) return;
-  for (int i = 0; i < threads_; ++i) mark_column(counter, i, 0, picks_, nullptr);
-  for (int k = 0; k < picks_; ++k) mark_row(counter, k, 0, threads_, nullptr);
+  for (int i = 0; i < threads_; ++i)
+    mark_column(s.thread_classes.at(s.threads[first_thread_ + i]), i, 0, picks_, nullptr);
+  for (int k = 0; k < picks_; ++k)
+    mark_row(s.shed_classes.at(s.sheds[first_pick_ + k]), k, 0, threads_, nullptr);
 }
 
 namespace {
@@ -613,10 +618,8 @@ std::pair<int, int> turned_near(const Line& line, int at, int first, int count) 
 
 // Along thread first_thread_ + i, picks from + first_pick_ to to +
 // first_pick_: the marks along the warp found again.
-void LongFloatMarks::mark_column(const FloatCounter& counter, int i, int from, int to,
+void LongFloatMarks::mark_column(const Line& line, int i, int from, int to,
                                  std::vector<std::pair<int, int>>* changed) {
-  const FloatCounter::State& s = *counter.state_;
-  const Line& line = s.thread_classes.at(s.threads[first_thread_ + i]);
   std::uint8_t* column = flags_.data() + i;
   auto at = [&](int k) -> std::uint8_t& { return column[static_cast<std::size_t>(k) * threads_]; };
   for (int k = from; k < to; ++k) at(k) = at(k) ? (at(k) & along_weft) | was_marked : 0;
@@ -631,10 +634,8 @@ void LongFloatMarks::mark_column(const FloatCounter& counter, int i, int from, i
   }
 }
 
-void LongFloatMarks::mark_row(const FloatCounter& counter, int k, int from, int to,
+void LongFloatMarks::mark_row(const Line& line, int k, int from, int to,
                               std::vector<std::pair<int, int>>* changed) {
-  const FloatCounter::State& s = *counter.state_;
-  const Line& line = s.shed_classes.at(s.sheds[first_pick_ + k]);
   std::uint8_t* row = flags_.data() + static_cast<std::size_t>(k) * threads_;
   for (int i = from; i < to; ++i) row[i] = row[i] ? (row[i] & along_warp) | was_marked : 0;
   if (line.long_run(limit_))
@@ -660,10 +661,10 @@ bool LongFloatMarks::follow(const FloatCounter& counter, const FloatChanges& cha
   if (picks_ == 0 || threads_ == 0) return true;
   for (int t : changes.threads)
     if (t >= first_thread_ && t < first_thread_ + threads_)
-      mark_column(counter, t - first_thread_, 0, picks_, &changed);
+      mark_column(s.thread_classes.at(s.threads[t]), t - first_thread_, 0, picks_, &changed);
   for (int p : changes.picks)
     if (p >= first_pick_ && p < first_pick_ + picks_)
-      mark_row(counter, p - first_pick_, 0, threads_, &changed);
+      mark_row(s.shed_classes.at(s.sheds[p]), p - first_pick_, 0, threads_, &changed);
   // Each column (row) of the window with the crossings turned in its
   // class's line, found among them sorted by class.
   auto along = [&](const std::vector<FloatChanges::Turned>& turned, bool warp) {
@@ -679,16 +680,18 @@ bool LongFloatMarks::follow(const FloatCounter& counter, const FloatChanges& cha
       auto first =
           std::lower_bound(sorted_.begin(), sorted_.end(), key,
                            [](const FloatChanges::Turned& t, Mask k) { return t.key < k; });
+      if (first == sorted_.end() || first->key != key) continue;
+      const Line& line = warp ? s.thread_classes.at(key) : s.shed_classes.at(key);
       for (auto it = first; it != sorted_.end() && it->key == key; ++it) {
         std::pair<int, int>& near = near_[static_cast<std::size_t>(it - sorted_.begin())];
         if (near.first < 0)
-          near = warp ? turned_near(s.thread_classes.at(key), it->at, first_pick_, picks_)
-                      : turned_near(s.shed_classes.at(key), it->at, first_thread_, threads_);
+          near = warp ? turned_near(line, it->at, first_pick_, picks_)
+                      : turned_near(line, it->at, first_thread_, threads_);
         if (near.first >= near.second) continue;
         if (warp)
-          mark_column(counter, i, near.first, near.second, &changed);
+          mark_column(line, i, near.first, near.second, &changed);
         else
-          mark_row(counter, i, near.first, near.second, &changed);
+          mark_row(line, i, near.first, near.second, &changed);
       }
     }
   };

@@ -57,6 +57,9 @@ struct FloatChanges {
 };
 
 class LongFloatMarks;
+namespace floats_detail {
+struct Line;
+}
 
 // The same kept incrementally. Threads are grouped by their harnesses and
 // picks by their shed (the harnesses raised), so a change of one thread
@@ -125,9 +128,11 @@ class LongFloatMarks {
 
  private:
   static constexpr std::uint8_t along_warp = 1, along_weft = 2, was_marked = 4;
-  void mark_column(const FloatCounter& counter, int i, int from, int to,
+  // Column i's marks along the warp (row k's along the weft), from `from`
+  // to before `to`, found again in its class's line.
+  void mark_column(const floats_detail::Line& line, int i, int from, int to,
                    std::vector<std::pair<int, int>>* changed);
-  void mark_row(const FloatCounter& counter, int k, int from, int to,
+  void mark_row(const floats_detail::Line& line, int k, int from, int to,
                 std::vector<std::pair<int, int>>* changed);
   int first_pick_ = 0, picks_ = 0, first_thread_ = 0, threads_ = 0, limit_ = 0;
   std::vector<std::uint8_t> flags_;  // picks_ * threads_, row by row
