@@ -406,43 +406,24 @@ void BM_RenderCellsWhole(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / state.iterations();
 }
 
-// A small draft at 80 x 25, and the largest at 320 x 120.
-BENCHMARK(BM_CursorMove)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Toggle)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToggleTieup)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToggleTreadling)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToggleLiftplan)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TypedColour)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
+// A small draft at 80 x 25, and the largest at 320 x 120 (and, `at_80`,
+// at 80 x 25 too).
+void small_and_largest(benchmark::internal::Benchmark* b) {
+  b->Args({16, 8, 80, 25})->Args({10000, 64, 320, 120})->Unit(benchmark::kMicrosecond);
+}
+void small_and_largest_at_80(benchmark::internal::Benchmark* b) {
+  small_and_largest(b->Args({10000, 64, 80, 25}));
+}
+BENCHMARK(BM_CursorMove)->Apply(small_and_largest_at_80);
+BENCHMARK(BM_Toggle)->Apply(small_and_largest_at_80);
+BENCHMARK(BM_ToggleTieup)->Apply(small_and_largest);
+BENCHMARK(BM_ToggleTreadling)->Apply(small_and_largest);
+BENCHMARK(BM_ToggleLiftplan)->Apply(small_and_largest);
+BENCHMARK(BM_TypedColour)->Apply(small_and_largest);
 BENCHMARK(BM_ResizeRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedCharacter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CursorMoveScreenOnly)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ToggleScreenOnly)
-    ->Args({16, 8, 80, 25})
-    ->Args({10000, 64, 320, 120})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CursorMoveScreenOnly)->Apply(small_and_largest);
+BENCHMARK(BM_ToggleScreenOnly)->Apply(small_and_largest);
 BENCHMARK(BM_RenderCells)->Args({80, 25})->Args({320, 120})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderCellsWhole)->Args({80, 25})->Args({320, 120})->Unit(benchmark::kMicrosecond);
 
