@@ -931,11 +931,22 @@
           {method: "POST", body: file}).then(async (r) => [r.status, (await r.text()).trim()],
                                               () => [0, "NOT SENT: IT COULD NOT BE READ, OR THE " +
                                                      "SERVER COULD NOT BE REACHED"]);
-      let [status, said] = await put("");
+      // A program saving into the folder holds it for a moment (503): asked
+      // again after 0.25, 0.5, 1 and 2 seconds before the words are shown.
+      // Any other answer is the folder's last word.
+      const send = async (more) => {
+        let answer = await put(more);
+        for (let wait = 250; answer[0] === 503 && wait <= 2000; wait *= 2) {
+          await new Promise((done) => setTimeout(done, wait));
+          answer = await put(more);
+        }
+        return answer;
+      };
+      let [status, said] = await send("");
       // The weaver's own draft, changed at home: taken in place of the old one if they say so.
       if (status === 409 && said === "A FILE OF THAT NAME IS THERE" &&
           confirm(name + " IS IN YOUR FOLDER ALREADY. REPLACE IT?")) {
-        [status, said] = await put("&replace=yes");
+        [status, said] = await send("&replace=yes");
       }
       messages.push(file.name + ": " + (said === "SAVED" && name !== file.name
                                         ? "SAVED AS " + name : said));

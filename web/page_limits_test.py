@@ -7,8 +7,11 @@ A weaver's folder nearly at its --folder-limit: the editor's save into it
 is refused on the screen in the editor's words, nothing is listed for it,
 and once a file is gone the same save is taken. A second browser, on a
 server holding all the folders --folders lets it: the page says why, and
-that it tries again. Screenshots go into OUT_FOLDER.
+that it tries again. An upload while a program saves into the folder is
+sent again by the page until the folder is free; a refusal is not.
+Screenshots go into OUT_FOLDER.
 """
+import fcntl
 import os
 import shutil
 import sys
@@ -30,12 +33,47 @@ server, url = browser_support.serve(BIN, sessions, "--folder-limit", "10KB", "--
 drivers = []
 
 
-def upload(driver, page, name, text):
+def upload(driver, page, name, text, listed=True):
     local = os.path.join(work, name)
     with open(local, "w", newline="") as f:
         f.write(text)
     driver.find_element(By.ID, "upload").send_keys(local)
-    return page.until(lambda: name in page.listed())
+    return page.until(lambda: name in page.listed()) if listed else True
+
+
+# Every upload the page sends, with the status it was answered.
+KEEP_UPLOADS = """
+    window.uploads = [];
+    const fetched = window.fetch;
+    window.fetch = (url, how) => {
+      const sent = fetched(url, how);
+      if (how && how.method === "POST")
+        sent.then((r) => window.uploads.push([new URLSearchParams(url.split("?")[1]).get("name"),
+                                              r.status]));
+      return sent;
+    };"""
+
+
+def uploads(driver, name):
+    """The statuses the uploads of `name` were answered, in order."""
+    return [s for n, s in driver.execute_script("return window.uploads") if n == name]
+
+
+def upload_status(driver):
+    return driver.find_element(By.ID, "upload-status").text
+
+
+class FolderLocked:
+    """The folder's lock held as a program holds it while it saves."""
+
+    def __init__(self, folder):
+        self.fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        fcntl.flock(self.fd, fcntl.LOCK_EX)
+
+    def release(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
 
 
 try:
@@ -70,6 +108,51 @@ try:
     page.type_line("copy.wif")
     check(page.wait_for("SAVED AS copy.wif") != "", "with room, the same save taken")
     check(page.until(lambda: "copy.wif" in page.listed()), "and listed")
+
+    # ---- an upload while a program saves into the folder ----
+    driver.execute_script(KEEP_UPLOADS)
+    before = upload_status(driver)
+    held = FolderLocked(folder)
+    try:
+        upload(driver, page, "later.wif", "x" * 100, listed=False)
+        # Released once the page has been told twice to try again.
+        check(page.until(lambda: uploads(driver, "later.wif")[:2] == [503, 503], 10),
+              "the upload asked again: " + repr(uploads(driver, "later.wif")))
+        check(upload_status(driver) == before, "nothing said while it is asked again")
+    finally:
+        held.release()
+    check(page.until(lambda: "later.wif" in page.listed()), "taken once the folder is free")
+    check(upload_status(driver) == "later.wif: SAVED", "and said: " + repr(upload_status(driver)))
+    check(uploads(driver, "later.wif")[-1] == 201, "the last try saved it")
+
+    held = FolderLocked(folder)
+    try:
+        upload(driver, page, "busy.wif", "x" * 100, listed=False)
+        said = page.until(lambda: upload_status(driver).startswith("busy.wif") and
+                          upload_status(driver), 30)
+        check(said == "busy.wif: A PROGRAM IS SAVING INTO THE FOLDER: TRY AGAIN",
+              "a folder held throughout: the words shown at last: " + repr(said))
+        driver.save_screenshot(os.path.join(OUT, "limits-upload-busy.png"))
+        check(uploads(driver, "busy.wif") == [503] * 5, "sent five times: " +
+              repr(uploads(driver, "busy.wif")))
+    finally:
+        held.release()
+    check(not os.path.exists(os.path.join(folder, "busy.wif")), "nothing written")
+
+    # Refusals are the folder's last word: sent once.
+    upload(driver, page, "notes.txt", "a note", listed=False)
+    said = page.until(lambda: upload_status(driver).startswith("notes.txt") and
+                      upload_status(driver), 10)
+    check(said == "notes.txt: ONLY DRAFTS (.WIF, .DTX, .WPO) AND SAVED DESIGNS ARE TAKEN",
+          "a file not taken: " + repr(said))
+    big = "x" * 20000
+    upload(driver, page, "big.wif", big, listed=False)
+    said = page.until(lambda: upload_status(driver).startswith("big.wif") and
+                      upload_status(driver), 10)
+    check(said == "big.wif: THE FOLDER HOLDS AT MOST 10 KB: THIS FILE WOULD PASS IT",
+          "a file past the limit: " + repr(said))
+    check(uploads(driver, "notes.txt") == [415] and uploads(driver, "big.wif") == [507],
+          "each refusal sent once: " + repr(driver.execute_script("return window.uploads")))
 
     # ---- another browser, on a server holding all the folders it takes ----
     other = browser_support.browser(os.path.join(work, "other-profile"))
