@@ -708,6 +708,7 @@
   });
 
   // ---- the session ----
+  let folderReplaced = "";  // why this page's folder is a new one, when it is
   function connect() {
     socket = new WebSocket("ws://" + location.host + "/session?" + query(
         "&folder=" + encodeURIComponent(storedFolder()) + (deflate ? "&stream=deflate" : "")));
@@ -716,7 +717,7 @@
     screen = null;
     cursorDrawn = null;
     socket.onopen = () => {
-      statusLine.textContent = "";
+      statusLine.textContent = folderReplaced;
       tellSize(true);
     };
     socket.onmessage = (e) => {
@@ -747,7 +748,10 @@
         } catch (e) {
           // Nothing kept.
         }
-        statusLine.textContent = message.unknown_folder;
+        // Said until something else is: the weaver's list is empty now, and
+        // this is why.
+        folderReplaced = message.unknown_folder;
+        statusLine.textContent = folderReplaced;
         refusedAt = -1;
       }
       if (message.refused) {
@@ -849,6 +853,11 @@
       return r.ok ? r.json() : null;
     }).then((files) => {
       if (!Array.isArray(files)) return;
+      // A new folder's first file: why the list was empty need not be said.
+      if (files.length && folderReplaced) {
+        if (statusLine.textContent === folderReplaced) statusLine.textContent = "";
+        folderReplaced = "";
+      }
       files.sort((a, b) => (b.time || 0) - (a.time || 0) || (a.name < b.name ? -1 : 1));
       const shown = JSON.stringify(files);
       if (shown === listed) return;

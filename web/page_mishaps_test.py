@@ -3,7 +3,8 @@
 
     page_mishaps_test.py BIN_FOLDER OUT_FOLDER
 
-A draft whose name holds letters the programs cannot type (a Norwegian
+A folder id the server does not have: a new folder, and why its list is
+empty said until a file is in it. A draft whose name holds letters the programs cannot type (a Norwegian
 weaver's) saved under a name they can, and opened by its OPEN, pressed
 twice at once as a double click or two taps are, the name typed once. The
 connection lost a moment while the weaver types in the editor: the keys
@@ -82,11 +83,34 @@ try:
     driver.get(url)
     page = browser_support.Page(driver)
     check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu")
+
+    # A folder this server does not have (removed, or another server's): a
+    # new one, and why the list is empty said until a file is in it.
+    unknown = "0123456789abcdef" * 2
+    driver.execute_script("localStorage.setItem('volan-folder', arguments[0])", unknown)
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    for script in [browser_support.KEEP_SENT, KEEP_SOCKET]:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+    driver.get(url)
+    check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu in a new folder")
+    second = driver.current_window_handle
+    driver.switch_to.window(first)
+    driver.close()
+    driver.switch_to.window(second)
+    check(page.until(lambda: page.storage("volan-folder") not in (None, unknown)),
+          "a new folder's id kept")
+    time.sleep(1)
+    check(driver.find_element(By.ID, "status").text ==
+          "THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE FOR IT",
+          "why the list is empty said: " + repr(driver.find_element(By.ID, "status").text))
     ROSE = "Bjorg's loper.wif"
     check(upload(page, "Bj\u00f8rg's l\u00f8per.wif", point_twill_wif("mishaps test"), ROSE),
           "a draft added, under a name the programs type: " + repr(page.listed()))
     check(driver.find_element(By.ID, "upload-status").text ==
           "Bj\u00f8rg's l\u00f8per.wif: SAVED AS Bjorg's loper.wif", "the name it is saved as said")
+    check(page.until(lambda: driver.find_element(By.ID, "status").text == ""),
+          "nothing said of the folder once a file is in it")
 
     # A page control pressed and its question put away: the keys typed next
     # go to the screen, not to the button left focused.
