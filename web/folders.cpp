@@ -12,7 +12,7 @@
 
 #include "os/capitals.h"
 #include "os/posix.h"
-#include "web/server.h"
+#include "web/options.h"
 
 namespace volan::web {
 

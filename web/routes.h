@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "web/server.h"
+#include "web/options.h"
 #include "web/session.h"
 #include "web/tool_runs.h"
 #include "web/waiting.h"

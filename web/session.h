@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "console/front/web_protocol.h"
+#include "web/options.h"
 #include "web/processes.h"
-#include "web/server.h"
 
 namespace volan::web {
 
