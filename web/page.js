@@ -927,9 +927,11 @@
   async function uploadFiles(files) {
     if (!session) return;
     const messages = [];
+    let refused = false;
     for (const file of files) {
       if (file.size > longestUpload) {
         messages.push(file.name + ": LARGER THAN 4 MB");
+        refused = true;
         continue;
       }
       const name = typableName(file.name);
@@ -959,8 +961,11 @@
       }
       messages.push(file.name + ": " + (said === "SAVED" && name !== file.name
                                         ? "SAVED AS " + name : said));
+      if (said !== "SAVED") refused = true;
     }
     uploadStatus.textContent = messages.join("; ");
+    // Green only when every file was taken: a refusal stands out.
+    uploadStatus.classList.toggle("refused", refused);
     listFiles();
     canvas.focus();
   }

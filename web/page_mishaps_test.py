@@ -11,7 +11,8 @@ connection lost a moment while the weaver types in the editor: the keys
 typed meanwhile reach the session once the page is back. Ctrl-S, reached
 for out of habit, says how the editor saves rather than saving the page. A
 file in the folder that is no draft the programs read: no broken picture
-beside it; an upload that never reached the server said so. Keys typed
+beside it; an upload that never reached the server said so, in yellow, not
+the green of a file taken. Keys typed
 after a page button was pressed reach the screen. A session that ended on the program's own words (the analysis
 finding more harnesses than it takes): those words stay readable beside
 what the page says, and OPEN then says to start a new session first. The
@@ -109,6 +110,8 @@ try:
           "a draft added, under a name the programs type: " + repr(page.listed()))
     check(driver.find_element(By.ID, "upload-status").text ==
           "Bj\u00f8rg's l\u00f8per.wif: SAVED AS Bjorg's loper.wif", "the name it is saved as said")
+    check(driver.find_element(By.ID, "upload-status").value_of_css_property("color") ==
+          "rgba(85, 255, 85, 1)", "in green, the file taken")
     check(page.until(lambda: driver.find_element(By.ID, "status").text == ""),
           "nothing said of the folder once a file is in it")
 
@@ -187,6 +190,8 @@ try:
           "lost.wif: NOT SENT: IT COULD NOT BE READ, OR THE SERVER COULD NOT BE REACHED",
           "an upload that went nowhere said: " +
           repr(driver.find_element(By.ID, "upload-status").text))
+    check(driver.find_element(By.ID, "upload-status").value_of_css_property("color") ==
+          "rgba(255, 255, 85, 1)", "in yellow, not the green of a file taken")
     driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
     cell = "#file-list tr[data-name='notes.wif'] td.cloth"
     check(page.until(lambda: driver.execute_script(
