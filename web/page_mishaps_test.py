@@ -4,20 +4,21 @@
     page_mishaps_test.py BIN_FOLDER OUT_FOLDER
 
 A folder id the server does not have: a new folder, and why its list is
-empty said until a file is in it. A draft whose name holds letters the programs cannot type (a Norwegian
-weaver's) saved under a name they can, and opened by its OPEN, pressed
-twice at once as a double click or two taps are, the name typed once. The
-connection lost a moment while the weaver types in the editor: the keys
-typed meanwhile reach the session once the page is back. Ctrl-S, reached
-for out of habit, says how the editor saves rather than saving the page. A
-file in the folder that is no draft the programs read: no broken picture
-beside it; an upload that never reached the server said so, in yellow, not
-the green of a file taken. Keys typed
-after a page button was pressed reach the screen. A session that ended on the program's own words (the analysis
-finding more harnesses than it takes): those words stay readable beside
-what the page says, and OPEN then says to start a new session first. The
-server started again on its port, with a new key: the page says so, its
-list kept. Screenshots go into OUT_FOLDER.
+empty said until a file is in it. A draft whose name holds letters the
+programs cannot type (a Norwegian weaver's) saved under a name they can,
+and opened by its OPEN, pressed twice at once as a double click or two
+taps are, the name typed once. The connection lost a moment while the
+weaver types in the editor: the keys typed meanwhile reach the session
+once the page is back. Ctrl-S, reached for out of habit, says how the
+editor saves rather than saving the page. A file in the folder that is no
+draft the programs read: no broken picture beside it; an upload that never
+reached the server said so, in yellow, not the green of a file taken. Keys
+typed after a page button was pressed reach the screen. A session that
+ended on the program's own words (the analysis finding more harnesses than
+it takes): those words stay readable beside what the page says, and OPEN
+then says to start a new session first. The server started again on its
+port, with a new key: the page says so, its list kept. Screenshots go into
+OUT_FOLDER.
 """
 import os
 import re
