@@ -315,6 +315,12 @@ void Renderer::move_to(std::string& out, const TermCell* row_cells, int row, int
   if (!waits) {
     vertical(s);
     horizontal(s, cur_col_);
+    // Nothing else is shorter: CUP and CHA take three bytes at the least,
+    // a CR first two unless it alone reaches the row's start.
+    if (s.size() <= 1 || (s.size() == 2 && !(row == cur_row_ && col == 0))) {
+      out += s;
+      return;
+    }
     consider(s);
   }
   s = "\r";  // the row's start, then down or up, then along
