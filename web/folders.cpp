@@ -22,16 +22,37 @@ namespace {
 // without it (another program's, another user's) is never taken.
 constexpr const char* marker = ".volan-web";
 
+// Whether a folder is the server's user's alone: a folder of that user, of
+// mode exactly 0700.
+bool users_alone(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
+}
+
 // Whether `path` is a folder this server made: a folder (not a link), the
 // server's user's alone (mode 0700), holding the server's mark, also its
 // user's. `st`, what the folder is.
 bool is_servers_folder(const std::string& path, struct stat& st) {
   os::Fd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd || fstat(fd.get(), &st) != 0) return false;
-  if (st.st_uid != geteuid() || (st.st_mode & 07777) != 0700) return false;
+  if (!fd || fstat(fd.get(), &st) != 0 || !users_alone(st)) return false;
   struct stat mark {};
   return fstatat(fd.get(), marker, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
          mark.st_uid == geteuid();
+}
+
+// Writes the server's mark into the folder open as `folder`, whole or not at
+// all: written under another name, then linked to the mark's name, which
+// must be free (nothing there is replaced or followed). 0, or the errno.
+int write_mark(int folder) {
+  constexpr const char* part = ".volan-web.new";
+  unlinkat(folder, part, 0);  // a mark left half-written: the name, never what it names
+  os::Fd fd(openat(folder, part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  int error = fd ? os::write_all(fd.get(), "made by volan-web\n") : errno;
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  if (error == 0) error = fd.close();
+  if (error == 0 && linkat(folder, part, folder, marker, 0) != 0) error = errno;
+  unlinkat(folder, part, 0);
+  if (error == 0) fsync(folder);
+  return error;
 }
 
 // The server's folders under `root`, as paths.
@@ -74,6 +95,21 @@ std::string folder_of_id(const std::string& root, const std::string& id) {
 
 std::size_t folders_held(const std::string& root) { return servers_folders(root).size(); }
 
+std::string take_unmarked_folder(const std::string& root, const std::string& id) {
+  if (!is_folder_id(id)) return "";
+  struct stat st {};
+  // No one but the server's user can have put anything in a folder of theirs alone.
+  os::Fd top(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!top || fstat(top.get(), &st) != 0 || !users_alone(st)) return "";
+  os::Fd fd(openat(top.get(), id.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || fstat(fd.get(), &st) != 0 || !users_alone(st)) return "";
+  // Anything of the mark's name (a file, a link, a folder) leaves it as it is.
+  struct stat mark {};
+  if (fstatat(fd.get(), marker, &mark, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return "";
+  if (write_mark(fd.get()) != 0) return "";
+  return root + "/" + id;
+}
+
 std::string make_folder(const std::string& root, std::string& id, std::string& error,
                         std::size_t most) {
   if (folders_held(root) >= most) {
@@ -87,15 +123,15 @@ std::string make_folder(const std::string& root, std::string& id, std::string& e
     return "";
   }
   std::string path = root + "/" + id;
-  // The mode as it is checked, whatever the umask.
-  if (mkdir(path.c_str(), 0700) != 0 || chmod(path.c_str(), 0700) != 0) {
+  if (mkdir(path.c_str(), 0700) != 0) {
     error = "CANNOT MAKE A FOLDER: " + os::reason(errno);
     return "";
   }
-  os::Fd fd(open((path + "/" + marker).c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd || os::write_all(fd.get(), "made by volan-web\n") != 0 || fd.close() != 0) {
-    error = "CANNOT MAKE A FOLDER: " + os::reason(errno);
+  os::Fd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // The mode as it is checked, whatever the umask.
+  int failed = !fd ? errno : fchmod(fd.get(), 0700) != 0 ? errno : write_mark(fd.get());
+  if (failed != 0) {
+    error = "CANNOT MAKE A FOLDER: " + os::reason(failed);
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
     return "";

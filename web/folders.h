@@ -25,6 +25,13 @@ bool is_folder_id(std::string_view id);
 // folder of that name there, not a link, of the server's user and mode
 // 0700, holding the mark the server writes); "" otherwise.
 std::string folder_of_id(const std::string& root, const std::string& id);
+// A folder an earlier volan-web made for `id`, before it marked its folders,
+// taken as this server's (its mark written now) when nothing but the
+// server's user can have made it: a folder of that name directly in `root`,
+// not a link, of the server's user and mode 0700, without the mark, in a
+// `root` of the server's user and mode 0700. Its path, or "" (nothing done)
+// for any other.
+std::string take_unmarked_folder(const std::string& root, const std::string& id);
 // How many folders the server made under `root` (others are not counted).
 std::size_t folders_held(const std::string& root);
 // A new folder under `root` (mode 0700, the server's mark in it): its path,

@@ -343,6 +343,10 @@ class Server : public test_support::InTempFolder {
     if (pid_ == 0) {
       dup2(out[1], 1);
       close(out[0]);
+      if (!log_file_.empty()) {
+        int log = open(log_file_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0) dup2(log, 2);
+      }
       if (open_files) {
         rlimit l{open_files, open_files};
         setrlimit(RLIMIT_NOFILE, &l);
@@ -446,6 +450,7 @@ class Server : public test_support::InTempFolder {
   pid_t pid_ = -1;
   unsigned short port_ = 0;
   std::string key_;
+  std::string log_file_;  // where the server started next writes its log ("": the test's)
 };
 
 // The folder id in the server's first message.

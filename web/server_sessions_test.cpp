@@ -1,7 +1,8 @@
 // volan-web's pages and their sessions: the menu run in a folder of its
 // own, the screen on the wire, a browser's folder shared by its pages, the
 // sessions allowed, a reloaded or a closed page, a session killed, a page
-// that never reads, each browser's place at the loom, the folders allowed.
+// that never reads, each browser's place at the loom, the folders allowed,
+// a folder an earlier server made.
 #include <gtest/gtest.h>
 
 #include "web/live_server.h"
@@ -242,6 +243,65 @@ TEST_F(Server, NoMoreFoldersThanTheServerTakesAreMade) {
   PageSocket again;
   ASSERT_TRUE(again.open(port_, with_key("/session", "&folder=" + folder), status)) << status;
   EXPECT_EQ(folder_in(again.text_holding("\"session\"")), folder);
+}
+
+TEST_F(Server, ABrowsersFolderAnEarlierServerMadeIsTakenWithItsFiles) {
+  stop();
+  log_file_ = path("server.log");
+  start({});
+  ASSERT_EQ(fs::status(path("sessions")).permissions() & fs::perms::all, fs::perms::owner_all);
+  // As a server that marked no folder left them: the weaver's draft in each.
+  const std::string earlier(32, 'a'), open_to_group(32, 'b'), link(32, 'c');
+  const std::string rose = small_wif("255,0,0");
+  for (const std::string& f : {earlier, open_to_group}) {
+    fs::create_directory(path("sessions/" + f));
+    test_support::write_file(path("sessions/" + f + "/rose.wif"), rose);
+  }
+  fs::permissions(path("sessions/" + earlier), fs::perms::owner_all);
+  fs::permissions(path("sessions/" + open_to_group),
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::create_directory(path("elsewhere"));
+  fs::permissions(path("elsewhere"), fs::perms::owner_all);
+  test_support::write_file(path("elsewhere/rose.wif"), rose);
+  fs::create_directory_symlink(path("elsewhere"), path("sessions/" + link));
+
+  // Another's to see, or a link: refused as before, and left as it was.
+  int status = 0;
+  for (const std::string& other : {open_to_group, link}) {
+    PageSocket refused;
+    ASSERT_TRUE(refused.open(port_, with_key("/session", "&folder=" + other), status)) << status;
+    EXPECT_EQ(refused.text_holding("unknown_folder"),
+              "{\"unknown_folder\":\"THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS "
+              "MADE FOR IT\"}")
+        << other;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("sessions/" + other + "/.volan-web"))))
+        << other;
+    EXPECT_EQ(test_support::read_file(path("sessions/" + other + "/rose.wif")), rose) << other;
+  }
+  EXPECT_TRUE(fs::is_symlink(path("sessions/" + link)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("elsewhere")), fs::directory_iterator()), 1);
+
+  // As the earlier server left it: taken, with the weaver's draft.
+  PageSocket page;
+  ASSERT_TRUE(page.open(port_, with_key("/session", "&folder=" + earlier), status)) << status;
+  std::string said = page.text_holding("\"session\"");
+  EXPECT_EQ(folder_in(said), earlier) << said;
+  std::string s = "&session=" + session_of(said);
+  Reply list = get(with_key("/files", s));
+  EXPECT_NE(list.body.find("{\"name\":\"rose.wif\",\"size\":" + std::to_string(rose.size())),
+            std::string::npos)
+      << list.body;
+  EXPECT_EQ(get(with_key("/file", s + "&name=rose.wif")).body, rose);
+  EXPECT_NE(page.screen_showing("WEAVING MENU"), "");
+  // Taken once: the browser's next page finds it the server's.
+  PageSocket again;
+  ASSERT_TRUE(again.open(port_, with_key("/session", "&folder=" + earlier), status)) << status;
+  EXPECT_EQ(folder_in(again.text_holding("\"session\"")), earlier);
+  // Said once, and of that folder alone.
+  EXPECT_EQ(test_support::read_file(path("server.log")),
+            "volan-web: " + path("sessions/" + earlier) +
+                ": a browser's folder an earlier volan-web made, taken as this server's (marked "
+                "now) for its browser\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -266,9 +267,16 @@ std::shared_ptr<Session> Sessions::start(const std::string& folder_id, std::stri
     folder = make_folder(options_.folder, fid, error, options_.max_folders);
     if (folder.empty()) return nullptr;
   } else if ((folder = folder_of_id(options_.folder, fid)).empty()) {
-    unknown_folder = true;
-    error = "THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE FOR IT";
-    return nullptr;
+    // A folder an earlier server made before folders were marked: its
+    // weaver's files kept, once its browser comes back.
+    if ((folder = take_unmarked_folder(options_.folder, fid)).empty()) {
+      unknown_folder = true;
+      error = "THIS BROWSER'S FOLDER IS NOT ON THIS SERVER: A NEW ONE IS MADE FOR IT";
+      return nullptr;
+    }
+    std::cerr << "volan-web: " << folder
+              << ": a browser's folder an earlier volan-web made, taken as this server's (marked "
+                 "now) for its browser\n";
   }
   mark_used(folder);
   auto s = std::make_shared<Session>(*this, id, folder, fid,

@@ -252,6 +252,89 @@ TEST_F(SessionTest, OnlyTheFoldersTheServerMadeAreTaken) {
   EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
 }
 
+// What a server that marked no folder left: the draft kept in a folder of
+// the user's alone (0700), directly in the server's folder, itself 0700.
+TEST_F(SessionTest, AFolderAnEarlierServerMadeIsTakenOnlyWhereNoOneElseCouldHaveMadeIt) {
+  program("exec cat <&3\n");
+  const std::string id(32, 'e'), folder = path("sessions/" + id), draft = folder + "/rose.wif";
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // after the folder as the earlier server left it
+    bool taken;
+  };
+  std::vector<Case> cases = {
+      {"as the earlier server left it", [] {}, true},
+      {"the folder open to its group",
+       [&] {
+         fs::permissions(folder, fs::perms::group_read | fs::perms::group_exec,
+                         fs::perm_options::add);
+       },
+       false},
+      {"the folder 0500",
+       [&] { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove); }, false},
+      {"the server's folder open to others",
+       [&] { fs::permissions(path("sessions"), fs::perms::others_exec, fs::perm_options::add); },
+       false},
+      {"a link to such a folder",
+       [&] {
+         fs::rename(folder, path("elsewhere"));
+         fs::create_directory_symlink(path("elsewhere"), folder);
+       },
+       false},
+      {"a file of the id's name",
+       [&] {
+         fs::remove_all(folder);
+         test_support::write_file(folder, "[WIF]");
+       },
+       false},
+      {"the mark's name a link",
+       [&] { fs::create_symlink(path("outside"), folder + "/.volan-web"); }, false},
+      {"the mark's name a folder", [&] { fs::create_directory(folder + "/.volan-web"); }, false},
+  };
+  if (geteuid() == 0)
+    cases.push_back(
+        {"another user's folder", [&] { ASSERT_EQ(chown(folder.c_str(), 4321, -1), 0); }, false});
+  for (const Case& c : cases) {
+    fs::remove_all(path("sessions"));
+    fs::remove_all(path("elsewhere"));
+    fs::create_directories(folder);
+    fs::permissions(path("sessions"), fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all);
+    test_support::write_file(draft, "[WIF]");
+    c.make();
+    std::string taken = take_unmarked_folder(path("sessions"), id);
+    EXPECT_EQ(taken, c.taken ? folder : "") << c.what;
+    EXPECT_EQ(folder_of_id(path("sessions"), id), c.taken ? folder : "") << c.what;
+    EXPECT_EQ(folders_held(path("sessions")), c.taken ? 1u : 0u) << c.what;
+    EXPECT_FALSE(fs::exists(path("outside"))) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(test_support::read_file(folder + "/.volan-web"), "made by volan-web\n");
+      EXPECT_EQ(fs::status(folder + "/.volan-web").permissions(),
+                fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(test_support::read_file(draft), "[WIF]");
+      EXPECT_FALSE(fs::exists(folder + "/.volan-web.new"));
+    } else if (fs::is_directory(folder) && !fs::is_symlink(folder)) {
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(folder + "/.volan-web"))) << c.what;
+    }
+  }
+
+  // Through a session: the browser's draft is where its programs work.
+  fs::remove_all(path("sessions"));
+  fs::create_directories(folder);
+  fs::permissions(path("sessions"), fs::perms::owner_all);
+  fs::permissions(folder, fs::perms::owner_all);
+  test_support::write_file(draft, "[WIF]");
+  std::string error;
+  bool unknown = true;
+  std::shared_ptr<Session> s = sessions_.start(id, error, unknown);
+  ASSERT_TRUE(s) << error;
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(s->folder(), folder);
+  EXPECT_EQ(s->folder_id(), id);
+  sessions_.stop_all([] {});
+  EXPECT_TRUE(run_until([&] { return sessions_.running() == 0; }));
+}
+
 TEST_F(SessionTest, NoMoreFoldersThanAllowedAreMadeAndNoneIsRemovedForANewOne) {
   options_.max_sessions = 4;
   options_.max_folders = 2;
