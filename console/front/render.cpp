@@ -1,5 +1,6 @@
 #include "console/front/render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <type_traits>
@@ -209,6 +210,23 @@ Renderer::Columns Renderer::lay_out_changed(const CellScreen& cells, int r, bool
   return {first, last};
 }
 
+// A colour's SGR parameters, those of the last few colours kept as text
+// (a screen's cells are in a few colours, each sent many times).
+void Renderer::append_sgr(std::string& out, Colour c, bool background) {
+  if (c < 16) return append_colour(out, c, background);
+  if (sgr_cache_.empty()) sgr_cache_.resize(512);
+  std::uint32_t key = c ^ (background ? 0x80000000u : 0);
+  SgrText& slot = sgr_cache_[(key * 2654435761u) >> 23 & 511];
+  if (slot.key != key || slot.length == 0) {
+    std::string text;
+    append_colour(text, c, background);
+    slot.key = key;
+    slot.length = static_cast<std::uint8_t>(std::min(text.size(), sizeof slot.text));
+    std::copy_n(text.data(), slot.length, slot.text);
+  }
+  out.append(slot.text, slot.length);
+}
+
 // SGR: only what differs from the terminal's pen; all of it after a reset
 // when the pen is not known. A blank's foreground is left as it is.
 void Renderer::style(std::string& out, const TermCell& cell) {
@@ -236,12 +254,12 @@ void Renderer::style(std::string& out, const TermCell& cell) {
   }
   if (fg) {
     separate();
-    append_colour(out, cell.fg, false);
+    append_sgr(out, cell.fg, false);
     fg_ = cell.fg;
   }
   if (bg) {
     separate();
-    append_colour(out, cell.bg, true);
+    append_sgr(out, cell.bg, true);
     bg_ = cell.bg;
   }
   out += 'm';

@@ -113,6 +113,14 @@ class Renderer {
     Colour colour = 0;
   };
   std::vector<Cached> cache_;
+  // The SGR parameters of a colour (38;2;R;G;B at the longest, 19 bytes).
+  void append_sgr(std::string& out, Colour c, bool background);
+  struct SgrText {
+    std::uint32_t key = 0;
+    std::uint8_t length = 0;
+    char text[19];
+  };
+  std::vector<SgrText> sgr_cache_;
 };
 
 }  // namespace volan
