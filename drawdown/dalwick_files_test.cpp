@@ -65,8 +65,8 @@ TEST_F(DalwickFiles, AWifFromAnotherProgramInItsColours) {
   const CellScreen& s = editing(run, 0);
   // Red and white warp, blue weft; pick 1 on treadle 1 lowers harnesses 1
   // and 2 (a sinking shed), so threads 3 and 4 are on top; beside thread
-  // 6 the frame, marking pick 1.
-  EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11F/411FF1?");
+  // 6 the frame (dark grey on sixteen colours), marking pick 1.
+  EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11F/411FF18");
   EXPECT_EQ(uppers(s, 10, 4, 7), "4411FF-");
   EXPECT_EQ(rows_of(s)[21],
             "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4  Little twill");
@@ -106,7 +106,7 @@ TEST_F(DalwickFiles, FiberworksAndWeavePointDraftsOpenAsTheirWifTwin) {
     EXPECT_EQ(twin.draft->threads(), 6) << name;
     std::filesystem::remove("TWIN.WIF");
     const CellScreen& s = editing(run, 0);
-    EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11F/411FF1?") << name;
+    EXPECT_EQ(uppers(s, 9, 4, 7) + "/" + lowers(s, 9, 4, 7), "114F11F/411FF18") << name;
     EXPECT_EQ(uppers(s, 10, 4, 7), "4411FF-") << name;
     EXPECT_EQ(rows_of(s)[21], "THREAD 1 OF 6  PICK 1 OF 3  HARNESS 1 OF 4  TREADLE 1 OF 4") << name;
   }

@@ -177,6 +177,7 @@ class Session {
   void begin_new();
   void print();
   void show_keys();
+  void keys_page();
   void show_colours();
   void next_long_float();
   void ask_colour();
@@ -406,8 +407,18 @@ void Session::begin_new() {
   redraw_all();
 }
 
-// H or F1: the keys, from the table of keys, until any key.
+// H or F1: the keys, from the table of keys, until any key; then the
+// colours until another. A window resized meanwhile shows the same page
+// again at its new size.
 void Session::show_keys() {
+  keys_page();
+  while (con_.read_key().kind == Key::resize) keys_page();
+  show_colours();
+  while (con_.read_key().kind == Key::resize) show_colours();
+  redraw_all();
+}
+
+void Session::keys_page() {
   redraw_all();
   con_.print_items({"THE EDITOR'S KEYS"});
   std::vector<const Binding*> table;
@@ -426,12 +437,6 @@ void Session::show_keys() {
   con_.print_items({"A SMALL LETTER DOES WHAT ITS CAPITAL DOES."});
   write_row(con_, question_row(), "PRESS ANY KEY FOR THE COLOURS");
   con_.locate(question_row(), 30, 0);
-  con_.read_key();
-  show_colours();
-  write_row(con_, question_row(), "PRESS ANY KEY TO GO BACK TO THE DRAFT");
-  con_.locate(question_row(), 38, 0);
-  con_.read_key();
-  redraw_all();
 }
 
 // The second page of the keys: the colour names E takes, and the draft's
@@ -472,6 +477,8 @@ void Session::show_colours() {
     con_.print_items(
         {"AND " + std::to_string(used.size() - 9) + " MORE, SHOWN WITH A DOT (E GIVES THEM)"});
   }
+  write_row(con_, question_row(), "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  con_.locate(question_row(), 38, 0);
 }
 
 // E: the colour of the thread or pick under the cursor (of the range,

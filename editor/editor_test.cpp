@@ -296,6 +296,21 @@ TEST(Editor, TheKeysScreenIsTheTableOfKeys) {
   EXPECT_EQ(drawn_in(e.at(6), 4, 8), "12341234");  // the Spaces only went on and back
 }
 
+// The window resized while the keys are shown: the same page again at the
+// new size, its last line on the new question row; only a key goes on.
+TEST(Editor, TheKeysStayThroughAResize) {
+  Editing e =
+      edit_with({key('H'), resize_to(100, 30), key(' '), resize_to(120, 40), key(' '), key('Q')});
+  EXPECT_EQ(e.row(2, 1), "THE EDITOR'S KEYS");
+  EXPECT_EQ(e.row(2, 3).substr(0, 40), "ARROWS    MOVE IN THE GRID              ");
+  EXPECT_EQ(e.row(2, 29), "PRESS ANY KEY FOR THE COLOURS");
+  EXPECT_EQ(e.row(2, 24), "");
+  EXPECT_EQ(e.row(4, 1), "COLOURS BY NAME (E IN THE WARP OR WEFT COLOURS)");
+  EXPECT_EQ(e.row(4, 39), "PRESS ANY KEY TO GO BACK TO THE DRAFT");
+  EXPECT_EQ(e.row(5, 37), "THREAD 1 OF 8  PICK 1 OF 6  HARNESS 1 OF 4  TREADLE 1 OF 4");
+  EXPECT_EQ(drawn_in(e.at(5), 4, 8), "12341234");
+}
+
 TEST(Editor, AKeyWithoutACommandSaysWhereTheKeysAre) {
   Editing e = edit_with({key('Z'), key(Key::enter), function_key(5), key(Key::escape), key('Q')});
   EXPECT_EQ(e.row(1, 25), "H OR F1 SHOWS THE KEYS");

@@ -47,7 +47,11 @@ Rgb half(bool filled, bool cursor) {
 
 // A half-block cell: `top` above, `bottom` below.
 volan::Cell halves(Rgb top, Rgb bottom) { return {upper_half, top, bottom}; }
-volan::Cell frame_cell(std::uint8_t ch = ' ') { return {ch, mark, frame_grey}; }
+// The frame: mid grey, or on a screen of sixteen dark grey, as the
+// sixteen's nearest to mid grey is the grids' own light grey paper.
+volan::Cell frame_cell(const Scene& s, std::uint8_t ch = ' ') {
+  return {ch, mark, s.true_colour ? frame_grey : faint};
+}
 
 std::string count_of(int n, int of, const char* what) {
   return std::string(what) + " " + std::to_string(n) + " OF " + std::to_string(of);
@@ -124,7 +128,11 @@ int float_mark(int colour) {
 
 Rgb float_mark(Rgb yarn) {
   static const Rgb yellow = palette_rgb(14), red = palette_rgb(12);
-  bool reddish = yarn.r > 150 && yarn.g < 120;  // red, magenta, pink
+  // Red and magenta by their hue; salmon, coral and their like by being as
+  // near to the mark's red as a hue apart (the redmean distance, squared).
+  long mean = (yarn.r + red.r) / 2, dr = yarn.r - red.r, dg = yarn.g - red.g, db = yarn.b - red.b;
+  long near = ((512 + mean) * dr * dr >> 8) + 4 * dg * dg + ((767 - mean) * db * db >> 8);
+  bool reddish = (yarn.r > 150 && yarn.g < 120) || near < 160 * 160;
   return reddish ? yellow : red;
 }
 
@@ -446,17 +454,17 @@ void View::cursor_cells(const Scene& s, const Cursor& at) {
   // The arrows over the thread and the treadle.
   if (thread_shown)
     rebuild(l.frame_top(), l.thread_left() + i,
-            frame_cell(at.thread == c.thread ? down_arrow : ' '));
+            frame_cell(s, at.thread == c.thread ? down_arrow : ' '));
   if (column_shown)
     rebuild(l.frame_top(), l.treadle_left() + at_column,
-            frame_cell(at_column == cursor_column ? down_arrow : ' '));
+            frame_cell(s, at_column == cursor_column ? down_arrow : ' '));
   // The harness's row: its marks, its threading and tie-up cells.
   int hr = at.harness - at_.harness;
   if (hr >= 0 && hr < n.harnesses) {
     int row = l.threading_bottom() - hr;
     bool on = at.harness == c.harness;
-    rebuild(row, l.left_marks(), frame_cell(on ? left_arrow : ' '));
-    rebuild(row, l.right_marks(), frame_cell(on && !d.liftplan() ? left_arrow : ' '));
+    rebuild(row, l.left_marks(), frame_cell(s, on ? left_arrow : ' '));
+    rebuild(row, l.right_marks(), frame_cell(s, on && !d.liftplan() ? left_arrow : ' '));
     if (thread_shown) rebuild(row, l.thread_left() + i, threading_cell(s, hr, i));
     if (column_shown && !d.liftplan())
       rebuild(row, l.treadle_left() + at_column, tieup_cell(s, hr, at_column));
@@ -465,14 +473,14 @@ void View::cursor_cells(const Scene& s, const Cursor& at) {
   if (at.pick >= at_.pick && at.pick < at_.pick + l.picks_shown() && at.pick < d.pick_count()) {
     int r = (at.pick - at_.pick) / 2, row = l.drawdown_top() + r;
     int p = at_.pick + 2 * r;
-    volan::Cell m = frame_cell();
+    volan::Cell m = frame_cell(s);
     if (c.pick == p || c.pick == p + 1) {
-      m = frame_cell(c.pick == p ? upper_half : lower_half);
+      m = frame_cell(s, c.pick == p ? upper_half : lower_half);
       m.fg = mark;
     }
     rebuild(row, l.left_marks(), m);
     bool weft_mark = c.grid == Grid::weft_colours && (c.pick == p || c.pick == p + 1);
-    rebuild(row, l.right_marks(), weft_mark ? frame_cell(right_arrow) : m);
+    rebuild(row, l.right_marks(), weft_mark ? frame_cell(s, right_arrow) : m);
     if (column_shown) rebuild(row, l.treadle_left() + at_column, treadling_cell(s, r, at_column));
   }
 }
@@ -525,20 +533,21 @@ void View::build_all(const Scene& s) {
     Row& warp = row_at(l.warp_row());
     for (int i = 0; i < n.threads; ++i) warp[l.thread_left() - 1 + i] = warp_cell(s, i);
     auto frame_row = [&](int r) {
-      for (int col = 3; col <= l.right_marks(); ++col) row_at(r)[col - 1] = frame_cell();
+      for (int col = 3; col <= l.right_marks(); ++col) row_at(r)[col - 1] = frame_cell(s);
     };
     frame_row(l.frame_top());
     frame_row(l.threading_bottom() + 1);
     frame_row(l.drawdown_bottom() + 1);
     for (int r = l.frame_top(); r <= l.drawdown_bottom() + 1; ++r) {
-      row_at(r)[2] = frame_cell();
-      row_at(r)[l.left_marks() - 1] = frame_cell();
-      row_at(r)[l.right_marks() - 1] = frame_cell();
+      row_at(r)[2] = frame_cell(s);
+      row_at(r)[l.left_marks() - 1] = frame_cell(s);
+      row_at(r)[l.right_marks() - 1] = frame_cell(s);
     }
     if (c.thread >= at_.thread && c.thread - at_.thread < n.threads)
-      row_at(l.frame_top())[l.thread_left() - 1 + c.thread - at_.thread] = frame_cell(down_arrow);
+      row_at(l.frame_top())[l.thread_left() - 1 + c.thread - at_.thread] =
+          frame_cell(s, down_arrow);
     if (cursor_column >= 0 && cursor_column < n.columns)
-      row_at(l.frame_top())[l.treadle_left() - 1 + cursor_column] = frame_cell(down_arrow);
+      row_at(l.frame_top())[l.treadle_left() - 1 + cursor_column] = frame_cell(s, down_arrow);
 
     // The threading and the tie-up, harness 1 at the bottom, each row's
     // harness number at its left.
@@ -551,8 +560,8 @@ void View::build_all(const Scene& s) {
       if (!d.liftplan())
         for (int j = 0; j < n.columns; ++j) row[l.treadle_left() - 1 + j] = tieup_cell(s, hr, j);
       if (h == c.harness) {
-        row[l.left_marks() - 1] = frame_cell(left_arrow);
-        if (!d.liftplan()) row[l.right_marks() - 1] = frame_cell(left_arrow);
+        row[l.left_marks() - 1] = frame_cell(s, left_arrow);
+        if (!d.liftplan()) row[l.right_marks() - 1] = frame_cell(s, left_arrow);
       }
     }
   }
@@ -576,7 +585,7 @@ void View::build_all(const Scene& s) {
     row[l.weft_numbers() - 1] = weft_number_cell(s, p);
     row[l.weft_numbers()] = weft_number_cell(s, p + 1);
     if (c.pick == p || c.pick == p + 1) {
-      volan::Cell m = frame_cell(c.pick == p ? upper_half : lower_half);
+      volan::Cell m = frame_cell(s, c.pick == p ? upper_half : lower_half);
       m.fg = mark;
       row[l.left_marks() - 1] = m;
       row[l.right_marks() - 1] = m;
@@ -589,7 +598,7 @@ void View::build_all(const Scene& s) {
   if (!cloth_view && c.grid == Grid::weft_colours && c.pick >= at_.pick &&
       c.pick < at_.pick + l.picks_shown()) {
     Row& row = row_at(l.drawdown_top() + (c.pick - at_.pick) / 2);
-    row[l.right_marks() - 1] = frame_cell(right_arrow);
+    row[l.right_marks() - 1] = frame_cell(s, right_arrow);
   }
   text_rows(s);
 }

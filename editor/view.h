@@ -19,8 +19,9 @@
 //   row R-2      the longest floats, bright red past the weaver's limit
 //   rows R-1, R  the editor's questions and messages
 //
-// Grids are framed in mid grey so that a black or white yarn shows against
-// the screen. A yarn's colour number is the digit that gives it (the
+// Grids are framed in mid grey (dark grey on a screen of sixteen, whose
+// nearest to mid grey is the grids' paper) so that a black or white yarn
+// shows against the screen. A yarn's colour number is the digit that gives it (the
 // draft's colours in order of use, 1 to 9; a dot for a colour past the
 // ninth, which only E gives), in black or white on the yarn's colour; a
 // draft shown as a white warp and a blue weft (no colours, or one for all)
@@ -115,7 +116,8 @@ std::string status_text(const draft::Draft& draft, const Cursor& cursor);
 // "LONGEST FLOAT: FACE WARP 3, WEFT 7; BACK WARP 7, WEFT 3 (LIMIT 7)"
 std::string float_text(const Floats& floats, int limit);
 // The colour a crossing in a float longer than the limit is shown in, over
-// the colour of its yarn: bright red, or yellow on a red or magenta yarn.
+// the colour of its yarn: bright red, or yellow on a red or magenta yarn or
+// one near the mark's red (salmon, coral).
 int float_mark(int colour);
 Rgb float_mark(Rgb yarn);
 

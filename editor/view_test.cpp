@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 #include "console/testing/scripted.h"
 #include "editor/screen_test.h"
@@ -239,6 +241,51 @@ TEST(View, YarnsInTheirOwnColoursOrDistinctOnSixteen) {
   EXPECT_EQ(direct.screen().at(8, 3).fg, (Rgb{0, 0, 128}));
   EXPECT_EQ(direct.screen().at(8, 5).fg, (Rgb{128, 128, 0}));
   EXPECT_EQ(uppers(sixteen.screen(), 9, 4, 4), "1166");
+}
+
+// The frame stands apart from the grids' light grey paper in any colours:
+// mid grey in true colour, and where the sixteen's nearest to mid grey would
+// be that same light grey, dark grey.
+TEST(View, TheFrameStandsApartFromTheGridsOnSixteen) {
+  draft::Draft d = twill();
+  Screenful direct, sixteen(min_cell_size, ColourDepth::sixteen);
+  direct.draw({d, {}});
+  sixteen.draw({d, {}});
+  // Row 3 (the frame's top), column 3 (its left side), column 12 (between
+  // the threading and the tie-up), row 8 (between threading and drawdown).
+  for (auto [row, column] : {std::pair{3, 6}, {5, 3}, {5, 12}, {8, 6}, {9, 17}}) {
+    EXPECT_EQ(direct.screen().at(row - 1, column - 1).bg, grey) << row << "," << column;
+    EXPECT_EQ(sixteen.screen().at(row - 1, column - 1).bg, (Rgb{85, 85, 85}))
+        << row << "," << column;
+  }
+  EXPECT_EQ(sixteen.screen().at(4, 4).bg, (Rgb{170, 170, 170}));  // the threading's paper
+  // The marks in it stay white.
+  EXPECT_EQ(sixteen.screen().at(2, 3).ch, 31);
+  EXPECT_EQ(sixteen.screen().at(2, 3).fg, (Rgb{255, 255, 255}));
+}
+
+// A crossing of a float past the limit shows on any yarn: bright red, or
+// yellow where the yarn is red or magenta, or near enough to the red for
+// the mark to vanish in it.
+TEST(View, ALongFloatsMarkShowsOnAnyYarn) {
+  const Rgb red{255, 85, 85}, yellow{255, 255, 85};
+  struct Case {
+    const char* yarn;
+    Rgb rgb, mark;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"navy", {0, 0, 128}, red},
+                                                   {"black", {0, 0, 0}, red},
+                                                   {"natural", {240, 234, 214}, red},
+                                                   {"gold", {255, 215, 0}, red},
+                                                   {"pink", {255, 192, 203}, red},
+                                                   {"red", {255, 0, 0}, yellow},
+                                                   {"magenta", {255, 0, 255}, yellow},
+                                                   {"rust", {183, 65, 14}, yellow},
+                                                   {"salmon", {250, 128, 114}, yellow},
+                                                   {"coral", {255, 127, 80}, yellow},
+                                                   {"light coral", {240, 128, 128}, yellow},
+                                                   {"the mark's own red", {255, 85, 85}, yellow}})
+    EXPECT_EQ(float_mark(c.rgb), c.mark) << c.yarn;
 }
 
 TEST(View, StructureViewAndTheClothView) {
