@@ -724,6 +724,13 @@
       if (typeof e.data !== "string") return takeMessage(e.data);
       const message = JSON.parse(e.data);
       if (message.session) {
+        // The session this page had, ended while the page was away longer
+        // than the server waits for it: said, since what it held unsaved
+        // is gone.
+        if (session && message.session !== session) {
+          statusLine.textContent = "THE SESSION THIS PAGE HAD ENDED WHILE THE PAGE WAS AWAY: A " +
+              "NEW ONE HAS BEGUN. WHAT WAS SAVED IS LISTED HERE; WHAT WAS NOT SAVED IN IT IS GONE.";
+        }
         sendWaiting(message.session);
         session = message.session;
         if (message.reconnect > 0) reconnectSeconds = message.reconnect;

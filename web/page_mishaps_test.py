@@ -17,7 +17,8 @@ typed after a page button was pressed reach the screen. A session that
 ended on the program's own words (the analysis finding more harnesses than
 it takes): those words stay readable beside what the page says, and OPEN
 then says to start a new session first. The server started again on its
-port, with a new key: the page says so, its list kept. Screenshots go into
+port, with a new key: the page says so, its list kept. The page away longer
+than its session waits, a draft not saved: said when it is back. Screenshots go into
 OUT_FOLDER.
 """
 import os
@@ -40,7 +41,8 @@ BIN, OUT = sys.argv[1], sys.argv[2]
 
 check = browser_support.Checks()
 work = tempfile.mkdtemp(prefix="volan-mishaps-")
-server, url = browser_support.serve(BIN, os.path.join(work, "sessions"))
+# A closed page's session waits 5 seconds for it, not a minute.
+server, url = browser_support.serve(BIN, os.path.join(work, "sessions"), "--reconnect", "5")
 driver = None
 
 # The page's socket, kept as the page sends on it, so that the test can
@@ -174,13 +176,17 @@ try:
           repr(driver.find_element(By.ID, "status").text))
     check(page.sent() == [], "Ctrl-S sends nothing to the editor")
 
+    # ---- the page away longer than its session waits, the draft not saved ----
+    driver.get("about:blank")
+    time.sleep(9)  # past the 5 seconds its session waits
+    driver.back()
+    check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "back, in a new session")
+    check(page.until(lambda: driver.find_element(By.ID, "status").text) ==
+          "THE SESSION THIS PAGE HAD ENDED WHILE THE PAGE WAS AWAY: A NEW ONE HAS BEGUN. WHAT WAS "
+          "SAVED IS LISTED HERE; WHAT WAS NOT SAVED IN IT IS GONE.",
+          "the session ended while away said: " + repr(driver.find_element(By.ID, "status").text))
+
     # ---- a file that is no draft the programs read ----
-    page.canvas().send_keys("q")
-    check(page.wait_for("SAVE CHANGES (Y/N)?") != "", "done, asked to save")
-    page.type_line("n")
-    check(page.wait_for("MENU?") != "", "the closing choice")
-    page.type_line("2")
-    check(page.wait_for("ENTER YOUR SELECTED NUMBER") != "", "the menu again")
     check(upload(page, "notes.wif", "[WIF]\r\nthese are my notes, not a draft\r\n"),
           "a file that is no draft added")
     # An upload that never reaches the server is said so.
