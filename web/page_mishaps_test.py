@@ -17,9 +17,9 @@ typed after a page button was pressed reach the screen. A session that
 ended on the program's own words (the analysis finding more harnesses than
 it takes): those words stay readable beside what the page says, and OPEN
 then says to start a new session first. The server started again on its
-port, with a new key: the page says so, its list kept. The page away longer
-than its session waits, a draft not saved: said when it is back. Screenshots go into
-OUT_FOLDER.
+port, with a new key: the page says so, its list kept. The page away
+longer than its session waits, a draft not saved: said when it is back.
+Screenshots go into OUT_FOLDER.
 """
 import os
 import re
