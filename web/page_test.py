@@ -78,6 +78,21 @@ def wire_since(page, start):
     return driver.execute_script("return volanStats.wire.slice(arguments[0])", start)
 
 
+def settled_screen(page, other_than=None):
+    """The cell screen once the window has settled: the page tells its size,
+    and the program draws the screen at it (a size other than `other_than`).
+    Its columns and rows, and its box with the window's width inside."""
+    time.sleep(0.6)
+    page.until(lambda: "x".join([page.canvas().get_attribute("data-columns"),
+                                 page.canvas().get_attribute("data-rows")]) ==
+               page.canvas().get_attribute("data-window") != other_than, 30)
+    time.sleep(0.3)
+    box = page.box("screen")
+    box[4] = driver.execute_script("return document.documentElement.clientWidth")
+    return (int(page.canvas().get_attribute("data-columns")),
+            int(page.canvas().get_attribute("data-rows")), box)
+
+
 def wire_count():
     return driver.execute_script("return volanStats.wire.length")
 
@@ -228,17 +243,7 @@ try:
     sizes = [(1400, 1000), (1280, 720), (1024, 768), (844, 390), (390, 844), (360, 640)]
     for w, h in sizes:
         driver.set_window_size(w, h)
-        # The page tells its size once the window has settled; the program
-        # draws the screen at it.
-        time.sleep(0.6)
-        page.until(lambda: "x".join([page.canvas().get_attribute("data-columns"),
-                                     page.canvas().get_attribute("data-rows")]) ==
-                   page.canvas().get_attribute("data-window"), 30)
-        time.sleep(0.3)
-        columns = int(page.canvas().get_attribute("data-columns"))
-        rows = int(page.canvas().get_attribute("data-rows"))
-        left, top, width, height, inner_w, inner_h = page.box("screen")
-        inner_w = driver.execute_script("return document.documentElement.clientWidth")
+        columns, rows, (left, top, width, height, inner_w, inner_h) = settled_screen(page)
         where = f"at {w} x {h} ({inner_w} x {inner_h} inside): {columns} x {rows} cells"
         check(page.canvas().get_attribute("data-window") == f"{columns}x{rows}",
               where + ", the size the page told: " + repr(page.canvas().get_attribute("data-window")))
@@ -271,16 +276,7 @@ try:
     # that size.
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": 1280, "height": 720, "deviceScaleFactor": 1.5, "mobile": False})
-    time.sleep(0.6)
-    page.until(lambda: "x".join([page.canvas().get_attribute("data-columns"),
-                                 page.canvas().get_attribute("data-rows")]) ==
-               page.canvas().get_attribute("data-window") and
-               page.canvas().get_attribute("data-window") != "80x25", 30)
-    time.sleep(0.3)
-    columns = int(page.canvas().get_attribute("data-columns"))
-    rows = int(page.canvas().get_attribute("data-rows"))
-    left, top, width, height, inner_w, inner_h = page.box("screen")
-    inner_w = driver.execute_script("return document.documentElement.clientWidth")
+    columns, rows, (left, top, width, height, inner_w, inner_h) = settled_screen(page, "80x25")
     where = f"at 1280 x 720, 150 %: {columns} x {rows} cells {width:.0f} x {height:.0f}"
     check(abs(width / columns - 16 / 1.5) < 0.01 and abs(height / rows - 32 / 1.5) < 0.01,
           where + ", cells of two device pixels a dot")
