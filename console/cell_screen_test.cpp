@@ -162,6 +162,31 @@ TEST(CellScreen, TypedLinesEchoAndEditAndLiveThroughAResize) {
   EXPECT_EQ(r.cells->at(3, 7).bg, olive);  // Backspace blanks in the current colours
 }
 
+// A question on the bottom rows of a large window that is made smaller
+// while it is answered stays in sight, as far from the bottom as it was:
+// the rows above it kept from the top, the answer typed on where it shows.
+TEST(CellScreen, ALineOnTheBottomRowsStaysInSightWhenTheWindowShrinks) {
+  ScriptOptions options;
+  options.window = {160, 50};
+  std::string colour;
+  ScriptRun r = run_keys(
+      [&](Console& c) {
+        c.use_cell_screen();
+        c.print_items({"THE DRAFT"});
+        c.locate(50, 1);
+        c.print_items({"LAST ROW", semi});
+        c.locate(49, 1);
+        c.input_values("COLOUR", true, {&colour});
+      },
+      {key('N'), key('A'), resize_to(80, 25), key('V'), key('Y'), key(Key::enter)}, options);
+  EXPECT_EQ(colour, "NAVY");
+  std::vector<std::string> rows = r.cell_rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "THE DRAFT");
+  EXPECT_EQ(rows[23], "COLOUR? NAVY");
+  EXPECT_EQ(rows[24], "LAST ROW");
+}
+
 TEST(CellScreen, ScrollsAtTheBottom) {
   ScriptRun r = run_script([](Console& c) {
     c.use_cell_screen();

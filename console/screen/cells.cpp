@@ -120,10 +120,18 @@ void CellScreen::clear() {
 void CellScreen::resize(CellSize size, bool keep) {
   CellSize now = bounded(size);
   std::vector<Cell> cells(static_cast<std::size_t>(now.columns) * now.rows, Cell{blank, fg, bg});
+  // The rows from the cursor's down move up by `lift` where the cursor's
+  // row would be cut off, as far from the bottom as they were (or from the
+  // top row, when that is farther than the new screen reaches); those above
+  // stay, as far as they fit over them.
+  int lift = keep && row_ >= now.rows ? row_ - std::max(0, now.rows - (size_.rows - row_)) : 0;
   if (keep) {
-    for (int r = 0; r < std::min(now.rows, size_.rows); ++r)
+    for (int r = 0; r < size_.rows; ++r) {
+      int to = r >= row_ ? r - lift : r;
+      if (to >= now.rows || (lift > 0 && r < row_ && to >= row_ - lift)) continue;
       for (int c = 0; c < std::min(now.columns, size_.columns); ++c)
-        cells[static_cast<std::size_t>(r) * now.columns + c] = at(r, c);
+        cells[static_cast<std::size_t>(to) * now.columns + c] = at(r, c);
+    }
   }
   size_ = now;
   cells_ = std::move(cells);
@@ -131,6 +139,7 @@ void CellScreen::resize(CellSize size, bool keep) {
   touch_all();
   if (keep) {
     bool wrap = pending_wrap_;
+    row_ -= lift;
     set_cursor(row_, column_);
     pending_wrap_ = wrap && column_ == size_.columns - 1;
   } else {

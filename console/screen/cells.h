@@ -93,6 +93,10 @@ class CellScreen {
   // A new size (bounded): the cells are blank in the current colours, the
   // cursor at the top-left; with `keep`, the cells of the old size that are
   // within the new one stay, and so does the cursor, brought onto the screen.
+  // Where fewer rows would leave the cursor's row off the screen, the rows
+  // from it to the bottom keep their place counted from the bottom (a line
+  // being typed on the bottom rows stays in sight), the rows above them
+  // their place from the top.
   void resize(CellSize size, bool keep = false);
   void set_cursor(int r, int c);
   // Writes one character at the cursor in the current colours and moves on,
