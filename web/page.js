@@ -879,10 +879,12 @@
           img.alt = "";
           img.loading = "lazy";
           img.src = href + "&as=png&t=" + (f.time || 0);
-          // A draft the programs cannot read has no picture, not a broken one.
+          // A draft the programs cannot read has no picture, not a broken
+          // one, nor a link to the picture that cannot be made.
           img.addEventListener("error", () => {
             img.remove();
             cloth.title = "NO PICTURE OF THIS FILE";
+            as.replaceChildren();
           });
           cloth.append(img);
         }

@@ -11,15 +11,15 @@ taps are, the name typed once. The connection lost a moment while the
 weaver types in the editor: the keys typed meanwhile reach the session
 once the page is back. Ctrl-S, reached for out of habit, says how the
 editor saves rather than saving the page. A file in the folder that is no
-draft the programs read: no broken picture beside it; an upload that never
-reached the server said so, in yellow, not the green of a file taken. Keys
-typed after a page button was pressed reach the screen. A session that
-ended on the program's own words (the analysis finding more harnesses than
-it takes): those words stay readable beside what the page says, and OPEN
-then says to start a new session first. The server started again on its
-port, with a new key: the page says so, its list kept. The page away
-longer than its session waits, a draft not saved: said when it is back.
-Screenshots go into OUT_FOLDER.
+draft the programs read: no broken picture beside it, nor a link to one;
+an upload that never reached the server said so, in yellow, not the green
+of a file taken. Keys typed after a page button was pressed reach the
+screen. A session that ended on the program's own words (the analysis
+finding more harnesses than it takes): those words stay readable beside
+what the page says, and OPEN then says to start a new session first. The
+server started again on its port, with a new key: the page says so, its
+list kept. The page away longer than its session waits, a draft not saved:
+said when it is back. Screenshots go into OUT_FOLDER.
 """
 import os
 import re
@@ -203,9 +203,10 @@ try:
     cell = "#file-list tr[data-name='notes.wif'] td.cloth"
     check(page.until(lambda: driver.execute_script(
         "const c = document.querySelector(arguments[0]);"
-        "return c.title === 'NO PICTURE OF THIS FILE' && !c.querySelector('img')", cell)),
-        "no broken picture beside it: " + driver.execute_script(
-            "return document.querySelector(arguments[0]).outerHTML", cell))
+        "return c.title === 'NO PICTURE OF THIS FILE' && !c.querySelector('img') &&"
+        " !c.parentNode.querySelector('td.as a')", cell)),
+        "no broken picture beside it, nor AS PNG: " + driver.execute_script(
+            "return document.querySelector(arguments[0]).parentNode.outerHTML", cell))
     check(page.until(lambda: driver.execute_script(
         "const i = arguments[0].querySelector('img');"
         "return i && i.complete && i.naturalWidth > 0", row(ROSE))), "the draft's picture shown")
