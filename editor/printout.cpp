@@ -166,18 +166,20 @@ std::string draft_printout(const Draft& draft, std::optional<Range> range) {
   for (int first = first_thread; first <= last_thread; first += strip) {
     int count = std::min(strip, last_thread - first + 1);
     int right = margin + count + 1;  // the tie-up's and treadling's first column
-    // Thread numbers every ten (and the strip's first), each ending over its
-    // thread; over the tie-up or liftplan, each column's last digit.
+    // Thread numbers every ten, each ending over its thread, and the
+    // strip's first beginning over it where that leaves a blank before the
+    // next; over the tie-up or liftplan, each column's last digit.
     std::string numbers(right + columns, ' ');
-    for (int i = 0; i < count; ++i) {
+    for (int i = 1; i < count; ++i) {
       int n = first + i + 1;
-      if (i != 0 && n % 10 != 0) continue;
+      if (n % 10 != 0) continue;
       std::string digits = std::to_string(n);
-      int end = margin + i + 1;
-      int begin = std::max(i == 0 ? margin : end - static_cast<int>(digits.size()), 0);
-      if (i != 0 && begin < margin) continue;
-      numbers.replace(begin, digits.size(), digits);
+      int begin = margin + i + 1 - static_cast<int>(digits.size());
+      if (begin >= margin) numbers.replace(begin, digits.size(), digits);
     }
+    std::string digits = std::to_string(first + 1);
+    if (numbers.find_first_not_of(' ', margin) > margin + digits.size())
+      numbers.replace(margin, digits.size(), digits);
     for (int k = 0; k < columns; ++k) numbers[right + k] = static_cast<char>('0' + (k + 1) % 10);
     std::string letters(margin, ' ');
     for (int i = 0; i < count; ++i) letters += letter_of(warp_colour(first + i));

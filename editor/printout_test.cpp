@@ -111,6 +111,28 @@ TEST(DraftPrintout, AMarkedRangeOnly) {
   EXPECT_EQ(picks[18], "THREADS 61 TO 100");
 }
 
+// A range's first thread is numbered over it, unless its number would run
+// into the ten after it: then the ten alone (28 and 30 had printed "230").
+TEST(DraftPrintout, TheFirstThreadsNumberNeverRunsIntoTheNextTen) {
+  struct Case {
+    int first, last;
+    const char* numbers;
+  };
+  for (const Case& c : std::initializer_list<Case>{{20, 29, "      21      30 1234"},
+                                                   {25, 39, "      26 30        40 1234"},
+                                                   {26, 39, "        30        40 1234"},
+                                                   {27, 39, "       30        40 1234"},
+                                                   {28, 39, "      30        40 1234"},
+                                                   {29, 39, "      30       40 1234"},
+                                                   {96, 99, "       100 1234"},
+                                                   {97, 99, "      100 1234"},
+                                                   {8, 9, "      10 1234"}}) {
+    std::vector<std::string> lines = lines_of(
+        between_escapes(draft_printout(hundred_threads(), Range{Axis::threads, c.first, c.last})));
+    EXPECT_EQ(lines[6], c.numbers) << "threads " << c.first + 1 << " to " << c.last + 1;
+  }
+}
+
 // Whatever the draft, every page holds at most its lines of at most 80
 // characters, and the drawdown read back from the strips is the cloth.
 TEST(DraftPrintout, PagesAndLinesStayWithinBoundsAndTheStripsHoldTheCloth) {
