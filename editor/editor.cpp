@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "console/screen/cp437.h"
 #include "console/screen/format.h"
 #include "console/screen/layout.h"
 #include "draft/wif.h"
@@ -283,7 +284,7 @@ void Session::print() {
   con_.set_color(7, 0);
   con_.locate(float_row(), 1);
   draft::Draft shown = model_->draft();
-  if (shown.title.empty()) shown.title = file_;  // a file's name where it has no title
+  if (shown.title.empty()) shown.title = cp437_text_utf8(file_);  // a file's name, as typed
   // A marked range prints only its threads or picks.
   const std::string text = draft_printout(shown, model_->range());
   std::size_t at = 0;
@@ -508,7 +509,7 @@ void Session::numbered_colour(int n) {
 // F2: the draft's title, saved in the file's [TEXT].
 void Session::ask_title() {
   std::string title = ask("TITLE OF THE DRAFT (RETURN: AS IT IS)");
-  if (!title.empty()) apply(SetTitle{title});
+  if (!title.empty()) apply(SetTitle{cp437_text_utf8(title)});  // typed in the screen's letters
 }
 
 // G: the cursor to the beginning of the next float longer than the limit,
@@ -539,7 +540,8 @@ void Session::blocks(bool substitute) {
                        return ask_number(question, lowest, highest, even);
                      },
                      [this](const std::string& question) { return *ask_yes(question, false); }};
-    std::string name = model_->draft().title.empty() ? file_ : model_->draft().title;
+    std::string name =
+        model_->draft().title.empty() ? cp437_text_utf8(file_) : model_->draft().title;
     r = ask_blocks(q, model_->draft(), name);
     redraw_all();
   } else {

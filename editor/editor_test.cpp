@@ -589,6 +589,21 @@ TEST(Editor, TheTitleIsAskedAndUndone) {
   EXPECT_EQ(e.row(4, 24).substr(50, 9), "NOT SAVED");
 }
 
+// A title is UTF-8 in the draft (as WIF files hold it) and code page 437
+// on the screen and the printer: a file's "Rosengång" shows its å, and an
+// å typed at F2 is kept as UTF-8.
+TEST(Editor, ATitleOfOtherLettersShowsAndIsKeptAsTheyAre) {
+  draft::Draft d = twill();
+  d.title = "Roseng\xC3\xA5ng";
+  Editing e = edit_with({key('P'), function_key(2), "Bl\x86tt", key('P'), key('Q'), "N"}, d);
+  EXPECT_EQ(e.row(0, 22).substr(60), "Roseng\x86ng");
+  EXPECT_EQ(e.edited.draft.title, "Bl\xC3\xA5tt");
+  EXPECT_EQ(e.row(3, 22).substr(60), "Bl\x86tt");
+  EXPECT_NE(e.run.printer.find("Roseng\x86ng\r\n"), std::string::npos)
+      << e.run.printer.substr(0, 80);
+  EXPECT_NE(e.run.printer.find("Bl\x86tt\r\n"), std::string::npos);
+}
+
 // Fewer harnesses or treadles than the draft uses: asked first, naming
 // what would go; N keeps the count.
 TEST(Editor, CountsThatWouldDropThreadsOrTiesAskFirst) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "console/screen/cp437.h"
 #include "draft/wif.h"
 #include "editor/colour_names.h"
 
@@ -36,11 +37,14 @@ std::string cells(int columns, const std::function<bool(int)>& set) {
   return s;
 }
 
-// The text as it may go to the printer: only printable ASCII (a control
-// character would command it), and no longer than a line.
+// A UTF-8 text as it may go to the printer: in its code page 437, with no
+// control character (which would command it), and no longer than a line.
 std::string printable(const std::string& text) {
   std::string s;
-  for (char c : text) s += c >= 0x20 && c < 0x7f ? c : '?';
+  for (char c : utf8_text_cp437(text)) {
+    auto ch = static_cast<unsigned char>(c);
+    s += ch < 0x20 || ch == 0x7f ? '?' : c;
+  }
   if (s.size() > static_cast<std::size_t>(width)) s.resize(width);
   return s;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "console/screen/cp437.h"
 #include "draft/wif.h"
 
 namespace volan::editor {
@@ -491,8 +492,7 @@ void View::text_rows(const Scene& s) {
   // The status row, with the title where there is room; the floats.
   std::string status = status_text(d, s.cursor);
   if (!d.title.empty() && static_cast<int>(status.size()) + 4 < l.columns) {
-    std::string title;
-    for (char ch : d.title) title += static_cast<unsigned char>(ch) < 32 ? '?' : ch;
+    std::string title = utf8_text_cp437(d.title);  // the draft's UTF-8 in the screen's letters
     status += "  " + title.substr(0, l.columns - status.size() - 2);
   }
   for (int r : {status_row_of(l.rows), float_row_of(l.rows)}) {
