@@ -15,6 +15,7 @@ constexpr std::uint8_t block = 219;       // a filled one
 constexpr std::uint8_t upper_half = 223;  // foreground above, background below
 constexpr std::uint8_t lower_half = 220;  // foreground below, background above
 constexpr std::uint8_t down_arrow = 31;   // over the cursor's thread and treadle
+constexpr std::uint8_t up_arrow = 30;     // under the cursor's warp colour
 constexpr std::uint8_t left_arrow = 17;   // beside the cursor's harness
 constexpr std::uint8_t right_arrow = 16;
 
@@ -44,6 +45,12 @@ volan::Cell square(bool filled, bool cursor) {
 Rgb half(bool filled, bool cursor) {
   if (cursor) return filled ? cursor_ink : cursor_paper;
   return filled ? ink : paper;
+}
+
+// The arrow over the cursor's thread: up at its colour in the warp
+// colours, down into the threading otherwise.
+std::uint8_t thread_arrow(const Cursor& c) {
+  return c.grid == Grid::warp_colours ? up_arrow : down_arrow;
 }
 
 // A half-block cell: `top` above, `bottom` below.
@@ -455,7 +462,7 @@ void View::cursor_cells(const Scene& s, const Cursor& at) {
   // The arrows over the thread and the treadle.
   if (thread_shown)
     rebuild(l.frame_top(), l.thread_left() + i,
-            frame_cell(s, at.thread == c.thread ? down_arrow : ' '));
+            frame_cell(s, at.thread == c.thread ? thread_arrow(c) : ' '));
   if (column_shown)
     rebuild(l.frame_top(), l.treadle_left() + at_column,
             frame_cell(s, at_column == cursor_column ? down_arrow : ' '));
@@ -545,7 +552,7 @@ void View::build_all(const Scene& s) {
     }
     if (c.thread >= at_.thread && c.thread - at_.thread < n.threads)
       row_at(l.frame_top())[l.thread_left() - 1 + c.thread - at_.thread] =
-          frame_cell(s, down_arrow);
+          frame_cell(s, thread_arrow(c));
     if (cursor_column >= 0 && cursor_column < n.columns)
       row_at(l.frame_top())[l.treadle_left() - 1 + cursor_column] = frame_cell(s, down_arrow);
 

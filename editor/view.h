@@ -5,8 +5,8 @@
 //                treadle's last digit over the tie-up
 //   row 2        the warp colours, a cell per thread, each bearing its
 //                colour's number
-//   row 3        a frame in mid grey, an arrow over the cursor's thread and
-//                treadle
+//   row 3        a frame in mid grey, an arrow over the cursor's thread (up
+//                at its colour in the warp colours) and treadle
 //   rows 4-      the threading, a row per harness (its number at the left),
 //                harness 1 on the bottom row; the tie-up at its right
 //   a frame row, then the drawdown in half blocks, two picks to a row, pick

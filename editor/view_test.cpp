@@ -327,6 +327,25 @@ TEST(View, CursorShownInItsGridAndMarkedInTheFrame) {
   EXPECT_EQ(s.at(9, 11).ch, 220);  // pick 4: the lower half of row 10
 }
 
+// In the warp colours the arrow over the cursor's thread points up at its
+// colour, as the weft colours' arrow points at the pick's; back in the
+// threading it points down again, drawn in turn as afresh.
+TEST(View, TheArrowOverTheThreadPointsAtTheGridOfTheCursor) {
+  draft::Draft d = twill();
+  Screenful f;
+  f.draw({d, {Grid::threading, 2, 0, 0, 0}});
+  EXPECT_EQ(f.screen().at(2, 5).ch, 31);  // row 3, over thread 3: down into the threading
+  f.draw({d, {Grid::warp_colours, 2, 0, 0, 0}});
+  EXPECT_EQ(f.screen().at(2, 5).ch, 30);   // up at thread 3's colour
+  EXPECT_EQ(f.screen().at(2, 12).ch, 31);  // the treadle's arrow stays
+  Screenful fresh;
+  fresh.draw({d, {Grid::warp_colours, 2, 0, 0, 0}});
+  EXPECT_EQ(f.screen().at(2, 5).ch, fresh.screen().at(2, 5).ch);
+  f.draw({d, {Grid::threading, 3, 0, 0, 0}});
+  EXPECT_EQ(f.screen().at(2, 5).ch, ' ');
+  EXPECT_EQ(f.screen().at(2, 6).ch, 31);
+}
+
 TEST(View, FloatsPastTheLimitInBrightRed) {
   draft::Draft d = twill();
   Screenful f;
