@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(s.width == 40 || s.width == 80);
   FUZZ_CHECK(s.row >= 0 && s.row < screen_rows);
   FUZZ_CHECK(s.column >= 0 && s.column < s.width);
-  FUZZ_CHECK(!h->shown_valid || h->shown.width == 40 || h->shown.width == 80);
+  const Screen* shown = h->shown_screen();
+  FUZZ_CHECK(!shown || shown->width == 40 || shown->width == 80);
   if (h->shown_cells) {
     CellSize size = h->shown_cells->size();
     FUZZ_CHECK(bounded(size) == size);
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(back);
   FUZZ_CHECK(format_handover(*back) == again);
   FUZZ_CHECK(back->screen.memory == s.memory);
+  FUZZ_CHECK(!back->shown_screen() == !shown);
+  if (shown) FUZZ_CHECK(back->shown_screen()->memory == shown->memory);
   FUZZ_CHECK(back->typed_ahead == h->typed_ahead);
   FUZZ_CHECK(back->shown_cells.has_value() == h->shown_cells.has_value());
   if (h->shown_cells)

@@ -16,11 +16,13 @@ namespace volan {
 
 namespace {
 
-constexpr std::string_view magic = "VOH4";
+constexpr std::string_view magic = "VOH5";
 // magic, 14 one-byte fields, the terminal settings; then the memory, and the
-// memory shown if there is one, each as runs of equal cells (a count of two
-// bytes, 1 to 8192, and the cell's character and attribute), so a screen of
-// a few words is a few hundred bytes to pass on and read, not 16 KiB; then
+// memory shown if there is one and it differs, each as runs: a count of two
+// bytes, 1 to 8192, and the cell's character and attribute for a run of
+// equal cells; or, with the count's top bit set, the attribute and that many
+// characters in it, for text. A screen of a few lines is well under a pipe's
+// page to pass on and read, not 16 KiB; then
 // the cell screen shown if there is one (its columns and rows, two bytes
 // each, and runs of equal cells: a count of two bytes, the character, the
 // foreground's and the background's red, green and blue); then the
@@ -59,28 +61,65 @@ class Reader {
 
 bool is_flag(std::uint8_t v) { return v <= 1; }
 
-void put_cells(std::string& out, const std::array<std::uint8_t, memory_size>& memory) {
+using Memory = std::array<std::uint8_t, memory_size>;
+constexpr std::size_t text_bit = 0x8000;
+// Equal cells from this long on are a run of their own; shorter, they are
+// cheaper as text.
+constexpr std::size_t shortest_run = 6;
+
+std::size_t equal_from(const Memory& memory, std::size_t i, std::size_t most) {
+  std::size_t j = i + 1;
+  while (j < cells && j - i < most && memory[2 * j] == memory[2 * i] &&
+         memory[2 * j + 1] == memory[2 * i + 1])
+    ++j;
+  return j - i;
+}
+
+void put_cells(std::string& out, const Memory& memory) {
   for (std::size_t i = 0; i < cells;) {
-    std::size_t j = i + 1;
-    while (j < cells && memory[2 * j] == memory[2 * i] && memory[2 * j + 1] == memory[2 * i + 1])
+    std::size_t run = equal_from(memory, i, cells);
+    std::uint8_t attribute = memory[2 * i + 1];
+    if (run >= shortest_run) {
+      out.push_back(static_cast<char>(run & 0xFF));
+      out.push_back(static_cast<char>(run >> 8));
+      out.push_back(static_cast<char>(memory[2 * i]));
+      out.push_back(static_cast<char>(attribute));
+      i += run;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < cells && memory[2 * j + 1] == attribute &&
+           equal_from(memory, j, shortest_run) < shortest_run)
       ++j;
-    std::size_t run = j - i;
-    out.push_back(static_cast<char>(run & 0xFF));
-    out.push_back(static_cast<char>(run >> 8));
-    out.push_back(static_cast<char>(memory[2 * i]));
-    out.push_back(static_cast<char>(memory[2 * i + 1]));
-    i = j;
+    std::size_t count = j - i;
+    out.push_back(static_cast<char>(count & 0xFF));
+    out.push_back(static_cast<char>((count | text_bit) >> 8));
+    out.push_back(static_cast<char>(attribute));
+    for (; i < j; ++i) out.push_back(static_cast<char>(memory[2 * i]));
   }
 }
 
 // Runs that fill the memory exactly; false for a run of none, a run past
 // the end, or a record that ends first.
-bool take_cells(Reader& in, std::array<std::uint8_t, memory_size>& memory) {
+bool take_cells(Reader& in, Memory& memory) {
   for (std::size_t i = 0; i < cells;) {
     if (in.left() < 4) return false;
     std::size_t run = in.u8();
     run |= std::size_t{in.u8()} << 8;
+    bool text = run & text_bit;
+    run &= ~text_bit;
     if (run == 0 || run > cells - i) return false;
+    if (text) {
+      std::uint8_t attribute = in.u8();
+      if (in.left() < run) return false;
+      std::string_view chars = in.take(run);
+      for (char ch : chars) {
+        memory[2 * i] = static_cast<std::uint8_t>(ch);
+        memory[2 * i + 1] = attribute;
+        ++i;
+      }
+      continue;
+    }
     std::uint8_t ch = in.u8(), attribute = in.u8();
     for (std::size_t end = i + run; i < end; ++i) {
       memory[2 * i] = ch;
@@ -157,12 +196,19 @@ bool restorable(const termios& t) {
 std::string format_handover(const Handover& h) {
   std::string out(magic);
   const Screen& s = h.screen;
-  bool shown = h.shown_valid && is_width(static_cast<std::uint8_t>(h.shown.width));
+  const Screen* shown_screen = h.shown_screen();
+  bool shown = shown_screen && is_width(static_cast<std::uint8_t>(shown_screen->width));
+  // 2: the memory shown is the memory, at the same width and blinking.
+  int shown_kind = !shown ? 0
+                   : shown_screen->memory == s.memory && shown_screen->width == s.width &&
+                           shown_screen->blinking == s.blinking
+                       ? 2
+                       : 1;
   std::string shown_cells = h.shown_cells ? cell_runs(*h.shown_cells) : std::string();
-  for (int v :
-       {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
-        int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios}, int{shown},
-        shown ? h.shown.width : 80, int{shown && h.shown.blinking}, int{!shown_cells.empty()}})
+  for (int v : {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
+                int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios},
+                shown_kind, shown ? shown_screen->width : 80, int{shown && shown_screen->blinking},
+                int{!shown_cells.empty()}})
     out.push_back(static_cast<char>(v));
   const termios& t = h.original;
   for (tcflag_t flags : {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag}) put32(out, flags);
@@ -171,7 +217,7 @@ std::string format_handover(const Handover& h) {
   out.push_back(static_cast<char>(t.c_line));
   out.append(reinterpret_cast<const char*>(t.c_cc), NCCS);
   put_cells(out, s.memory);
-  if (shown) put_cells(out, h.shown.memory);
+  if (shown_kind == 1) put_cells(out, shown_screen->memory);
   out += shown_cells;
   std::string_view typed = std::string_view(h.typed_ahead).substr(0, longest_typed_ahead);
   put16(out, typed.size());
@@ -195,8 +241,10 @@ bool parse_into(std::string_view bytes, Handover& h) {
   std::uint8_t terminal = in.u8(), saved = in.u8(), shown = in.u8(), shown_width = in.u8(),
                shown_blinking = in.u8(), shown_cells = in.u8();
   for (std::uint8_t flag :
-       {blinking, pending_wrap, cursor_shown, terminal, saved, shown, shown_blinking, shown_cells})
+       {blinking, pending_wrap, cursor_shown, terminal, saved, shown_blinking, shown_cells})
     if (!is_flag(flag)) return false;
+  if (shown > 2 || (shown == 2 && (shown_width != width || shown_blinking != blinking)))
+    return false;
   if (!is_width(width) || row >= screen_rows || column >= width || !is_width(shown_width))
     return false;
   s.width = width;
@@ -223,11 +271,12 @@ bool parse_into(std::string_view bytes, Handover& h) {
     h.original = t;
   }
   if (!take_cells(in, s.memory)) return false;
-  h.shown_valid = shown;
-  if (shown) {
-    if (!take_cells(in, h.shown.memory)) return false;
-    h.shown.width = shown_width;
-    h.shown.blinking = shown_blinking;
+  h.shown_is_screen = shown == 2;
+  if (shown == 1) {
+    Screen& shown_screen = h.shown.emplace();
+    if (!take_cells(in, shown_screen.memory)) return false;
+    shown_screen.width = shown_width;
+    shown_screen.blinking = shown_blinking;
   }
   if (shown_cells && !take_cell_runs(in, h.shown_cells.emplace())) return false;
   if (in.left() < 2) return false;
@@ -303,7 +352,9 @@ std::unique_ptr<Handover> take_handover() {
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, static_cast<int>(left.count()) + 1);
   }
-  auto handed = std::make_unique<Handover>();
+  // Made by default, not zeroed first: the screen shown, where it is not
+  // the screen, is made only when the record holds it.
+  std::unique_ptr<Handover> handed(new Handover);
   if (!parse_into(bytes, *handed)) return nullptr;
   return handed;
 }

@@ -26,8 +26,13 @@ struct Handover {
   Screen screen;
   // What the terminal shows: the screen of the last frame drawn, which the
   // next program's first frame changes into its own without a frame between.
-  Screen shown;
-  bool shown_valid = false;
+  std::optional<Screen> shown;
+  // Or, as a record read says when the two are alike, the screen itself:
+  // no second 16 KiB to fill.
+  bool shown_is_screen = false;
+  const Screen* shown_screen() const {
+    return shown ? &*shown : shown_is_screen ? &screen : nullptr;
+  }
   // Or the cell screen of the last frame drawn, when it was that one.
   std::optional<CellScreen> shown_cells;
   std::uint8_t keyboard_status = 0;

@@ -42,9 +42,9 @@ Handover sample() {
   h.terminal = true;
   h.saved_termios = true;
   h.original = cooked();
-  h.shown_valid = true;
-  h.shown.width = 80;
-  h.shown.memory[2] = 'B';
+  h.shown.emplace();
+  h.shown->width = 80;
+  h.shown->memory[2] = 'B';
   h.typed_ahead = "ROSE\r8\r\x1b[";
   return h;
 }
@@ -65,9 +65,9 @@ TEST(Handover, ARecordReadsBackAsWritten) {
   EXPECT_EQ(back->original.c_lflag, h.original.c_lflag);
   EXPECT_EQ(back->original.c_cflag, h.original.c_cflag);
   EXPECT_EQ(cfgetospeed(&back->original), B38400);
-  EXPECT_TRUE(back->shown_valid);
-  EXPECT_EQ(back->shown.width, 80);
-  EXPECT_EQ(back->shown.memory, h.shown.memory);
+  ASSERT_TRUE(back->shown_screen());
+  EXPECT_EQ(back->shown_screen()->width, 80);
+  EXPECT_EQ(back->shown_screen()->memory, h.shown->memory);
   EXPECT_EQ(back->typed_ahead, "ROSE\r8\r\x1b[");
 }
 
@@ -162,7 +162,7 @@ TEST(Handover, TypedAheadBytesAreBounded) {
 // The cell screen the terminal shows goes on, cell by cell in its RGB.
 Handover with_cells(CellSize size) {
   Handover h = sample();
-  h.shown_valid = false;
+  h.shown.reset();
   h.shown_cells = CellScreen(size);
   h.shown_cells->at(0, 0) = {'N', {0, 0, 128}, {240, 230, 200}};
   h.shown_cells->at(size.rows - 1, size.columns - 1) = {219, {128, 128, 0}, {1, 2, 3}};
@@ -176,7 +176,7 @@ TEST(Handover, TheCellScreenShownReadsBackAsWritten) {
     std::optional<Handover> back = parse_handover(record);
     ASSERT_TRUE(back) << size.columns;
     ASSERT_TRUE(back->shown_cells);
-    EXPECT_FALSE(back->shown_valid);
+    EXPECT_FALSE(back->shown_screen());
     EXPECT_EQ(back->shown_cells->size(), size);
     EXPECT_TRUE(std::equal(back->shown_cells->all_cells().begin(),
                            back->shown_cells->all_cells().end(),
@@ -231,6 +231,80 @@ TEST(Handover, ACellScreenOfTooManyRunsIsNotHandedOn) {
   ASSERT_TRUE(back);
   EXPECT_FALSE(back->shown_cells);
   EXPECT_EQ(back->typed_ahead, h.typed_ahead);
+}
+
+// A screen of text as a program leaves it: lines of words, blank rows.
+Screen text_screen(int lines) {
+  Screen s;
+  for (int r = 0; r < lines; ++r) {
+    s.set_cursor(r, r % 3 == 0 ? 19 : 0);
+    for (char c : std::string("5. DALWICK'S *TIDYDRAW* DRAWDOWN PROGRAM")) s.put(c);
+  }
+  return s;
+}
+
+// Text goes as its characters under one attribute, runs of equal cells as
+// one cell and a count, and a screen shown that is the screen not at all;
+// every mixture reads back cell for cell.
+TEST(Handover, ScreensGoInFewBytesAndReadBackCellForCell) {
+  Screen menu = text_screen(16);
+  Screen mixed = text_screen(25);
+  for (int i = 0; i < memory_size; i += 2) {
+    int cell = i / 2;
+    // Runs of 1 to 9 equal cells, attributes changing inside words.
+    mixed.memory[i] = static_cast<std::uint8_t>(cell / (1 + cell % 9) % 256);
+    mixed.memory[i + 1] = static_cast<std::uint8_t>(cell % 7 == 0 ? cell % 256 : 0x1E);
+  }
+  Screen other = menu;
+  other.memory[2 * 81] = '5';  // one cell differs from what is shown
+  struct {
+    const char* what;
+    Screen screen;
+    std::optional<Screen> shown;
+    std::size_t at_most;
+  } cases[] = {
+      {"a menu shown as it is", menu, menu, 1000},
+      {"a menu, one cell shown otherwise", menu, other, 2000},
+      {"nothing shown", mixed, std::nullopt, 4 * 8192 + 100},
+      {"every kind of run", mixed, menu, 5 * 8192},
+  };
+  for (const auto& c : cases) {
+    Handover h = sample();
+    h.screen = c.screen;
+    h.shown = c.shown;
+    std::string record = format_handover(h);
+    EXPECT_LE(record.size(), c.at_most) << c.what;
+    std::optional<Handover> back = parse_handover(record);
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(back->screen.memory, c.screen.memory) << c.what;
+    ASSERT_EQ(back->shown_screen() != nullptr, c.shown.has_value()) << c.what;
+    if (c.shown) {
+      EXPECT_EQ(back->shown_screen()->memory, c.shown->memory) << c.what;
+    }
+    EXPECT_EQ(format_handover(*back), record) << c.what;
+  }
+}
+
+// Text that claims more characters than the record holds, or more cells
+// than the memory has, is refused.
+TEST(Handover, TextPastTheRecordOrTheMemoryIsRefused) {
+  Handover h = sample();
+  h.screen = text_screen(1);
+  h.shown.reset();
+  std::string good = format_handover(h);
+  ASSERT_TRUE(parse_handover(good));
+  const std::size_t cells_at = 4 + 14 + 4 * 4 + 4 * 2 + 1 + NCCS;
+  // The screen begins with 19 blanks, then the text of 40 characters.
+  ASSERT_EQ(good.substr(cells_at, 4), std::string("\x13\x00 \x07", 4));
+  ASSERT_EQ(good.substr(cells_at + 4, 3), std::string("\x28\x80\x07", 3));
+  for (std::size_t count : {std::size_t{0}, std::size_t{8192 - 19 + 1}, std::size_t{0x7FFF}}) {
+    std::string r = good;
+    r[cells_at + 4] = static_cast<char>(count & 0xFF);
+    r[cells_at + 5] = static_cast<char>(count >> 8 | 0x80);
+    EXPECT_FALSE(parse_handover(r)) << count;
+  }
+  std::string cut = good.substr(0, cells_at + 4 + 3 + 20);
+  EXPECT_FALSE(parse_handover(cut));
 }
 
 class TakeHandover : public test_support::InTempFolder {};

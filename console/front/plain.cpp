@@ -150,6 +150,7 @@ bool PlainFrontEnd::fill() {
   std::string bytes;
   bool any = false;
   echoed_line_ = false;
+  before_waiting();
   for (;;) {
     char c;
     ssize_t n = ::read(in_, &c, 1);
@@ -210,6 +211,7 @@ Key PlainFrontEnd::read_program_key(const Screen& screen) {
     keys_.clear();
     next_key_ = 0;
     if (closed_) return {Key::end_of_input};
+    before_waiting();
     pollfd p{in_, POLLIN, 0};
     // An escape or a character cut in two gives up after a short wait.
     if (decoder_.waiting() && poll(&p, 1, 50) == 0) {

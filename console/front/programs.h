@@ -26,9 +26,12 @@ class ProgramFolder {
  public:
   explicit ProgramFolder(std::string dir) : dir_(std::move(dir)) {}
   // The folder of the running executable, `argv0` the path it was started
-  // by. Looked for only when first needed: most programs end without
-  // switching, and a switch should not wait for it at start-up.
+  // by. Looked for only when first needed (find_now): not at start-up,
+  // which would hold up the first screen, but while the program first waits
+  // for the weaver, so that a switch does not look for it either.
   static ProgramFolder of_this_program(const char* argv0);
+  // Looks for the folder now, if it has not been found yet.
+  void find_now() const { dir(); }
   // The executable of a program in the folder ("" for no valid name).
   std::string path(std::string_view name) const;
   // A regular file this process may execute.

@@ -73,6 +73,11 @@ class RealFrontEnd : public FrontEnd {
   // The exit status of a program stopped by Ctrl-C or a signal.
   virtual int interrupted_status() const { return 130; }
 
+ protected:
+  // The front end is about to wait for the weaver: what a switch needs is
+  // looked for now, while nobody waits for it.
+  void before_waiting() const { programs_.find_now(); }
+
  private:
   Printer& printer_;
   const ProgramFolder& programs_;

@@ -52,7 +52,7 @@ std::unique_ptr<RealFrontEnd> front_end_for(const Handover* handed, Printer& pri
   if (int channel = WebFrontEnd::channel_from_environment(); channel >= 0) {
     bool from_web = handed && !handed->terminal;
     return std::make_unique<WebFrontEnd>(
-        channel, from_web && handed->shown_valid ? &handed->shown : nullptr,
+        channel, from_web ? handed->shown_screen() : nullptr,
         from_web ? handed->typed_ahead : std::string(), printer, programs);
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminal_takes_controls()) {
@@ -60,7 +60,7 @@ std::unique_ptr<RealFrontEnd> front_end_for(const Handover* handed, Printer& pri
     auto terminal = std::make_unique<TerminalFrontEnd>(
         STDIN_FILENO, STDOUT_FILENO,
         same_terminal && handed->saved_termios ? &handed->original : nullptr,
-        same_terminal && handed->shown_valid ? &handed->shown : nullptr,
+        same_terminal ? handed->shown_screen() : nullptr,
         same_terminal ? handed->typed_ahead : std::string(), printer, programs);
     if (same_terminal && handed->shown_cells) terminal->assume_shown(*handed->shown_cells);
     return terminal;

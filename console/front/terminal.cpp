@@ -326,6 +326,7 @@ std::optional<Key> TerminalFrontEnd::next_key(Showing showing, int timeout_ms) {
     // An escape or a character cut in two gives up after a short wait.
     bool cut_short = decoder_.waiting();
     if (cut_short) wait = wait < 0 ? 50 : std::min(wait, 50);
+    if (!cut_short) before_waiting();
     pollfd p{in_, POLLIN, 0};
     int r = wait_unless_signalled(p, wait);
     if (r < 0) {
@@ -475,7 +476,6 @@ void TerminalFrontEnd::hand_over(Handover& h) {
   h.original = original_;
   if (const Screen* screen = shown()) {
     h.shown = *screen;
-    h.shown_valid = true;
   } else if (cells_shown_ && !too_small_) {
     h.shown_cells = shown_cells_;
   }

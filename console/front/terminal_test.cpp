@@ -226,7 +226,7 @@ TEST_F(OnPty, TheCellScreenShownGoesOnAtASwitch) {
     front.hand_over(h);
   }
   ASSERT_TRUE(h.shown_cells);
-  EXPECT_FALSE(h.shown_valid);
+  EXPECT_FALSE(h.shown);
   std::optional<Handover> record = parse_handover(format_handover(h));
   ASSERT_TRUE(record && record->shown_cells);
   written();

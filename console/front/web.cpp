@@ -83,6 +83,7 @@ bool WebFrontEnd::read_frame(int wait_ms) {
   std::size_t want = web::length_bytes;
   bool header = true;
   for (;;) {
+    if (got.empty() && header) before_waiting();
     pollfd p{fd_, POLLIN, 0};
     // Once a frame has begun, the rest of it is on its way.
     int r = wait_unless_signalled(p, got.empty() && header ? wait_ms : 5000);
@@ -210,13 +211,12 @@ void WebFrontEnd::hand_over(Handover& h) {
   // The next program sends the whole screen unless the page shows the
   // colour text memory, which the handover can carry.
   if (shown_ && shown_->kind == web::ScreenFrame::text) {
-    h.shown = Screen{};
-    h.shown.set_width(shown_->columns);
-    h.shown.blinking = shown_->blinking;
-    h.shown.cursor_shown = shown_->cursor_shown;
-    h.shown.set_cursor(shown_->row, shown_->column);
-    std::copy(shown_->data.begin(), shown_->data.end(), h.shown.memory.begin());
-    h.shown_valid = true;
+    Screen& shown = h.shown.emplace();
+    shown.set_width(shown_->columns);
+    shown.blinking = shown_->blinking;
+    shown.cursor_shown = shown_->cursor_shown;
+    shown.set_cursor(shown_->row, shown_->column);
+    std::copy(shown_->data.begin(), shown_->data.end(), shown.memory.begin());
   }
   if (window_told_) h.typed_ahead = web::encode_size(window_);
   for (const Key& k : pending_) {

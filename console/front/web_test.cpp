@@ -410,7 +410,7 @@ TEST_F(WebFront, TheWindowsSizeResizesTheCellScreenAndGoesOnToTheNextProgram) {
     front.hand_over(h);
   }
   // The cell screen is not handed over: the next program sends it whole.
-  EXPECT_FALSE(h.shown_valid);
+  EXPECT_FALSE(h.shown);
   WebFrontEnd next(theirs_, nullptr, h.typed_ahead, printer_, programs_);
   EXPECT_EQ(next.window_size(), (CellSize{120, 40}));
 }
@@ -441,11 +441,11 @@ TEST_F(WebFront, KeysComeInOrderAndThoseNotReadStayForTheNextProgram) {
     EXPECT_EQ(front.read_key(s).ch, 'A');
     front.hand_over(h);
     EXPECT_FALSE(h.terminal);
-    EXPECT_TRUE(h.shown_valid);
+    ASSERT_TRUE(h.shown);
     EXPECT_EQ(h.typed_ahead, "");
   }
   // The program switched to reads on where the first one stopped.
-  WebFrontEnd next(theirs_, &h.shown, "", printer_, programs_);
+  WebFrontEnd next(theirs_, &*h.shown, "", printer_, programs_);
   EXPECT_EQ(next.read_key(s).ch, 'B');
   Key m = next.read_key(s);
   EXPECT_EQ(m.kind, Key::mouse);
