@@ -130,6 +130,7 @@ void Console::switch_program(std::string_view name) {
   }
   if (keys_offered_) offer_keys({});
   on_current([&](const auto& s) { front_.before_switch(s); });
+  front_.switch_now(target, screen_, keyboard_status_);
   throw ProgramExit{ProgramExit::switched, target};
 }
 

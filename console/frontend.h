@@ -79,6 +79,11 @@ class FrontEnd : public ScrollListener, public CellScrollListener {
   virtual void frame(const Screen& screen) = 0;
   // The program switches to another one, which takes the screen over.
   virtual void before_switch(const Screen& screen) { frame(screen); }
+  // Then the switch itself, to `program` with this text screen and keyboard
+  // status: a front end that can start the next program from here does so,
+  // and returns only when it could not; otherwise the program is unwound
+  // (ProgramExit) for whoever started it to carry the switch out.
+  virtual void switch_now(std::string_view, const Screen&, std::uint8_t) {}
   // The next key of the line being typed; the screen is what it shows.
   virtual Key read_key(const Screen& screen) = 0;
   // The next key a program waits for (Console::read_key): PageUp and

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -67,6 +69,14 @@ class RealFrontEnd : public FrontEnd {
   // The program switches to another one: what the next program needs of
   // this front end goes into the handover.
   virtual void hand_over(Handover& h) = 0;
+  // How run_program starts the next program: at once, where the program
+  // chose it, so that nothing of the program is unwound on the way; the
+  // starter returns only when the program could not be started.
+  using Starter = std::function<void(std::string_view, const Screen&, std::uint8_t)>;
+  void start_programs_with(Starter starter) { starter_ = std::move(starter); }
+  void switch_now(std::string_view program, const Screen& screen, std::uint8_t status) override {
+    if (starter_) starter_(program, screen, status);
+  }
   // Leaving the suite, or a switch that failed: the terminal as it was,
   // the last screen left in view.
   virtual void leave() {}
@@ -83,6 +93,7 @@ class RealFrontEnd : public FrontEnd {
   const ProgramFolder& programs_;
   const DraftFolder* drafts_ = nullptr;
   std::set<std::string> unstartable_;
+  Starter starter_;
 };
 
 }  // namespace volan

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/front/handover.h"
@@ -51,9 +52,9 @@ std::unique_ptr<RealFrontEnd> front_end_for(const Handover* handed, Printer& pri
                                             const ProgramFolder& programs) {
   if (int channel = WebFrontEnd::channel_from_environment(); channel >= 0) {
     bool from_web = handed && !handed->terminal;
-    return std::make_unique<WebFrontEnd>(
-        channel, from_web ? handed->shown_screen() : nullptr,
-        from_web ? handed->typed_ahead : std::string(), printer, programs);
+    return std::make_unique<WebFrontEnd>(channel, from_web ? handed->shown_screen() : nullptr,
+                                         from_web ? handed->typed_ahead : std::string(), printer,
+                                         programs);
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminal_takes_controls()) {
     bool same_terminal = handed && handed->terminal;
@@ -105,10 +106,7 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
               handed ? handed->keyboard_status : 0);
   handed.reset();
   fresh.reset();
-  ProgramExit exit = run_until_exit([&] {
-    program(con);
-    con.end_program();
-  });
+  ProgramExit exit{ProgramExit::ended, ""};
   // The program has finished the printer where it ended or switched. Else
   // (the input closed, Ctrl-C) it is finished here: after Ctrl-C without a
   // wait, after the input closed with a bounded one and a failure reported
@@ -120,24 +118,43 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
     else if (front->printer_close(printer_error) != PrinterResult::failed)
       printer_error.clear();
   };
-  while (exit.kind == ProgramExit::switched) {
+  // The switch to `next`: this process becomes it. Returns only when it
+  // cannot: with the ending signal that came first (the suite ends here,
+  // signals still held back), or with 0 when the program could not be
+  // started after all, which then counts as not installed.
+  auto start = [&](std::string_view next, const Screen& screen, std::uint8_t status) {
     finish_printer();
-    // From here a signal waits for the next program; one that came before
-    // ends the suite here.
+    // From here a signal waits for the next program.
     block_signals();
-    if (int sig = take_ending_signal()) {
+    if (int sig = take_ending_signal()) return sig;
+    Handover h;
+    h.screen = screen;
+    h.keyboard_status = status;
+    front->hand_over(h);
+    exec_program(programs.path(next), h);
+    unblock_signals();
+    front->cannot_start(next);
+    return 0;
+  };
+  // Started where the program chooses the next one; what did not start is
+  // carried on with below, once the program has been unwound.
+  std::optional<int> started;
+  front->start_programs_with([&](std::string_view next, const Screen& screen, std::uint8_t status) {
+    started = start(next, screen, status);
+  });
+  exit = run_until_exit([&] {
+    program(con);
+    con.end_program();
+  });
+  while (exit.kind == ProgramExit::switched) {
+    int sig = started ? *started : start(exit.program, con.screen(), con.keyboard_status());
+    started.reset();
+    if (sig) {
       front->leave();
       return 128 + sig;
     }
-    Handover h;
-    h.screen = con.screen();
-    h.keyboard_status = con.keyboard_status();
-    front->hand_over(h);
-    exec_program(programs.path(exit.program), h);
-    unblock_signals();
-    // It could not be started after all: as a program that is not installed,
-    // the console's message, then the program it falls back to.
-    front->cannot_start(exit.program);
+    // It could not be started: as a program that is not installed, the
+    // console's message, then the program it falls back to.
     exit = run_until_exit([&] { con.switch_program(exit.program); });
   }
   // A printer command finishes before the terminal is given back.
