@@ -594,9 +594,12 @@ void Session::command(Command c, const Key& key) {
     case Command::grid_before:
       return move(Motion::previous_grid);
     case Command::page_back:
-      return move(Motion::page_up);
-    case Command::page_on:
-      return move(Motion::page_down);
+    case Command::page_on: {
+      // The grids page with the cursor, rather than only following it.
+      Cursor before = model_->cursor();
+      move(c == Command::page_on ? Motion::page_down : Motion::page_up);
+      return view_.page(before, model_->cursor(), model_->draft());
+    }
     case Command::first:
       return move(Motion::home);
     case Command::last:

@@ -311,6 +311,34 @@ TEST(Editor, TheKeysStayThroughAResize) {
   EXPECT_EQ(drawn_in(e.at(5), 4, 8), "12341234");
 }
 
+// Page Down and Page Up show the next screenful and the one before, the
+// cursor in its place on the screen: they had scrolled only as far as took
+// the cursor in, one thread the first time, the cursor at the right edge.
+TEST(Editor, PagesShowTheNextScreenful) {
+  draft::Draft d = twill();
+  d.threading.clear();
+  d.warp_colours.clear();
+  for (int t = 0; t < 200; ++t) {
+    d.threading.push_back(bit(t % 4 + 1));
+    d.warp_colours.push_back({200, 0, 0});
+  }
+  Editing e = edit_with(
+      {key(Key::page_down), key(Key::page_down), key(Key::page_up), key(Key::end), key('Q')}, d);
+  // 62 threads shown at 80 x 25 beside four treadles.
+  EXPECT_EQ(e.row(1, 22).substr(0, 16), "THREAD 63 OF 200");
+  EXPECT_EQ(e.row(1, 1).substr(0, 11), "         70");
+  EXPECT_EQ(e.at(1).at(2, 3).ch, 31);  // the arrow over the first thread shown
+  EXPECT_EQ(e.row(2, 22).substr(0, 17), "THREAD 125 OF 200");
+  EXPECT_EQ(e.row(2, 1).substr(0, 9), "      130");
+  EXPECT_EQ(e.at(2).at(2, 3).ch, 31);
+  EXPECT_EQ(e.row(3, 22).substr(0, 16), "THREAD 63 OF 200");
+  EXPECT_EQ(e.row(3, 1).substr(0, 11), "         70");
+  EXPECT_EQ(e.at(3).at(2, 3).ch, 31);
+  // End: the last thread in the last column, the grids as far on as they go.
+  EXPECT_EQ(e.row(4, 22).substr(0, 17), "THREAD 200 OF 200");
+  EXPECT_EQ(e.at(4).at(2, 64).ch, 31);
+}
+
 TEST(Editor, AKeyWithoutACommandSaysWhereTheKeysAre) {
   Editing e = edit_with({key('Z'), key(Key::enter), function_key(5), key(Key::escape), key('Q')});
   EXPECT_EQ(e.row(1, 25), "H OR F1 SHOWS THE KEYS");

@@ -223,6 +223,14 @@ void View::scroll_picks(int picks, const draft::Draft& d) {
   clamp(d);
 }
 
+void View::page(const Cursor& before, const Cursor& after, const draft::Draft& d) {
+  at_.thread += after.thread - before.thread;
+  at_.pick += (after.pick - before.pick) / 2 * 2;
+  at_.harness += after.harness - before.harness;
+  at_.column += d.liftplan() ? after.harness - before.harness : after.treadle - before.treadle;
+  clamp(d);
+}
+
 std::vector<Row> View::cells(const Scene& s, int columns, int rows, bool follow_it) {
   build(s, columns, rows, follow_it);
   return shown_;

@@ -144,6 +144,10 @@ class View {
   // The wheel: the picks shown move on (positive) or back by `picks`,
   // within the draft.
   void scroll_picks(int picks, const draft::Draft& draft);
+  // A screenful on or back: the grids shown move as far as the cursor moved
+  // from `before` to `after`, within the draft, so that the next screenful
+  // shows with the cursor in its place on the screen.
+  void page(const Cursor& before, const Cursor& after, const draft::Draft& draft);
 
   const Layout& layout() const { return layout_; }
   const Offsets& offsets() const { return at_; }
