@@ -92,12 +92,14 @@ draft::Draft big_draft(int size) {
   return d;
 }
 
-void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format, int size) {
+void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format, int size, int fit = 0) {
   draft::Draft d = big_draft(size);
+  tools::DraftOptions options;
+  options.fit = fit;
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::ostringstream out;
-    tools::DraftResult r = tools::draw_draft(d, format, out);
+    tools::DraftResult r = tools::draw_draft(d, format, options, out);
     if (!r.ok) state.SkipWithError(r.error.c_str());
     bytes = out.str().size();
   }
@@ -108,6 +110,15 @@ void BM_DraftPicture(benchmark::State& state, tools::DraftFormat format, int siz
 BENCHMARK_CAPTURE(BM_DraftPicture, png_400x400, tools::DraftFormat::png, 400)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DraftPicture, png_1000x1000, tools::DraftFormat::png, 1000)
+    ->Unit(benchmark::kMillisecond);
+// The file list's picture of a 3,000-thread draft: the whole one (9,034
+// pixels square at the smallest cell) and the one fitted in 256 pixels, as
+// volan-web asks for it; and one of 10,000 threads, too large for the whole.
+BENCHMARK_CAPTURE(BM_DraftPicture, png_3000x3000, tools::DraftFormat::png, 3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DraftPicture, png_3000x3000_fit_256, tools::DraftFormat::png, 3000, 256)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DraftPicture, png_10000x10000_fit_256, tools::DraftFormat::png, 10000, 256)
     ->Unit(benchmark::kMillisecond);
 // 400 by 400 on 24 letter pages, 1,000 by 1,000 on 154.
 BENCHMARK_CAPTURE(BM_DraftPicture, pdf_400x400, tools::DraftFormat::pdf, 400)

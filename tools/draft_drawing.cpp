@@ -22,6 +22,7 @@ class DraftDrawer {
     c_.end_layer();
     draw_cells();
     c_.end_layer();
+    if (!l_.grid) return;
     draw_grids(false);
     c_.end_layer();
     draw_grids(true);  // over the thin lines, so each heavy one runs unbroken
@@ -29,10 +30,13 @@ class DraftDrawer {
   }
 
  private:
-  // The inside of a cell, inside its grid lines; paper is there already.
+  // The inside of a cell, inside its grid lines (the whole cell where there
+  // is no grid); paper is there already.
   void cell(int row, int column, int cells, Rgb colour) {
     if (colour == paper_colour) return;
-    c_.fill(column * l_.pitch + 1, row * l_.pitch + 1, cells * l_.pitch - 1, l_.pitch - 1, colour);
+    int line = l_.grid;
+    c_.fill(column * l_.pitch + line, row * l_.pitch + line, cells * l_.pitch - line,
+            l_.pitch - line, colour);
   }
   // Harness h (from 0) on the threading's and the tie-up's rows: 1 at the bottom.
   int harness_row(int h) const { return l_.threading_row + d_.harnesses - 1 - h; }

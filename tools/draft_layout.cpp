@@ -51,11 +51,39 @@ DraftLayout lay_out_window(const draft::Draft& d, const DraftWindow& w, bool str
   return l;
 }
 
+namespace {
+
+// The layout `whole` (the usual pitch set) fitted in `fit` pixels a side.
+DraftLayout fitted(const draft::Draft& d, DraftLayout whole, int fit) {
+  int most = std::max(whole.columns, whole.rows);
+  int pitch = std::min(whole.pitch, (fit - 1) / most);  // a grid line closes the last cell
+  if (pitch >= smallest_pitch) {
+    whole.pitch = pitch;
+    return whole;
+  }
+  whole.grid = false;
+  whole.pitch = std::min(fit / most, smallest_pitch - 1);
+  if (whole.pitch >= 1) return whole;
+  // One pixel a cell: the parts beside the drawdown whole, the rest of the
+  // room its first threads and picks.
+  const DraftWindow& all = whole.window;
+  int across = fit - (whole.columns - all.threads), down = fit - (whole.rows - all.picks);
+  DraftLayout l =
+      lay_out_window(d, {0, std::min(all.threads, across), 0, std::min(all.picks, down)},
+                     whole.strips, whole.pick1_bottom);
+  l.grid = false;
+  l.pitch = across > 0 && down > 0 ? 1 : 0;
+  return l;
+}
+
+}  // namespace
+
 DraftLayout lay_out_draft(const draft::Draft& d, const DraftOptions& options) {
   DraftLayout l = lay_out_window(d, {0, d.threads(), 0, d.pick_count()},
                                  !shows_structure(d, options.view), options.pick1_bottom);
   int most = std::max(l.columns, l.rows);
   l.pitch = std::clamp(picture_side / most, smallest_pitch, largest_pitch);
+  if (options.fit > 0) return fitted(d, l, options.fit);
   if (most * l.pitch + 1 > most_picture_side) l.pitch = 0;
   return l;
 }

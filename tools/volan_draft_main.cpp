@@ -57,17 +57,27 @@ int main(int argc, char** argv) {
   auto* paper_option =
       app.add_option("--paper", paper, "The PDF's pages: letter or a4 [default: letter]")
           ->check(CLI::IsMember({"letter", "a4"}));
+  auto* fit_option =
+      app.add_option(
+             "--fit", options.fit,
+             "Draw the picture at most this many pixels wide and high, for a thumbnail: the "
+             "cells smaller, to one pixel without the grid, and a draft too large for "
+             "that drawn as its first threads and picks [default: the whole draft]")
+          ->check(CLI::Range(smallest_fit, largest_fit));
   app.set_version_flag("--version", tool + " " VOLAN_VERSION);
   app.footer(
       "Examples:\n"
       "  volan-draft rosepath.wif -o rosepath.png\n"
       "  volan-draft --paper a4 --pick1 bottom rosepath.wif -o rosepath.pdf\n"
       "  volan-draft rosepath.dtx -o rosepath.wif\n"
+      "  volan-draft --fit 256 rosepath.wif -o rosepath-small.png\n"
       "  volan-draft --text rosepath.wif");
   if (int status = parse(app, argc, argv); status >= 0) return status;
   if (text && !output.empty())
     return fail(tool, output, "--text writes to standard output, not to a file", bad_usage);
-  if (text && (structure || colour || paper_option->count() > 0 || pick1 != "top"))
+  bool drawing =
+      structure || colour || paper_option->count() > 0 || fit_option->count() > 0 || pick1 != "top";
+  if (text && drawing)
     return fail(tool, "--text", "writes the drawdown alone; it takes no drawing options",
                 bad_usage);
   options.view = structure ? DraftView::structure
@@ -92,10 +102,12 @@ int main(int argc, char** argv) {
       format = DraftFormat::pdf;
     else if (!has_ending(output, ".png"))
       return fail(tool, output, "the output must be a .png, .svg, .pdf or .wif file", bad_usage);
-    if (wif && (structure || colour || paper_option->count() > 0 || pick1 != "top"))
+    if (wif && drawing)
       return fail(tool, output, "is the draft as WIF; it takes no drawing options", bad_usage);
     if (paper_option->count() > 0 && format != DraftFormat::pdf)
       return fail(tool, output, "--paper is for a PDF; a PNG or an SVG is one picture", bad_usage);
+    if (fit_option->count() > 0 && format == DraftFormat::pdf)
+      return fail(tool, output, "--fit is for a PNG or an SVG; a PDF is set on pages", bad_usage);
     if (same_file(input, output)) return fail(tool, output, "is the input file", bad_usage);
   } else if (same_file(STDOUT_FILENO, input)) {
     return fail(tool, "standard output", "is the input file", bad_usage);

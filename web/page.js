@@ -878,7 +878,7 @@
           const img = document.createElement("img");
           img.alt = "";
           img.loading = "lazy";
-          img.src = href + "&as=png&t=" + (f.time || 0);
+          img.src = href + "&as=png&small=yes&t=" + (f.time || 0);
           // A draft the programs cannot read has no picture, not a broken
           // one, nor a link to the picture that cannot be made.
           img.addEventListener("error", () => {

@@ -99,6 +99,11 @@ class Pictures {
   std::deque<std::string> order_;
 };
 
+// The side of a draft's picture in the list, which shows it 48 pixels
+// square: sharp on a screen of three device pixels a page pixel, and a
+// quarter of a MB decoded where a large draft's whole picture is hundreds.
+constexpr int list_picture_side = 256;
+
 Pictures& pictures() {
   static Pictures cache;
   return cache;
@@ -243,7 +248,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       std::string name = name_from_page(t.query["name"]);
       if (!is_plain_file_name(name))
         return send(reply(req, http::status::bad_request, "NOT A FILE NAME OF THIS FOLDER\n"));
-      if (req.method() == http::verb::get) return download(req, *folder, name, t.query["as"]);
+      if (req.method() == http::verb::get)
+        return download(req, *folder, name, t.query["as"], t.query["small"] == "yes");
       if (req.method() == http::verb::post)
         return send(reply(req, folder->save_upload(name, req.body(), t.query["replace"] == "yes",
                                                    services_.options.folder_limit)));
@@ -268,8 +274,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Neither the file nor what the tool makes of it is held whole: the copy
   // is written a part at a time and the tool's result sent from its file
   // (only a draft's picture, of at most 1 MB, is kept, for the list).
+  // `small`: a draft's picture for the list, at most list_picture_side
+  // pixels a side, not the whole draft.
   void download(const Request& req, const Folder& folder, const std::string& name,
-                const std::string& as) {
+                const std::string& as, bool small) {
     os::Fd fd;
     struct stat st {};
     std::string bytes;
@@ -285,7 +293,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string kind = conversion_for(name, bytes);  // of the bytes read, not the name again
     if (kind.empty() || as != kind)
       return send(reply(req, http::status::bad_request, "NOT MADE FROM THIS FILE\n"));
-    std::string picture_key = as == "png" && has_draft_ending(name) ? Pictures::key_of(st) : "";
+    small = small && as == "png" && has_draft_ending(name);
+    std::string picture_key =
+        as == "png" && has_draft_ending(name) ? (small ? "small|" : "") + Pictures::key_of(st) : "";
     if (const std::string* png = pictures().find(picture_key)) {
       Response res = reply(req, http::status::ok, *png, "image/png");
       res.set(http::field::content_disposition,
@@ -305,8 +315,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::vector<std::string> argv;
     if (is_printer_file(name))
       argv = {tools + "/volan-print", in, "-o", out};
-    else if (has_draft_ending(name))
-      argv = {tools + "/volan-draft", in, "-o", out};
+    else if (small)
+      argv = {tools + "/volan-draft", in, "--fit", std::to_string(list_picture_side), "-o", out};
+    else if (has_draft_ending(name))  // a draft too large for the usual cells at one a pixel
+      argv = {tools + "/volan-draft", in, "--fit", "16384", "-o", out};
     else
       argv = {tools + "/volan-picture", in, "--scale", "2", "-o", out};
     std::string type = as == "pdf" ? "application/pdf" : "image/png";
