@@ -30,6 +30,7 @@ struct Opened {
   bool wif = true;                    // the file is a WIF file
   bool saved = true;                  // as a file holds it (a typed draft is in none)
   bool to_menu = false;               // no draft: the weaver chose the menu
+  editor::FileNote note = {};         // what the file held as it was read
 };
 
 // A whole number from 1 to `highest`; none for an empty answer, and asked
@@ -167,7 +168,9 @@ Opened open_draft(Console& con) {
       continue;
     }
     editor::OpenedFile read = editor::open_draft_file(con, name);
-    if (read.draft) return {std::move(*read.draft), name, std::move(read.warnings), read.wif};
+    if (read.draft)
+      return {
+          std::move(*read.draft), name, std::move(read.warnings), read.wif, true, false, read.note};
     con.print_items({read.refusal});
   }
 }
@@ -188,7 +191,7 @@ void run_dalwick(Console& con) {
       con.switch_program(suite::menu_program);
     }
     editor::edit(con, std::move(opened.draft),
-                 {"DALWICK", opened.name, opened.warnings, opened.wif, opened.saved});
+                 {"DALWICK", opened.name, opened.warnings, opened.wif, opened.saved, opened.note});
     con.poke_byte(keyboard_status_segment, keyboard_status_offset, status);
     text_colours(con);
     con.clear_screen();

@@ -116,6 +116,7 @@ class Session {
         own_name_(!options.file.empty() && options.wif_file) {
     open_model(std::move(draft));
     if (!options.saved) model_->mark_unsaved();
+    if (own_name_) noted_ = options.note ? *options.note : note_file(con, file_);
   }
 
   Edited run();
@@ -166,6 +167,7 @@ class Session {
   // the caller takes it), and refused where a question must be answered.
   std::optional<bool> ask_yes(const std::string& question, bool empty_back = true);
   bool save();
+  bool replace_if_changed(const std::string& name);
   bool save_changes_first();
   // What fewer harnesses or treadles would drop, as the question asks it.
   std::string harness_losses(int count) const;
@@ -191,6 +193,9 @@ class Session {
   const EditOptions& options_;
   std::string file_;
   bool own_name_;  // file_ names a WIF file that Return at S saves into
+  // What file_ held when it was opened, or last saved (`noted_saved_`).
+  FileNote noted_;
+  bool noted_saved_ = false;
   std::unique_ptr<Model> model_;
   View view_;
   ViewKind kind_ = ViewKind::colour;
@@ -309,14 +314,14 @@ void Session::print() {
 bool Session::save() {
   std::string name = ask(own_name_ ? "WIF FILE TO SAVE AS (RETURN: THE SAME)"
                                    : "WIF FILE TO SAVE AS (RETURN: NONE)");
-  bool same = own_name_ && (name.empty() || name == file_);
   if (name.empty() && own_name_) name = file_;
   if (name.empty()) {
     message("NOTHING SAVED");
     return false;
   }
-  name = with_extension(name);
-  same = same || (own_name_ && name == file_);
+  // The file's own name is that file, with a dot or without.
+  if (!own_name_ || name != file_) name = with_extension(name);
+  bool same = own_name_ && name == file_;
   draft::Draft written = model_->draft();
   keep_float_limit(written, model_->float_limit());
   written.program = options_.program;
@@ -327,12 +332,14 @@ bool Session::save() {
     message(fits.reason);
     return false;
   }
-  bool replace = con_.file_exists(name);
-  if (replace && !same && !ask_yes("THAT FILE EXISTS. REPLACE IT (Y/N)").value_or(false)) {
+  bool asked_yes = same ? replace_if_changed(name)
+                        : !con_.file_exists(name) ||
+                              ask_yes("THAT FILE EXISTS. REPLACE IT (Y/N)").value_or(false);
+  if (!asked_yes) {
     message("NOTHING SAVED");
     return false;
   }
-  FileResult saved = con_.save_text_file(name, text, replace);
+  FileResult saved = con_.save_text_file(name, text, con_.file_exists(name));
   if (!saved.ok) {
     message(saved.message);
     return false;
@@ -340,8 +347,25 @@ bool Session::save() {
   model_->mark_saved();
   file_ = name;
   own_name_ = true;
+  noted_ = note_of(text);
+  noted_saved_ = true;
   message("SAVED AS " + name);
   return true;
+}
+
+// A save into the draft's own file: where the file no longer holds what it
+// held when the editor opened it or last saved it (someone else saved it,
+// or removed it), the weaver is asked first. True when the save goes on.
+bool Session::replace_if_changed(const std::string& name) {
+  FileNote now = note_file(con_, name);
+  if (now == noted_) return true;
+  if (noted_.kind == FileNote::absent)
+    return ask_yes("THAT FILE EXISTS. REPLACE IT (Y/N)").value_or(false);
+  std::string since = noted_saved_ ? " SINCE IT WAS SAVED" : " SINCE IT WAS OPENED";
+  std::string question = now.kind == FileNote::absent
+                             ? printable(name) + " HAS BEEN REMOVED" + since + ": SAVE IT (Y/N)"
+                             : printable(name) + " HAS CHANGED" + since + ": REPLACE IT (Y/N)";
+  return ask_yes(question).value_or(false);
 }
 
 std::string Session::harness_losses(int count) const {
@@ -387,6 +411,8 @@ void Session::open_file() {
   open_model(std::move(*read.draft));
   file_ = name;
   own_name_ = read.wif;
+  noted_ = read.note;
+  noted_saved_ = false;
   redraw_all();
   message(read.warnings.empty() ? "OPENED " + name : joined(read.warnings));
 }

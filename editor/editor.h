@@ -4,12 +4,14 @@
 // draft (the drawdown program, the blender) calls `edit`.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/frontend.h"
 #include "draft/draft.h"
+#include "editor/files.h"
 
 namespace volan::editor {
 
@@ -23,6 +25,9 @@ struct EditOptions {
   // The draft is as a file holds it. A draft typed, or a blend just made,
   // is in no file: it counts as not saved until it is, and Q asks first.
   bool saved = true;
+  // What the file held when the draft was read from it (open_draft_file's
+  // note); where none is given, what it holds as the editor starts.
+  std::optional<FileNote> note = std::nullopt;
 };
 
 // What the weaver left: the draft as it is when Q ends the editing, the

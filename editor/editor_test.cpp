@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "console/testing/scripted.h"
 #include "console/testing/temp_folder.h"
 #include "draft/wif.h"
+#include "editor/files.h"
 #include "editor/kept.h"
 #include "editor/model.h"
 #include "editor/printout.h"
@@ -672,6 +675,114 @@ TEST_F(EditorFiles, ReturnAtAYesOrNoQuestionChangesNothing) {
   EXPECT_EQ(named.row(3, 24), "THAT FILE EXISTS. REPLACE IT (Y/N)?");
   EXPECT_EQ(named.row(4, 25), "NOTHING SAVED");
   EXPECT_EQ(test_support::read_file("other.wif"), "old");
+}
+
+// The draft's own file written meanwhile by someone else, a save into it
+// asks first: the other window's save is not lost without a word.
+struct Behind {
+  const char* what;
+  std::function<void()> happens;
+  const char* question;  // row 24 at the answer; "" none asked
+  const char* answer;
+  bool ours;  // the file holds this editor's draft afterwards
+};
+
+// What another editor of the same file saved: the twill with thread 2 on
+// harness 4.
+std::string theirs() {
+  draft::Draft d = twill();
+  d.threading[1] = bit(4);
+  return draft::format_wif(d);
+}
+
+TEST_F(EditorFiles, AFileChangedSinceItWasOpenedIsReplacedOnlyWhenTheWeaverSays) {
+  auto write_theirs = [] { test_support::write_file("rose.wif", theirs()); };
+  auto remove = [] { std::filesystem::remove("rose.wif"); };
+  auto same_bytes = [] { test_support::write_file("rose.wif", draft::format_wif(twill())); };
+  const char* changed = "rose.wif HAS CHANGED SINCE IT WAS OPENED: REPLACE IT (Y/N)?";
+  const char* removed = "rose.wif HAS BEEN REMOVED SINCE IT WAS OPENED: SAVE IT (Y/N)?";
+  for (const Behind& c : std::vector<Behind>{
+           {"changed, N", write_theirs, changed, "N", false},
+           {"changed, Return", write_theirs, changed, "", false},
+           {"changed, Y", write_theirs, changed, "Y", true},
+           {"removed, N", remove, removed, "n", false},
+           {"removed, Y", remove, removed, "y", true},
+           {"written again as it was", same_bytes, "", "", true},
+       }) {
+    SCOPED_TRACE(c.what);
+    test_support::write_file("rose.wif", draft::format_wif(twill()));
+    // What the file holds once someone else is done with it ("-" none).
+    auto held = [] {
+      return std::filesystem::exists("rose.wif") ? test_support::read_file("rose.wif") : "-";
+    };
+    std::string left;
+    Script steps = {key(' '), Meanwhile{[&] { c.happens(), left = held(); }}, key('S'), ""};
+    if (*c.question) steps.push_back(c.answer);
+    steps.push_back(key('Q'));
+    steps.push_back("N");
+    Editing e = edit_with(steps, twill(), {"TEST", "rose.wif", {}});
+    // Frames: 0 Space, 1 S, 2 the name, 3 the question (where one is asked).
+    EXPECT_EQ(e.row(2, 24), "WIF FILE TO SAVE AS (RETURN: THE SAME)?");
+    if (*c.question) EXPECT_EQ(e.row(3, 24), c.question);
+    std::string said = e.row(*c.question ? 4 : 3, 25);
+    EXPECT_EQ(said, c.ours ? "SAVED AS rose.wif" : "NOTHING SAVED");
+    EXPECT_EQ(e.edited.saved, c.ours);
+    if (c.ours) {
+      ASSERT_TRUE(std::filesystem::exists("rose.wif"));
+      EXPECT_EQ(draft::parse_wif(test_support::read_file("rose.wif")).draft->threading[0], 0u);
+    } else {
+      EXPECT_EQ(held(), left);  // their bytes exactly, or no file
+    }
+  }
+}
+
+// Two windows open the same draft, each changes it and saves with Return:
+// the second is asked, and N keeps the first one's file as it saved it.
+// The editor's own saves, one after the other, ask nothing.
+TEST_F(EditorFiles, TwoEditorsOfOneFileSavingInTurn) {
+  test_support::write_file("rose.wif", draft::format_wif(twill()));
+  std::optional<FileNote> noted;
+  std::optional<draft::Draft> read;
+  run_keys(
+      [&](Console& con) {
+        OpenedFile opened = open_draft_file(con, "rose.wif");
+        read = opened.draft;
+        noted = opened.note;
+      },
+      {});
+  ASSERT_TRUE(read);
+  EditOptions second = {"TEST", "rose.wif", {}, true, true, noted};
+
+  Editing first =
+      edit_with({key(Key::right), key(' '), key('S'), "", key('S'), "", key('S'), "rose", key('Q')},
+                *read, {"TEST", "rose.wif", {}, true, true, noted});
+  EXPECT_EQ(first.row(3, 24), "WIF FILE TO SAVE AS (RETURN: THE SAME)?");
+  EXPECT_EQ(first.row(4, 25), "SAVED AS rose.wif");
+  EXPECT_EQ(first.row(6, 25), "SAVED AS rose.wif");
+  EXPECT_EQ(first.row(8, 25), "SAVED AS rose.wif");
+  EXPECT_TRUE(first.edited.saved);
+  const std::string saved_first = test_support::read_file("rose.wif");
+  EXPECT_EQ(draft::parse_wif(saved_first).draft->threading[1], bit(1));  // moved to harness 1
+
+  Editing late = edit_with({key(' '), key('S'), "", "N", key('Q'), "N"}, *read, second);
+  EXPECT_EQ(late.row(3, 24), "rose.wif HAS CHANGED SINCE IT WAS OPENED: REPLACE IT (Y/N)?");
+  EXPECT_EQ(late.row(4, 25), "NOTHING SAVED");
+  EXPECT_EQ(test_support::read_file("rose.wif"), saved_first);
+  // Saved under another name, as ever: asked only where that file is there.
+  Editing elsewhere = edit_with({key(' '), key('S'), "rose-2", key('Q')}, *read, second);
+  EXPECT_EQ(elsewhere.row(3, 25), "SAVED AS rose-2.wif");
+  EXPECT_EQ(test_support::read_file("rose.wif"), saved_first);
+}
+
+// Return at S saves into the file the draft came from, under its own name
+// even where that has no dot: never into another file beside it.
+TEST_F(EditorFiles, ReturnSavesIntoAFileNamedWithoutADot) {
+  test_support::write_file("rose", draft::format_wif(twill()));
+  test_support::write_file("rose.wif", "kept");
+  Editing e = edit_with({key(' '), key('S'), "", key('Q')}, twill(), {"TEST", "rose", {}});
+  EXPECT_EQ(e.row(3, 25), "SAVED AS rose");
+  EXPECT_EQ(test_support::read_file("rose.wif"), "kept");
+  EXPECT_EQ(draft::parse_wif(test_support::read_file("rose")).draft->threading[0], 0u);
 }
 
 // A name saved as without a dot in its last part gets ".wif".

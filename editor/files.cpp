@@ -1,5 +1,7 @@
 #include "editor/files.h"
 
+#include <functional>
+
 #include "draft/formats.h"
 #include "draft/wif.h"
 
@@ -12,6 +14,16 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+FileNote note_of(std::string_view bytes) {
+  return {FileNote::held, bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+FileNote note_file(Console& con, const std::string& name) {
+  FileResult file = con.read_text_file(name, draft::max_draft_bytes);
+  if (file.ok) return note_of(file.text);
+  return {con.file_exists(name) ? FileNote::unreadable : FileNote::absent};
+}
+
 OpenedFile open_draft_file(Console& con, const std::string& name) {
   OpenedFile opened;
   FileResult file = con.read_text_file(name, draft::max_draft_bytes);
@@ -19,6 +31,7 @@ OpenedFile open_draft_file(Console& con, const std::string& name) {
     opened.refusal = printable(file.message);
     return opened;
   }
+  opened.note = note_of(file.text);
   draft::ReadResult read = draft::parse_draft(file.text);
   if (!read.draft) {
     opened.refusal = printable(draft::describe(read.refusal, name));

@@ -18,6 +18,11 @@ std::optional<Key> ScriptedFrontEnd::next(bool cells, bool timed) {
       if (cells) return Key{Key::resize};
       continue;
     }
+    if (Meanwhile* event = std::get_if<Meanwhile>(&step.v)) {
+      ++step_;
+      event->happens();
+      continue;
+    }
     if (std::holds_alternative<NoKey>(step.v)) {
       ++step_;
       if (timed) return std::nullopt;

@@ -30,16 +30,24 @@ struct WindowSize {
 // No key comes within a wait (Console::read_key_for gives nullopt); a
 // program that waits without a bound passes over it.
 struct NoKey {};
+// Something that happens outside the program between two keys (another
+// window saves a file the program has open): done when the script reaches
+// it, taking no key and keeping no frame.
+struct Meanwhile {
+  std::function<void()> happens;
+};
 
 // One step of a script: a typed line (its characters, then Return; character
-// 8 or 127 is Backspace), one key, a resize or a wait with no key.
+// 8 or 127 is Backspace), one key, a resize, a wait with no key, or
+// something happening meanwhile.
 struct ScriptStep {
-  std::variant<std::string, Key, WindowSize, NoKey> v;
+  std::variant<std::string, Key, WindowSize, NoKey, Meanwhile> v;
   ScriptStep(const char* line) : v(std::string(line)) {}
   ScriptStep(std::string line) : v(std::move(line)) {}
   ScriptStep(Key key) : v(key) {}
   ScriptStep(WindowSize size) : v(size) {}
   ScriptStep(NoKey none) : v(none) {}
+  ScriptStep(Meanwhile event) : v(std::move(event)) {}
 };
 using Script = std::vector<ScriptStep>;
 
