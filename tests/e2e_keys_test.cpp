@@ -169,10 +169,10 @@ TEST(EndToEndKeys, TheCellScreenFillsTheTerminalAndFollowsItsSize) {
   EXPECT_EQ(t.row_becomes(45, last), last);
   EXPECT_TRUE(t.shows("KEY 2: RESIZE")) << t.screen();
   t.resize(70, 20);
-  ASSERT_TRUE(t.shows("Please make the terminal at least 80 columns by 25 rows.")) << t.screen();
+  ASSERT_TRUE(t.shows("PLEASE MAKE THE TERMINAL AT LEAST 80 COLUMNS BY 25 ROWS.")) << t.screen();
   t.resize(90, 30);
   ASSERT_TRUE(t.shows("CELLS 90 X 30")) << t.screen();
-  EXPECT_EQ(t.screen().find("Please make"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("PLEASE MAKE"), std::string::npos) << t.screen();
 
   // The text screen as it was when C was pressed (the key after it was
   // shown on the cell screen).

@@ -383,7 +383,7 @@ TEST(EndToEnd, PageUpShowsRowsThatScrolledAway) {
 
 TEST(EndToEnd, SmallTerminalAsksToBeEnlarged) {
   Terminal t(menu_program(), 60, 20);
-  ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();
+  ASSERT_TRUE(t.shows("AT LEAST 80 COLUMNS BY 25 ROWS")) << t.screen();
   t.resize(80, 25);
   ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER?")) << t.screen();
   t.keys("1 2 Enter");
@@ -398,7 +398,7 @@ TEST(EndToEnd, ResizeWhileTypingRedraws) {
   t.keys("7 7");
   ASSERT_TRUE(t.shows("NUMBER? 77"));
   t.resize(60, 20);
-  ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();
+  ASSERT_TRUE(t.shows("AT LEAST 80 COLUMNS BY 25 ROWS")) << t.screen();
   t.resize(100, 30);
   ASSERT_TRUE(t.shows("ENTER YOUR SELECTED NUMBER? 77")) << t.screen();
   EXPECT_EQ(t.row(1), "                   WEAVING MENU");
@@ -416,7 +416,7 @@ TEST(EndToEnd, ResizeRedrawsTheFortyColumnScreen) {
   t.keys("a b c");
   ASSERT_TRUE(t.shows("?   A B C")) << t.screen();
   t.resize(70, 25);
-  ASSERT_TRUE(t.shows("at least 80 columns by 25 rows")) << t.screen();
+  ASSERT_TRUE(t.shows("AT LEAST 80 COLUMNS BY 25 ROWS")) << t.screen();
   t.resize(80, 25);
   ASSERT_TRUE(t.shows("?   A B C")) << t.screen();
   EXPECT_NE(t.screen().find("T h i s   p r o g r a m"), std::string::npos) << t.screen();

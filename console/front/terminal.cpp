@@ -29,7 +29,7 @@ constexpr char leave_sequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[25
 constexpr size_t history_rows = 3000;       // rows kept for paging back
 constexpr int page_rows = screen_rows - 1;  // one row stays in view across a page
 
-constexpr const char* enlarge_text = "Please make the terminal at least 80 columns by 25 rows.";
+constexpr const char* enlarge_text = "PLEASE MAKE THE TERMINAL AT LEAST 80 COLUMNS BY 25 ROWS.";
 
 }  // namespace
 

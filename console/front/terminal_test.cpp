@@ -202,7 +202,7 @@ TEST_F(OnPty, ADimensionTheTerminalDoesNotKnowIsNoReasonToRefuse) {
       bytes = written();
     }
     EXPECT_EQ(bytes.find("HELLO") != bytes.npos, c.drawn) << c.cols << "x" << c.rows;
-    EXPECT_EQ(bytes.find("Please make the terminal") == bytes.npos, c.drawn)
+    EXPECT_EQ(bytes.find("PLEASE MAKE THE TERMINAL") == bytes.npos, c.drawn)
         << c.cols << "x" << c.rows;
     tcflush(master_, TCIOFLUSH);
   }
