@@ -79,10 +79,10 @@ TEST_F(VolanDraftFit, TheFittedPictureIsTheWholeOnesCellsWithinTheBound) {
     SCOPED_TRACE("--fit " + std::to_string(c.fit) + " " + more + ", " + std::to_string(c.threads) +
                  " threads");
     write_file(path("d.wif"), draft::format_wif(uneven(c.threads, c.picks, c.coloured)));
-    ASSERT_EQ(tool("volan-draft", "--fit " + std::to_string(c.fit) + " " + more +
-                                      " d.wif -o fit.png")
-                  .status,
-              0);
+    ASSERT_EQ(
+        tool("volan-draft", "--fit " + std::to_string(c.fit) + " " + more + " d.wif -o fit.png")
+            .status,
+        0);
     ASSERT_EQ(tool("volan-draft", more + " d.wif -o whole.png").status, 0);
     Png fit(read_file(path("fit.png"))), whole(read_file(path("whole.png")));
     ASSERT_TRUE(fit.ok() && whole.ok());
@@ -101,8 +101,8 @@ TEST_F(VolanDraftFit, TheFittedPictureIsTheWholeOnesCellsWithinTheBound) {
     int mismatches = 0;
     for (int t = 0; t < c.threads_shown; ++t) {
       for (int p = 0; p < c.picks_shown; ++p)
-        mismatches += small.at(1 + t, pick_row(c.picks_shown, p)) !=
-                      large.at(1 + t, pick_row(c.picks, p));
+        mismatches +=
+            small.at(1 + t, pick_row(c.picks_shown, p)) != large.at(1 + t, pick_row(c.picks, p));
       for (int h = 0; h < 4; ++h)
         mismatches += small.at(1 + t, harness_row(c.picks_shown, h)) !=
                       large.at(1 + t, harness_row(c.picks, h));
