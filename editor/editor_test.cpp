@@ -774,6 +774,19 @@ TEST_F(EditorFiles, TwoEditorsOfOneFileSavingInTurn) {
   EXPECT_EQ(test_support::read_file("rose.wif"), saved_first);
 }
 
+// A draft opened with O is noted as it is read: changed meanwhile, its save
+// asks too.
+TEST_F(EditorFiles, ADraftOpenedWithOIsNotedAsItIsRead) {
+  test_support::write_file("lift.wif", draft::format_wif(twill()));
+  Editing e = edit_with({key('O'), "lift.wif", key(' '),
+                         Meanwhile{[] { test_support::write_file("lift.wif", theirs()); }},
+                         key('S'), "", "", key('Q'), "N"},
+                        twill(), {"TEST", "", {}});
+  EXPECT_EQ(e.row(5, 24), "lift.wif HAS CHANGED SINCE IT WAS OPENED: REPLACE IT (Y/N)?");
+  EXPECT_EQ(e.row(6, 25), "NOTHING SAVED");
+  EXPECT_EQ(test_support::read_file("lift.wif"), theirs());
+}
+
 // Return at S saves into the file the draft came from, under its own name
 // even where that has no dot: never into another file beside it.
 TEST_F(EditorFiles, ReturnSavesIntoAFileNamedWithoutADot) {
