@@ -90,6 +90,11 @@ class FrontEnd : public ScrollListener, public CellScrollListener {
   // PageDown are the program's, and a mouse press on the screen is a key.
   // A front end without a mouse takes the keys of a line.
   virtual Key read_program_key(const Screen& screen) { return read_key(screen); }
+  // Whether keys are typed already that the line being typed has not read
+  // yet: the line editor then leaves the frame of the key before to the
+  // keys after it. A front end that says so draws the screen itself before
+  // it waits for more.
+  virtual bool keys_waiting() { return false; }
   // The whole typed line has been read; the plain front end echoes it.
   virtual void line_done(const Screen&, std::string_view) {}
   // A key would make the typed line longer than a line holds. A front end

@@ -1,6 +1,6 @@
 // Questions and typed lines: the prompt, the line typed and edited on the
-// screen itself, and its fields going to the program's variables; and single
-// keys, for a program that acts on each key as it comes.
+// screen itself (drawn once the keys typed ahead are read), and its fields going to the program's
+// variables; and single keys, for a program that acts on each key as it comes.
 #include <algorithm>
 
 #include "console/console.h"
@@ -55,7 +55,7 @@ std::optional<std::string> Console::read_line() {
     show_frame();
   };
   for (;;) {
-    show_frame();
+    if (!front_.keys_waiting()) show_frame();
     Key key = on_current([&](const auto& s) { return front_.read_key(s); });
     switch (key.kind) {
       case Key::character: {

@@ -127,9 +127,7 @@ int run(const std::function<void(Console&)>& program, const ConsolePolicy& polic
     // From here a signal waits for the next program.
     block_signals();
     if (int sig = take_ending_signal()) return sig;
-    Handover h;
-    h.screen = screen;
-    h.keyboard_status = status;
+    Handover h{.screen = screen, .keyboard_status = status};
     front->hand_over(h);
     exec_program(programs.path(next), h);
     unblock_signals();

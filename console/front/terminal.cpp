@@ -107,6 +107,7 @@ CellSize TerminalFrontEnd::window_size() {
 }
 
 void TerminalFrontEnd::draw(const Screen& screen) {
+  owed_ = false;
   if (too_small_) return;
   cells_shown_ = false;
   write_all(renderer_.frame(screen));
@@ -116,6 +117,7 @@ void TerminalFrontEnd::draw(const Screen& screen) {
 }
 
 void TerminalFrontEnd::draw_cells(const CellScreen& cells) {
+  owed_ = false;
   if (too_small_) return;
   write_all(renderer_.frame(cells));
   // The copy kept follows the screen by the rows it changed.
@@ -326,6 +328,7 @@ std::optional<Key> TerminalFrontEnd::next_key(Showing showing, int timeout_ms) {
     // An escape or a character cut in two gives up after a short wait.
     bool cut_short = decoder_.waiting();
     if (cut_short) wait = wait < 0 ? 50 : std::min(wait, 50);
+    if (owed_) draw(showing);
     if (!cut_short) before_waiting();
     pollfd p{in_, POLLIN, 0};
     int r = wait_unless_signalled(p, wait);
@@ -475,7 +478,11 @@ void TerminalFrontEnd::hand_over(Handover& h) {
   h.saved_termios = has_original_;
   h.original = original_;
   if (const Screen* screen = shown()) {
-    h.shown = *screen;
+    if (screen->memory == h.screen.memory && screen->width == h.screen.width &&
+        screen->blinking == h.screen.blinking)
+      h.shown_is_screen = true;
+    else
+      h.shown = *screen;
   } else if (cells_shown_ && !too_small_) {
     h.shown_cells = shown_cells_;
   }

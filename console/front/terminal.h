@@ -71,13 +71,22 @@ class TerminalFrontEnd : public RealFrontEnd {
   bool stop_requested() override;
   // Row 25 says so over what the terminal shows, until the wait ends.
   void show_printer_wait(bool waiting) override;
+  // Keys typed ahead, or come with the last one (a Return with the last
+  // character), are read already; the frame left for them is drawn
+  // before the terminal is waited on, unless a later one comes first.
+  bool keys_waiting() override {
+    bool waiting = next_key_ < keys_.size() || !unread_.empty();
+    owed_ = owed_ || waiting;
+    return waiting;
+  }
   // BEL: the terminal's bell, for a key the line has no room for.
   bool bell() override {
     write_all("\a");
     return true;
   }
   // Switching to another program: the terminal stays as it is, and the
-  // next program takes over its settings and what it shows.
+  // next program takes over its settings and what it shows (said to be
+  // the screen handed on, h.screen, where the two are alike).
   void hand_over(Handover& h) override;
   // Leaving the suite: the last screen stays, the shell prompt below it.
   void leave() override { restore(); }
@@ -118,6 +127,9 @@ class TerminalFrontEnd : public RealFrontEnd {
   Renderer renderer_;
   Screen shown_;
   bool shown_valid_ = false;
+  // A frame was left for the keys waiting: the screen is drawn before the
+  // terminal is waited on.
+  bool owed_ = false;
   // The terminal shows the cell screen (the last frame was one): shown_cells_.
   bool cells_shown_ = false;
   std::optional<CellScreen> shown_cells_;

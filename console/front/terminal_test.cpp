@@ -14,6 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "console/console.h"
+#include "suite/suite.h"
+
 namespace volan {
 namespace {
 
@@ -83,6 +86,33 @@ TEST_F(OnPty, BytesNotUsedAtASwitchAreHandedOn) {
     EXPECT_EQ(h.typed_ahead, c.handed_on) << c.first_line;
     tcflush(slave_, TCIFLUSH);
   }
+}
+
+// Keys read together are echoed in one frame, once the last of them is
+// read: a line typed ahead with its Return is not drawn key by key (the
+// program's next frame shows it), and keys that end in bytes making no key
+// (an Alt-key here) are drawn before the terminal is waited on.
+TEST_F(OnPty, KeysReadTogetherAreEchoedOnceBeforeTheNextWait) {
+  TerminalFrontEnd front(slave_, slave_, nullptr, nullptr, "", printer_, programs_);
+  Console con(front, suite::console_policy(), Screen{}, 0);
+  std::string name;
+  type("ROSE\r");
+  con.input_values("NAME", true, {&name});
+  EXPECT_EQ(name, "ROSE");
+  std::string bytes = written();
+  EXPECT_NE(bytes.find("NAME? "), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find('R'), std::string::npos) << bytes;
+
+  type("WA\x1bx");
+  auto asked = std::async(std::launch::async, [&] { con.input_values("NAME", true, {&name}); });
+  bytes.clear();
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (bytes.find("WA") == std::string::npos && std::chrono::steady_clock::now() < give_up)
+    bytes += written();
+  EXPECT_NE(bytes.find("WA"), std::string::npos) << bytes;
+  type("\r");
+  ASSERT_EQ(asked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(name, "WA");
 }
 
 // A program waiting for keys gets PageUp and mouse presses (in the display's
