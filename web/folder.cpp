@@ -181,4 +181,24 @@ Answer Folder::save_upload(const std::string& name, std::string_view bytes, bool
   return {201, "SAVED\n"};
 }
 
+Answer Folder::remove_file(const std::string& name) const {
+  int folder = fd_.get();
+  struct stat st {};
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+    return {404, "NO SUCH FILE\n"};
+  if (S_ISDIR(st.st_mode)) return {409, "THAT NAME IS NO PLAIN FILE HERE\n"};
+  if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return {409, "THE FILE IS READ-ONLY\n"};
+  // unlinkat with no flags never follows a link and never removes a folder,
+  // whatever the name has become since the look above.
+  if (unlinkat(folder, name.c_str(), 0) != 0) {
+    if (errno == ENOENT) return {404, "NO SUCH FILE\n"};
+    if (errno == EISDIR) return {409, "THAT NAME IS NO PLAIN FILE HERE\n"};
+    if (errno == EACCES || errno == EPERM || errno == EROFS)
+      return {409, "THE FILE IS READ-ONLY\n"};
+    return {500, "CANNOT REMOVE: " + os::reason(errno) + "\n"};
+  }
+  fsync(folder);
+  return {200, "REMOVED " + listed_name(name) + "\n"};
+}
+
 }  // namespace volan::web

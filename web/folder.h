@@ -1,5 +1,5 @@
 // A session folder's files as the page reaches them: listed, read for a
-// download, saved from an upload. The folder is opened once for each
+// download, saved from an upload, removed. The folder is opened once for each
 // request and every file of it opened relative to that descriptor, never
 // through a link: a name another process swaps for a link between a look
 // and a use reaches nothing outside. Only regular files, by names
@@ -59,6 +59,11 @@ class Folder {
   // and while a program is saving into it (whose save may be what fills it).
   Answer save_upload(const std::string& name, std::string_view bytes, bool replace,
                      long long limit) const;
+  // The named entry of the folder removed, by its name in the folder: a
+  // link itself, never what it names; never a folder, nor a file the folder
+  // keeps read-only. Removing only frees room, so no program's save is
+  // waited for.
+  Answer remove_file(const std::string& name) const;
 
  private:
   explicit Folder(os::Fd fd) : fd_(std::move(fd)) {}

@@ -324,6 +324,17 @@
 
   // ---- the keys a program offers ----
   const kindsOnWire = 20;
+  // An offered key pressed twice at once, a double click or two quick taps,
+  // is one press: the second would act again (NEXT weave a second pick, SAVE
+  // type S into the name it asks). Another key is not held back, and keys
+  // typed on the keyboard never are: a weaver typing fast keeps every one.
+  const pressedAt = new Map();
+  function doublePress(which, e) {
+    const now = performance.now();
+    if (e.detail > 1 || now - (pressedAt.get(which) ?? -Infinity) < 500) return true;
+    pressedAt.set(which, now);
+    return false;
+  }
   function takeOffer(b) {
     const count = b[1];
     const buttons = [];
@@ -336,8 +347,8 @@
       const button = document.createElement("button");
       button.type = "button";
       button.textContent = label;
-      button.addEventListener("click", () => {
-        sendBody(k);
+      button.addEventListener("click", (e) => {
+        if (!doublePress(k.join(), e)) sendBody(k);
         canvas.focus();
       });
       buttons.push(button);
@@ -908,13 +919,34 @@
         button.className = "open";
         // A double click is one OPEN.
         button.addEventListener("click", (e) => e.detail > 1 || openFile(f.name));
-        open.append(button);
+        const remove = document.createElement("button");
+        remove.type = "button";
+        remove.textContent = "REMOVE";
+        remove.className = "remove";
+        remove.addEventListener("click", (e) => e.detail > 1 || removeFile(f.name));
+        open.append(button, " ", remove);
         tr.append(cloth, name, size, time, as, open);
         tr.dataset.name = f.name;
         return tr;
       }));
       noFiles.hidden = files.length > 0;
     }).catch(() => {});
+  }
+
+  // A file taken out of the folder, which frees its room, once the weaver
+  // has said yes to its name.
+  async function removeFile(name) {
+    if (confirm("REMOVE " + name + " FROM YOUR FOLDER? IT CANNOT BE BROUGHT BACK.")) {
+      const [status, said] = await fetch("file?" + query("&name=" + encodeURIComponent(name)),
+                                         {method: "DELETE"})
+          .then(async (r) => [r.status, (await r.text()).trim()],
+                () => [0, "NOT REMOVED: THE SERVER COULD NOT BE REACHED"]);
+      if (status === 403) keyRefused();
+      uploadStatus.textContent = status === 200 ? said : name + ": " + said;
+      uploadStatus.classList.toggle("refused", status !== 200);
+      listFiles();
+    }
+    canvas.focus();
   }
 
   // A name the programs can type, so that OPEN can open the file: each

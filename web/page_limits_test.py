@@ -5,7 +5,8 @@
 
 A weaver's folder nearly at its --folder-limit: the editor's save into it
 is refused on the screen in the editor's words, nothing is listed for it,
-and once a file is gone the same save is taken. A second browser, on a
+and once the weaver has removed a file with its REMOVE (asked first) the
+same save is taken. A second browser, on a
 server holding all the folders --folders lets it: the page says why, and
 that it tries again. An upload while a program saves into the folder is
 sent again by the page until the folder is free; a refusal is not.
@@ -16,7 +17,9 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
+from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -57,6 +60,19 @@ KEEP_UPLOADS = """
 def uploads(driver, name):
     """The statuses the uploads of `name` were answered, in order."""
     return [s for n, s in driver.execute_script("return window.uploads") if n == name]
+
+
+def remove_button(driver, name):
+    return driver.find_element(By.CSS_SELECTOR, f'#file-list tr[data-name="{name}"] button.remove')
+
+
+def alert_shown(driver):
+    try:
+        alert = driver.switch_to.alert
+        alert.text
+        return alert
+    except NoAlertPresentException:
+        return None
 
 
 def upload_status(driver):
@@ -102,7 +118,23 @@ try:
     check(not os.path.exists(os.path.join(folder, "copy.wif")), "nothing written")
     check("copy.wif" not in page.until(lambda: page.listed(), 3), "nothing listed")
 
-    os.remove(os.path.join(folder, "filler.wif"))
+    # The weaver frees her folder from the page: REMOVE asks by the file's
+    # name, and a no keeps the file.
+    for answer in ["dismiss", "accept"]:
+        remove_button(driver, "filler.wif").click()
+        alert = page.until(lambda: alert_shown(driver))
+        check(alert and alert.text == "REMOVE filler.wif FROM YOUR FOLDER? IT CANNOT BE BROUGHT "
+              "BACK.", "REMOVE asks first: " + repr(alert and alert.text))
+        if alert:
+            getattr(alert, answer)()
+        if answer == "dismiss":
+            time.sleep(1)
+            check(os.path.exists(os.path.join(folder, "filler.wif")) and
+                  "filler.wif" in page.listed(), "a no keeps the file")
+    check(page.until(lambda: "filler.wif" not in page.listed()), "the file gone from the list")
+    check(not os.path.exists(os.path.join(folder, "filler.wif")), "and from the folder")
+    check(upload_status(driver) == "REMOVED filler.wif", "said: " + repr(upload_status(driver)))
+    driver.save_screenshot(os.path.join(OUT, "limits-removed.png"))
     page.canvas().send_keys("s")
     check(page.wait_for("WIF FILE TO SAVE AS") != "", "S asks again")
     page.type_line("copy.wif")

@@ -7,7 +7,8 @@ A folder id the server does not have: a new folder, and why its list is
 empty said until a file is in it. A draft whose name holds letters the
 programs cannot type (a Norwegian weaver's) saved under a name they can,
 and opened by its OPEN, pressed twice at once as a double click or two
-taps are, the name typed once. The connection lost a moment while the
+taps are, the name typed once; an offered key (SAVE) pressed twice at
+once is sent once. The connection lost a moment while the
 weaver types in the editor: the keys typed meanwhile reach the session
 once the page is back. Ctrl-S, reached for out of habit, says how the
 editor saves rather than saving the page. A file in the folder that is no
@@ -75,6 +76,11 @@ def upload(page, name, text, listed=None):
 def row(name):
     return [r for r in driver.find_elements(By.CSS_SELECTOR, "#file-list tr")
             if r.get_attribute("data-name") == name][0]
+
+
+def offered(label):
+    return next(b for b in driver.find_elements(By.CSS_SELECTOR, "#offered button")
+                if b.text == label)
 
 
 def open_button(name):
@@ -151,6 +157,23 @@ try:
         check("THREAD 1 OF 8  PICK 1 OF 8" in status_rows(page) and
               "NOT SAVED" not in status_rows(page), f"a {press}: the draft as it was:\n" +
               status_rows(page))
+    # An offered key pressed twice at once is one press: SAVE's S sent once,
+    # not a second S typed into the name it asks for.
+    for press, name in [("double click", "once.wif"), ("two taps", "twice.wif")]:
+        page.sent()
+        time.sleep(0.6)
+        save = offered("SAVE")
+        if press == "double click":
+            browser_support.webdriver.ActionChains(driver).double_click(save).perform()
+        else:
+            driver.execute_script("arguments[0].click(); arguments[0].click()", save)
+        check(page.wait_for("WIF FILE TO SAVE AS") != "", "SAVE asks a name, by a " + press)
+        time.sleep(1)  # what a second press would send, sent
+        typed = page.sent()
+        check([k[:3] for k in typed] == [[75, 0, ord("S")]],
+              f"a {press} on SAVE: its key sent once, not {typed}")
+        page.type_line(name)
+        check(page.wait_for("SAVED AS " + name) != "", f"a {press}: saved as the name typed")
     page.canvas().send_keys(Keys.ARROW_RIGHT)
     check(page.until(lambda: "THREAD 2 OF 8" in status_rows(page)), "a key before the loss")
     driver.execute_script("window.pageSocket.close()")

@@ -250,6 +250,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return send(reply(req, http::status::bad_request, "NOT A FILE NAME OF THIS FOLDER\n"));
       if (req.method() == http::verb::get)
         return download(req, *folder, name, t.query["as"], t.query["small"] == "yes");
+      if (req.method() == http::verb::delete_ && t.path == "/file")
+        return send(reply(req, folder->remove_file(name)));
       if (req.method() == http::verb::post)
         return send(reply(req, folder->save_upload(name, req.body(), t.query["replace"] == "yes",
                                                    services_.options.folder_limit)));

@@ -1,7 +1,7 @@
 // A session's folder over HTTP: files listed, uploaded, downloaded and
 // converted, never reaching outside the folder (typed names, links swapped
-// in), names that are not UTF-8, slow downloads, read-only files and the
-// folder's limit.
+// in), names that are not UTF-8, slow downloads, read-only files, the
+// folder's limit, and files removed.
 #include <gtest/gtest.h>
 
 #include "web/live_server.h"
@@ -299,6 +299,72 @@ TEST_F(Server, AReadOnlyFileIsNotReplacedAndAFolderHoldsNoMoreThanItsLimit) {
   EXPECT_EQ(full.status, 507);
   EXPECT_EQ(full.body, "THE FOLDER HOLDS AT MOST 10 KB: THIS FILE WOULD PASS IT\n");
   EXPECT_FALSE(fs::exists(folder + "/b.wif"));
+}
+
+// A file removed by the page: with the key and from this server's page
+// only, by a plain name of the folder; a link removed, never what it names;
+// the server's own mark and the programs' state, a folder, a read-only file
+// and a file that is not there refused in words.
+TEST_F(Server, AFileIsRemovedOnlyFromItsFolderAndOnlyByItsName) {
+  PageSocket page;
+  std::string s = "&session=" + open_page(page);
+  std::string folder = session_folder();
+  auto remove = [&](const std::string& name, const std::string& origin = "",
+                    const std::string& key = "") {
+    std::string target = key.empty() ? with_key("/file", s + "&name=" + name)
+                                     : "/file?key=" + key + s + "&name=" + name;
+    return request(http::verb::delete_, target, "", origin);
+  };
+  for (const char* name : {"old draft.wif", "kept.wif"})
+    test_support::write_file(folder + "/" + name, small_wif("0,0,0"));
+
+  EXPECT_EQ(remove("kept.wif", "", std::string(32, '0')).status, 403);
+  EXPECT_EQ(remove("kept.wif", "http://evil.example").status, 403);
+  EXPECT_EQ(request(http::verb::delete_, "/file?session=x&name=kept.wif").status, 403);
+  EXPECT_TRUE(fs::exists(folder + "/kept.wif"));
+
+  Reply removed = remove("old%20draft.wif", "http://127.0.0.1:" + port_text());
+  EXPECT_EQ(removed.status, 200);
+  EXPECT_EQ(removed.body, "REMOVED old draft.wif\n");
+  EXPECT_FALSE(fs::exists(folder + "/old draft.wif"));
+  Reply again = remove("old%20draft.wif");
+  EXPECT_EQ(again.status, 404);
+  EXPECT_EQ(again.body, "NO SUCH FILE\n");
+
+  // Outside the folder, or the server's own: not a name of it.
+  test_support::write_file(path("outside.wif"), "[WIF]\r\n");
+  fs::create_directories(path("sessions/other"));
+  test_support::write_file(path("sessions/other/theirs.wif"), "[WIF]\r\n");
+  for (const char* bad : {"..%2F..%2Foutside.wif", "..%2Fother%2Ftheirs.wif", "%2Ftmp%2Fx.wif",
+                          ".volan-web", ".state", "", "..", "a%2F..%2Fkept.wif"})
+    EXPECT_EQ(remove(bad).status, 400) << bad;
+  EXPECT_TRUE(fs::exists(path("outside.wif")));
+  EXPECT_TRUE(fs::exists(path("sessions/other/theirs.wif")));
+  EXPECT_TRUE(fs::exists(folder + "/.volan-web"));
+  EXPECT_TRUE(fs::exists(folder + "/kept.wif"));
+
+  // A link is removed itself; what it names stays.
+  fs::create_symlink(path("outside.wif"), folder + "/link.wif");
+  fs::create_symlink(folder + "/kept.wif", folder + "/inside.wif");
+  EXPECT_EQ(remove("link.wif").body, "REMOVED link.wif\n");
+  EXPECT_EQ(remove("inside.wif").status, 200);
+  EXPECT_FALSE(fs::is_symlink(folder + "/link.wif"));
+  EXPECT_EQ(test_support::read_file(path("outside.wif")), "[WIF]\r\n");
+  EXPECT_EQ(test_support::read_file(folder + "/kept.wif"), small_wif("0,0,0"));
+
+  fs::create_directory(folder + "/drafts");
+  Reply a_folder = remove("drafts");
+  EXPECT_EQ(a_folder.status, 409);
+  EXPECT_EQ(a_folder.body, "THAT NAME IS NO PLAIN FILE HERE\n");
+  EXPECT_TRUE(fs::is_directory(folder + "/drafts"));
+  fs::permissions(folder + "/kept.wif", fs::perms::owner_read);
+  Reply read_only = remove("kept.wif");
+  EXPECT_EQ(read_only.status, 409);
+  EXPECT_EQ(read_only.body, "THE FILE IS READ-ONLY\n");
+  EXPECT_TRUE(fs::exists(folder + "/kept.wif"));
+  // Only the page's route removes: a GET of the list, or another path, never.
+  EXPECT_EQ(request(http::verb::delete_, with_key("/files", s + "&name=kept.wif")).status, 404);
+  EXPECT_EQ(get(with_key("/files", s)).body.find("link.wif"), std::string::npos);
 }
 
 // What the programs save into the folder counts against its limit as an
