@@ -28,12 +28,20 @@ bool users_alone(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
 }
 
+// The folder `name` (relative to the folder open as `at`, not through a
+// link) opened, when it is the server's user's alone; `st`, what it is.
+os::Fd open_users_alone(int at, const char* name, struct stat& st) {
+  os::Fd fd(openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || fstat(fd.get(), &st) != 0 || !users_alone(st)) fd.reset();
+  return fd;
+}
+
 // Whether `path` is a folder this server made: a folder (not a link), the
 // server's user's alone (mode 0700), holding the server's mark, also its
 // user's. `st`, what the folder is.
 bool is_servers_folder(const std::string& path, struct stat& st) {
-  os::Fd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd || fstat(fd.get(), &st) != 0 || !users_alone(st)) return false;
+  os::Fd fd = open_users_alone(AT_FDCWD, path.c_str(), st);
+  if (!fd) return false;
   struct stat mark {};
   return fstatat(fd.get(), marker, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
          mark.st_uid == geteuid();
@@ -55,14 +63,20 @@ int write_mark(int folder) {
   return error;
 }
 
-// The server's folders under `root`, as paths.
-std::vector<std::string> servers_folders(const std::string& root) {
-  std::vector<std::string> found;
+struct Found {
+  std::string path;
+  std::time_t changed;  // when it was last used (mark_used)
+};
+
+// The server's folders under `root`.
+std::vector<Found> servers_folders(const std::string& root) {
+  std::vector<Found> found;
   if (DIR* d = opendir(root.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string path = root + "/" + e->d_name;
       struct stat st {};
-      if (is_folder_id(e->d_name) && is_servers_folder(path, st)) found.push_back(path);
+      if (is_folder_id(e->d_name) && is_servers_folder(path, st))
+        found.push_back({path, st.st_mtime});
     }
     closedir(d);
   }
@@ -101,8 +115,8 @@ std::string take_unmarked_folder(const std::string& root, const std::string& id)
   // No one but the server's user can have put anything in a folder of theirs alone.
   os::Fd top(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!top || fstat(top.get(), &st) != 0 || !users_alone(st)) return "";
-  os::Fd fd(openat(top.get(), id.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd || fstat(fd.get(), &st) != 0 || !users_alone(st)) return "";
+  os::Fd fd = open_users_alone(top.get(), id.c_str(), st);
+  if (!fd) return "";
   // Anything of the mark's name (a file, a link, a folder) leaves it as it is.
   struct stat mark {};
   if (fstatat(fd.get(), marker, &mark, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return "";
@@ -145,11 +159,8 @@ int remove_unused(const std::string& root, std::chrono::seconds keep,
                   const std::set<std::string>& in_use) {
   std::vector<std::string> old;
   std::time_t before = std::time(nullptr) - static_cast<std::time_t>(keep.count());
-  for (const std::string& path : servers_folders(root)) {
-    struct stat st {};
-    if (is_servers_folder(path, st) && st.st_mtime < before && !in_use.count(path))
-      old.push_back(path);
-  }
+  for (const Found& f : servers_folders(root))
+    if (f.changed < before && !in_use.count(f.path)) old.push_back(f.path);
   int removed = 0;
   for (const std::string& path : old) {
     // remove_all takes a link inside as the link, never what it names.

@@ -36,15 +36,21 @@ using Response = http::response<http::string_body>;
 
 namespace {
 
-Response reply(const Request& req, http::status status, std::string body,
-               const std::string& type = "text/plain; charset=utf-8") {
-  Response res{status, req.version()};
+// The head every answer has: its type, never kept, never sniffed.
+template <class Body>
+void set_head(http::response<Body>& res, const Request& req, const std::string& type) {
   res.set(http::field::server, "volan-web");
   res.set(http::field::content_type, type);
   res.set(http::field::cache_control, "no-store");
   res.set("X-Content-Type-Options", "nosniff");
   res.set("Referrer-Policy", "no-referrer");
   res.keep_alive(req.keep_alive());
+}
+
+Response reply(const Request& req, http::status status, std::string body,
+               const std::string& type = "text/plain; charset=utf-8") {
+  Response res{status, req.version()};
+  set_head(res, req, type);
   res.body() = std::move(body);
   res.prepare_payload();
   return res;
@@ -298,12 +304,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     small = small && as == "png" && has_draft_ending(name);
     std::string picture_key =
         as == "png" && has_draft_ending(name) ? (small ? "small|" : "") + Pictures::key_of(st) : "";
-    if (const std::string* png = pictures().find(picture_key)) {
-      Response res = reply(req, http::status::ok, *png, "image/png");
-      res.set(http::field::content_disposition,
-              "attachment; filename=\"" + ascii_name(name + ".png") + "\"");
-      return send(std::move(res));
-    }
+    if (const std::string* png = pictures().find(picture_key))
+      return send_bytes(req, *png, name + ".png", "image/png");
     char scratch[] = "/tmp/volan-web-XXXXXX";
     if (!mkdtemp(scratch))
       return send(reply(req, http::status::internal_server_error, "NO ROOM TO CONVERT IT\n"));
@@ -366,13 +368,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     res.body().reset(std::move(file), ec);
     if (ec || res.body().size() > longest_download)
       return send(reply(req, http::status::not_found, "NO SUCH FILE\n"));
-    res.set(http::field::server, "volan-web");
-    res.set(http::field::content_type, type);
-    res.set(http::field::cache_control, "no-store");
-    res.set("X-Content-Type-Options", "nosniff");
-    res.set("Referrer-Policy", "no-referrer");
+    set_head(res, req, type);
     res.set(http::field::content_disposition, "attachment; filename=\"" + ascii_name(name) + "\"");
-    res.keep_alive(req.keep_alive());
     res.prepare_payload();
     send(std::move(res));
   }
