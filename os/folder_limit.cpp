@@ -1,6 +1,5 @@
 #include "os/folder_limit.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,28 +16,17 @@ namespace {
 constexpr int deepest = 8;
 
 long long bytes_under(int fd, int depth) {
-  // A descriptor of its own for the listing, which closedir closes.
-  int listed = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return 0;
-  DIR* d = fdopendir(listed);
-  if (!d) {
-    close(listed);
-    return 0;
-  }
   long long held = 0;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  each_name(fd, [&](const std::string& name) {
     struct stat st {};
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     if (S_ISREG(st.st_mode)) {
       held += st.st_size;
     } else if (S_ISDIR(st.st_mode) && depth < deepest) {
       Fd inner(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (inner) held += bytes_under(inner.get(), depth + 1);
     }
-  }
-  closedir(d);
+  });
   return held;
 }
 

@@ -1,5 +1,6 @@
 #include "os/posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
@@ -79,6 +80,22 @@ int write_every_byte(int fd, std::string_view bytes, bool wait_when_full) {
 int write_all(int fd, std::string_view bytes) { return write_every_byte(fd, bytes, false); }
 
 int write_all_waiting(int fd, std::string_view bytes) { return write_every_byte(fd, bytes, true); }
+
+void each_name(int folder, const std::function<void(const std::string&)>& each) {
+  // A descriptor of its own for the listing, which closedir closes.
+  int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* d = fdopendir(listed);
+  if (!d) {
+    close(listed);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") each(name);
+  }
+  closedir(d);
+}
 
 int read_up_to(int fd, std::size_t limit, std::string& out) {
   // The room grows with what has come, so a small file read under a high

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ int write_all_waiting(int fd, std::string_view bytes);
 // Appends what `fd` holds to `out`, up to `limit` bytes or the end of the
 // file, whichever comes first: 0, or the errno of a failed read.
 int read_up_to(int fd, std::size_t limit, std::string& out);
+
+// Every name of the folder open as `folder` (its own, not "." or ".."), as
+// its bytes; the folder's descriptor is left as it was.
+void each_name(int folder, const std::function<void(const std::string&)>& each);
 
 // Opens /dev/null as each of descriptors 0, 1 and 2 that is closed, so that
 // nothing opened later takes the place of a standard stream: 0, or the

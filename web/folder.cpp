@@ -1,6 +1,5 @@
 #include "web/folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -23,30 +22,9 @@ std::optional<Folder> Folder::open(const std::string& path) {
   return Folder(std::move(fd));
 }
 
-namespace {
-
-// Every name of the folder (its own, not "." or ".."), as its bytes.
-template <typename Each>
-void each_name(int folder, Each&& each) {
-  int again = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (again < 0) return;
-  DIR* d = fdopendir(again);
-  if (!d) {
-    close(again);
-    return;
-  }
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") each(name);
-  }
-  closedir(d);
-}
-
-}  // namespace
-
 std::vector<FileEntry> Folder::list() const {
   std::vector<FileEntry> files;
-  each_name(fd_.get(), [&](const std::string& name) {
+  os::each_name(fd_.get(), [&](const std::string& name) {
     struct stat st {};
     if (!is_plain_file_name(name) ||
         fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
