@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "os/folder_limit.h"
 #include "web/folders.h"
 #include "web/names.h"
+#include "web/options.h"
 
 namespace volan::web {
 
@@ -88,13 +88,12 @@ namespace {
 // with `error` set.
 std::string new_hidden_file(int folder, mode_t mode, os::Fd& fd, int& error) {
   for (int tries = 0; tries < 100; ++tries) {
-    unsigned char r[6];
-    if (getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
+    std::string key = random_key();
+    if (key.empty()) {
       error = EIO;
       return "";
     }
-    std::string name = ".upload-";
-    for (unsigned char b : r) name += "0123456789abcdef"[b & 15];
+    std::string name = ".upload-" + key.substr(0, 6);
     fd.reset(
         openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd) return name;
