@@ -144,9 +144,7 @@ Rgb float_mark(Rgb yarn) {
   return reddish ? yellow : red;
 }
 
-void View::colours(const draft::Draft& d, bool sixteen) {
-  std::optional<Damage> hint;
-  hint.swap(hint_);
+void View::colours(const draft::Draft& d, bool sixteen, const std::optional<Damage>& hint) {
   bool same_counts = threads_ == d.threads() && picks_ == d.pick_count() &&
                      warp_yarns_.size() == d.warp_colours.size() &&
                      weft_yarns_.size() == d.weft_colours.size();
@@ -241,8 +239,9 @@ void View::build(const Scene& s, int columns, int rows, bool follow_it) {
   layout_ = layout_for(d, columns, rows, s.view == ViewKind::cloth);
   if (follow_it) follow_cursor(s);
   clamp(d);
-  std::optional<Damage> hint = hint_;
-  colours(d, !s.true_colour);
+  std::optional<Damage> hint;
+  hint.swap(hint_);
+  colours(d, !s.true_colour, hint);
   Made now{&d,           d.threads(), d.pick_count(), d.harnesses,   d.treadles,
            d.liftplan(), s.cursor,    s.view,         s.true_colour, plain_,
            layout_,      at_,         s.float_limit,  s.counter};

@@ -192,9 +192,9 @@ class View {
   void follow_cursor(const Scene& scene);
   void clamp(const draft::Draft& draft);
   // The yarns' colours looked at again (only those of the threads and
-  // picks noted, where a change was noted), and the display colours of a
-  // screen of `sixteen` worked out where they may have changed.
-  void colours(const draft::Draft& draft, bool sixteen);
+  // picks `hint` noted, where a change was noted), and the display colours
+  // of a screen of `sixteen` worked out where they may have changed.
+  void colours(const draft::Draft& draft, bool sixteen, const std::optional<Damage>& hint);
 
   Layout layout_{};
   Offsets at_{};
