@@ -100,25 +100,37 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void switch_to(benchmark::State& state, const char* name, bool terminal) {
-  std::string path = program(name);
-  std::string bare = std::string(VOLAN_BENCH_DIR) + "/bare_exec";
-  std::vector<double> switches, execs;
+// Each iteration times `measured` (its time the iteration's) and `bare`
+// beside it; the medians of both and their ratio are the counters. A time
+// below 0 is a run that failed, which ends the benchmark with its words.
+template <class Measured, class Bare>
+void measure_against_bare(benchmark::State& state, Measured measured, Bare bare,
+                          const char* measured_failed, const char* bare_failed) {
+  std::vector<double> switches, bares;
   for (auto _ : state) {
-    double s = first_output(path, name, terminal, true);
-    double b = first_output(bare, "bare_exec", terminal, false);
+    double s = measured();
+    double b = bare();
     if (s < 0 || b < 0) {
-      state.SkipWithError(s < 0 ? "the program did not start" : "bare_exec did not start");
+      state.SkipWithError(s < 0 ? measured_failed : bare_failed);
       break;
     }
     state.SetIterationTime(s);
     switches.push_back(s);
-    execs.push_back(b);
+    bares.push_back(b);
   }
-  double ms = median(switches) * 1e3, bare_ms = median(execs) * 1e3;
+  double ms = median(switches) * 1e3, bare_ms = median(bares) * 1e3;
   state.counters["switch_ms"] = ms;
   state.counters["bare_exec_ms"] = bare_ms;
   state.counters["ratio"] = bare_ms > 0 ? ms / bare_ms : 0;
+}
+
+void switch_to(benchmark::State& state, const char* name, bool terminal) {
+  std::string path = program(name);
+  std::string bare = std::string(VOLAN_BENCH_DIR) + "/bare_exec";
+  measure_against_bare(
+      state, [&] { return first_output(path, name, terminal, true); },
+      [&] { return first_output(bare, "bare_exec", terminal, false); }, "the program did not start",
+      "bare_exec did not start");
 }
 
 // A program in a pseudo-terminal of 80 x 25 that takes control sequences;
@@ -220,22 +232,13 @@ void BM_MenuChoiceToFirstScreen(benchmark::State& state) {
     state.SkipWithError("the menu or bare_exec did not start");
     return;
   }
-  std::vector<double> switches, bares;
-  for (auto _ : state) {
-    double s = typed_to_shown(menu, {}, "ENTER YOUR SELECTED NUMBER?", "5\r", screen_bytes);
-    double b = typed_to_shown(bare, {"wait", bare}, "?", "\r", line_bytes);
-    if (s < 0 || b < 0) {
-      state.SkipWithError(s < 0 ? "DALWICK's first screen did not come" : "no line came");
-      break;
-    }
-    state.SetIterationTime(s);
-    switches.push_back(s);
-    bares.push_back(b);
-  }
-  double ms = median(switches) * 1e3, bare_ms = median(bares) * 1e3;
-  state.counters["switch_ms"] = ms;
-  state.counters["bare_exec_ms"] = bare_ms;
-  state.counters["ratio"] = bare_ms > 0 ? ms / bare_ms : 0;
+  measure_against_bare(
+      state,
+      [&] { return typed_to_shown(menu, {}, "ENTER YOUR SELECTED NUMBER?", "5\r", screen_bytes); },
+      [&] {
+        return typed_to_shown(bare, {"wait", bare}, "?", "\r", line_bytes);
+      },
+      "DALWICK's first screen did not come", "no line came");
   state.counters["screen_bytes"] = static_cast<double>(screen_bytes);
 }
 

@@ -199,11 +199,7 @@ std::string format_handover(const Handover& h) {
   const Screen* shown_screen = h.shown_screen();
   bool shown = shown_screen && is_width(static_cast<std::uint8_t>(shown_screen->width));
   // 2: the memory shown is the memory, at the same width and blinking.
-  int shown_kind = !shown ? 0
-                   : shown_screen->memory == s.memory && shown_screen->width == s.width &&
-                           shown_screen->blinking == s.blinking
-                       ? 2
-                       : 1;
+  int shown_kind = !shown ? 0 : h.is_the_screen(*shown_screen) ? 2 : 1;
   std::string shown_cells = h.shown_cells ? cell_runs(*h.shown_cells) : std::string();
   for (int v : {s.width, s.row, s.column, int{s.blinking}, int{s.pending_wrap}, int{s.cursor_shown},
                 int{s.attribute}, int{h.keyboard_status}, int{h.terminal}, int{h.saved_termios},

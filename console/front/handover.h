@@ -33,6 +33,11 @@ struct Handover {
   const Screen* shown_screen() const {
     return shown ? &*shown : shown_is_screen ? &screen : nullptr;
   }
+  // A screen shown that is the screen as far as the record goes: its
+  // memory, width and blinking.
+  bool is_the_screen(const Screen& s) const {
+    return s.memory == screen.memory && s.width == screen.width && s.blinking == screen.blinking;
+  }
   // Or the cell screen of the last frame drawn, when it was that one.
   std::optional<CellScreen> shown_cells;
   std::uint8_t keyboard_status = 0;

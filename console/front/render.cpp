@@ -81,12 +81,13 @@ void Renderer::lay_out_text_row(const CellRow& row, TermCell* out) const {
   }
 }
 
+Renderer::TermCell Renderer::term_cell(const Cell& cell) {
+  return {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
+}
+
 void Renderer::lay_out_cells_row(const CellScreen& cells, int r, TermCell* out) {
   const Cell* row = cells.row_cells(r);
-  for (int c = 0; c < cells.columns(); ++c) {
-    const Cell& cell = row[c];
-    *out++ = {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
-  }
+  for (int c = 0; c < cells.columns(); ++c) out[c] = term_cell(row[c]);
 }
 
 void Renderer::assume_shown(const Screen& screen) {
@@ -202,10 +203,7 @@ Renderer::Columns Renderer::lay_out_changed(const CellScreen& cells, int r, bool
     first = first_difference(now, drawn, n);
     last = std::max(first, last_difference(now, drawn, n));
   }
-  for (int c = first; c < last; ++c) {
-    const Cell& cell = now[c];
-    out[c] = {cell.ch, false, is_blank(cell.ch) ? any : colour_of(cell.fg), colour_of(cell.bg)};
-  }
+  for (int c = first; c < last; ++c) out[c] = term_cell(now[c]);
   std::copy(now + first, now + last, drawn + first);
   return {first, last};
 }

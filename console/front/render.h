@@ -75,6 +75,7 @@ class Renderer {
   void lay_out_text_row(const CellRow& row, TermCell* out) const;
   void lay_out_cells_row(const CellScreen& cells, int r, TermCell* out);
   Colour colour_of(Rgb rgb);
+  TermCell term_cell(const Cell& cell);  // a cell screen's cell as the terminal shows it
   // The frame of a picture of `columns` x `rows`: the rows `may_differ`
   // says may have changed, each laid out by `lay_out_row` (only the columns
   // it returns, first and past the last, may differ), are compared with

@@ -478,8 +478,7 @@ void TerminalFrontEnd::hand_over(Handover& h) {
   h.saved_termios = has_original_;
   h.original = original_;
   if (const Screen* screen = shown()) {
-    if (screen->memory == h.screen.memory && screen->width == h.screen.width &&
-        screen->blinking == h.screen.blinking)
+    if (h.is_the_screen(*screen))
       h.shown_is_screen = true;
     else
       h.shown = *screen;
